@@ -1,0 +1,104 @@
+#include "platform/dos_file.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstring>
+
+#include "platform/dos_path.h"
+#include "platform/fault.h"
+
+FILE* dos_fopen(const std::string& dos_path, const char* mode) {
+  if (fault_hit(FAULT_OPEN)) return nullptr;
+  std::string host = dos_host_path(dos_path);
+  if (host.empty()) {
+    errno = ENOENT;
+    return nullptr;
+  }
+  return std::fopen(host.c_str(), mode);
+}
+
+size_t dos_fread(void* buf, size_t size, size_t count, FILE* f) {
+  if (fault_hit(FAULT_READ)) return 0;
+  return std::fread(buf, size, count, f);
+}
+
+size_t dos_fwrite(const void* buf, size_t size, size_t count, FILE* f) {
+  if (fault_hit(FAULT_WRITE)) return 0;
+  return std::fwrite(buf, size, count, f);
+}
+
+int dos_fseek(FILE* f, long offset, int whence) {
+  if (fault_hit(FAULT_SEEK)) return -1;
+  return std::fseek(f, offset, whence);
+}
+
+int dos_fclose(FILE* f) {
+  if (!f) return EOF;
+  if (fault_hit(FAULT_CLOSE)) {
+    std::fclose(f);
+    return EOF;
+  }
+  return std::fclose(f);
+}
+
+bool dos_fputs(const std::string& text, FILE* f) {
+  return text.empty() || dos_fwrite(text.data(), 1, text.size(), f) == text.size();
+}
+
+int dos_open(const std::string& dos_path, int flags, int mode) {
+  if (fault_hit(FAULT_OPEN)) return -1;
+  std::string host = dos_host_path(dos_path);
+  if (host.empty()) {
+    errno = ENOENT;
+    return -1;
+  }
+  return ::open(host.c_str(), flags, mode);
+}
+
+ssize_t dos_read(int fd, void* buf, size_t n) {
+  if (fault_hit(FAULT_READ)) return -1;
+  return ::read(fd, buf, n);
+}
+
+ssize_t dos_write(int fd, const void* buf, size_t n) {
+  if (fault_hit(FAULT_WRITE)) return -1;
+  return ::write(fd, buf, n);
+}
+
+off_t dos_lseek(int fd, off_t offset, int whence) {
+  if (fault_hit(FAULT_SEEK)) return -1;
+  return ::lseek(fd, offset, whence);
+}
+
+int dos_close(int fd) {
+  if (fault_hit(FAULT_CLOSE)) {
+    ::close(fd);
+    return -1;
+  }
+  return ::close(fd);
+}
+
+int dos_rename(const std::string& from, const std::string& to) {
+  if (fault_hit(FAULT_RENAME)) return -1;
+  return std::rename(dos_host_path(from).c_str(), dos_host_path(to).c_str());
+}
+
+int dos_remove(const std::string& dos_path) {
+  if (fault_hit(FAULT_DELETE)) return -1;
+  return ::unlink(dos_host_path(dos_path).c_str());
+}
+
+bool dos_read_file(const std::string& dos_path, std::string* bytes, size_t limit) {
+  DosFile f(dos_fopen(dos_path, "rb"));
+  if (!f) return false;
+  bytes->clear();
+  char buf[65536];
+  while (bytes->size() < limit) {
+    size_t want = std::min(sizeof buf, limit - bytes->size());
+    size_t got = dos_fread(buf, 1, want, f.get());
+    bytes->append(buf, got);
+    if (got < want) return !std::ferror(f.get());
+  }
+  return true;
+}

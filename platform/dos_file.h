@@ -1,0 +1,40 @@
+// File services on DOS paths: every name goes through dos_host_path, every
+// operation through the fault hook. Streams (FILE*) for records and text,
+// descriptors for the index library's block I/O.
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstdio>
+#include <memory>
+#include <string>
+
+// Streams. Modes as for fopen; files are always binary on the host.
+FILE* dos_fopen(const std::string& dos_path, const char* mode);
+size_t dos_fread(void* buf, size_t size, size_t count, FILE* f);
+size_t dos_fwrite(const void* buf, size_t size, size_t count, FILE* f);
+int dos_fseek(FILE* f, long offset, int whence);
+int dos_fclose(FILE* f);  // 0 or EOF; also reports a failed flush
+// Writes the whole text; true when every byte was written.
+bool dos_fputs(const std::string& text, FILE* f);
+
+// Closes on scope exit, for paths that return early.
+struct DosFileCloser {
+  void operator()(FILE* f) const { dos_fclose(f); }
+};
+using DosFile = std::unique_ptr<FILE, DosFileCloser>;
+
+// Descriptors.
+int dos_open(const std::string& dos_path, int flags, int mode = 0644);
+ssize_t dos_read(int fd, void* buf, size_t n);
+ssize_t dos_write(int fd, const void* buf, size_t n);
+off_t dos_lseek(int fd, off_t offset, int whence);
+int dos_close(int fd);
+
+// Names. 0 on success, -1 with errno set.
+int dos_rename(const std::string& from, const std::string& to);
+int dos_remove(const std::string& dos_path);
+
+// Reads a whole file, at most `limit` bytes; false when it cannot be opened
+// or read.
+bool dos_read_file(const std::string& dos_path, std::string* bytes, size_t limit = size_t(1) << 30);

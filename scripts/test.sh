@@ -1,0 +1,15 @@
+#!/usr/bin/env bash
+# Builds everything twice (plain, and with AddressSanitizer + UndefinedBehavior-
+# Sanitizer), in parallel, and runs every test of both builds through CTest.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+jobs=$(nproc)
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DWREN_SANITIZE=ON >/dev/null
+cmake --build build -j"$jobs" &
+plain=$!
+cmake --build build-asan -j"$jobs"
+wait "$plain"
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+ctest --test-dir build -j"$jobs" --output-on-failure
+ctest --test-dir build-asan -j"$jobs" --output-on-failure
