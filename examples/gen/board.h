@@ -9,3 +9,12 @@ bool board_add_areas(const std::string& dir);
 bool board_add_menus(const std::string& dir);
 bool board_add_users(const std::string& dir);
 bool board_add_file_database(const std::string& dir);
+
+// Where things live. The board root is the directory DOS sees as drive C:
+// (WREN_DRIVE_C); the parameter file is C:\BBS.PRM.
+constexpr const char* kBoardParameterFile = "BBS.PRM";           // in the root
+constexpr const char* kBoardSystemDir = "C:\\SYS\\";             // SysFile.Dat, SysMsg.Dat, indexes, USER.DAT
+constexpr const char* kBoardLanguageDir = "C:\\LANG\\";          // menu files
+constexpr const char* kBoardFileAreaRoot = "C:\\FILES\\";        // one sub-directory per file area
+constexpr const char* kBoardMessageAreaRoot = "C:\\MSGS\\";      // one sub-directory per message area
+constexpr const char* kBoardNetInfoDir = "C:\\NET\\";            // netinfo_path

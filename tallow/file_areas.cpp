@@ -1,0 +1,3 @@
+#include "tallow/areas.h"
+
+void write_file_areas() {}

@@ -1,0 +1,3 @@
+#include "tallow/menus.h"
+
+void write_menus() {}

@@ -1,0 +1,4 @@
+// The menu sections, one per language.
+#pragma once
+
+void write_menus();

@@ -1,0 +1,3 @@
+#include "tallow/areas.h"
+
+void write_message_areas() {}
