@@ -1,0 +1,46 @@
+// The version-18 loader and the pieces both loaders share.
+#include <cerrno>
+#include <cstring>
+
+#include "formats/prm.h"
+#include "platform/dos_file.h"
+
+int prm_read_file(FILE* f, const DosDirEntry& entry, size_t record_size, uint8_t* record,
+                  std::vector<char>* area) {
+  DosFile file(f);
+  errno = 0;
+  size_t got = dos_fread(record, 1, record_size, f);
+  if (got != record_size) {
+    if (std::ferror(f))
+      std::fprintf(stderr, "Can't read PRM file: %s\n", std::strerror(errno ? errno : EIO));
+    else
+      std::fprintf(stderr, "Can't read PRM file: shorter than its %zu-byte record\n", record_size);
+    return -1;
+  }
+  // Offsets are 16 bits: nothing past 64 KiB of string area can be reached.
+  size_t n = entry.size > record_size ? size_t(entry.size - record_size) : 0;
+  if (n > PRM_STRING_AREA_MAX) n = PRM_STRING_AREA_MAX;
+  area->assign(n, '\0');
+  // A short read without an error leaves the rest zero.
+  if (n != 0 && dos_fread(area->data(), 1, n, f) != n && std::ferror(f)) {
+    std::fprintf(stderr, "Can't read PRM file\n");
+    return -1;
+  }
+  return 1;
+}
+
+int32_t prm_resolve_string(const std::vector<char>& area, uint16_t stored, uint16_t bias) {
+  if (stored == 0 || stored < bias) return -1;
+  size_t k = size_t(stored - bias);
+  if (k >= area.size()) return -1;
+  if (std::memchr(area.data() + k, 0, area.size() - k) == nullptr) return -1;
+  return int32_t(k);
+}
+
+int read_prm_v18(FILE* f, const DosDirEntry& entry, Prm* prm) {
+  std::fprintf(stderr, "Reading PRM file %s, VERSION 1\n", entry.name.c_str());
+  if (prm_read_file(f, entry, PRM_V18_SIZE, prm->rec, &prm->area) != 1) return -1;
+  for (int i = 0; i < PRM_STRING_COUNT; i++)
+    prm->text_at[i] = prm_resolve_string(prm->area, le16(prm->rec + PRM_STRINGS + 2 * i), 0);
+  return 1;
+}
