@@ -1,0 +1,48 @@
+#include "formats/user_record.h"
+
+#include <cstring>
+
+#include "formats/le.h"
+#include "platform/dos_file.h"
+
+int usr_status = kUsrOk;
+
+std::string usr_name(const uint8_t* rec) { return field_text(rec + kUsrName, kUsrNameSize); }
+
+bool usr_name_terminated(const uint8_t* rec) {
+  return std::memchr(rec + kUsrName, 0, kUsrNameSize) != nullptr;
+}
+
+uint16_t usr_lastread(const uint8_t* rec, size_t area) {
+  if (area >= kUsrLastreadCount) return 0;
+  return le16(rec + kUsrLastread + 2 * area);
+}
+
+void put_usr_lastread(uint8_t* rec, size_t area, uint16_t value) {
+  if (area < kUsrLastreadCount) put_le16(rec + kUsrLastread + 2 * area, value);
+}
+
+bool usr_has_wren_marker(const uint8_t* rec) {
+  return std::memcmp(rec + kUsrWrenId, kUsrWrenMarker, kUsrWrenIdSize) == 0;
+}
+
+void put_usr_wren_marker(uint8_t* rec) { std::memcpy(rec + kUsrWrenId, kUsrWrenMarker, kUsrWrenIdSize); }
+
+int read_usr(FILE* f, uint8_t* rec) {
+  size_t got = dos_fread(rec, 1, kUsrSize, f);
+  if (got == kUsrSize) {
+    usr_status = kUsrOk;
+    return 1;
+  }
+  usr_status = std::ferror(f) ? kUsrReadError : kUsrEnd;
+  return -1;
+}
+
+int write_usr(FILE* f, const uint8_t* rec) {
+  if (dos_fwrite(rec, 1, kUsrSize, f) != kUsrSize) {
+    usr_status = kUsrWriteError;
+    return -1;
+  }
+  usr_status = kUsrOk;
+  return 1;
+}
