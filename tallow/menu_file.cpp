@@ -1,0 +1,87 @@
+#include "tallow/menu_file.h"
+
+#include <cstdio>
+#include <cstring>
+#include <new>
+
+#include "formats/le.h"
+#include "platform/dos_file.h"
+#include "platform/dos_path.h"
+#include "tallow/tallow.h"
+
+MenuFile menu_file;
+MenuFile old_menu_file;
+
+namespace {
+
+const char* text_or_blank(const char* text) { return text ? text : ""; }
+
+// Finds the language's file, or ENGLISH.MNU in the current directory.
+bool find_menu_file(int language, std::string* name, DosDirEntry* entry) {
+  *name = std::string(text_or_blank(prm.str(PRM_LANG_DIR))) + menu_language_name(language) + ".MNU";
+  if (dos_find_file(*name, entry)) return true;
+  *name = "ENGLISH.MNU";
+  return dos_find_file(*name, entry);
+}
+
+int load_layout(int language, const MenuLayout& layout, MenuFile* file) {
+  std::string name;
+  DosDirEntry entry;
+  if (!find_menu_file(language, &name, &entry)) return MENU_NOT_FOUND;
+  std::printf("%%\n%%\tGetting menus from: %s\n%%\n", name.c_str());
+
+  // The whole file, not only the low 16 bits of its size: nothing is lost
+  // from a file of 64 KiB or more.
+  *file = MenuFile();
+  size_t size = entry.size < MENU_FILE_LIMIT ? size_t(entry.size) : MENU_FILE_LIMIT;
+  file->bytes.reset(new (std::nothrow) uint8_t[size ? size : 1]);
+  if (!file->bytes) return MENU_NO_MEMORY;
+  file->size = size;
+
+  DosFile f(dos_fopen(name, "rb"));
+  if (!f) return MENU_NOT_FOUND;
+  if (dos_fread(file->bytes.get(), 1, size, f.get()) != size) return MENU_NOT_FOUND;
+
+  if (size < layout.header_size || menu_word(*file, 0) != layout.version) return MENU_BAD_VERSION;
+  return MENU_LOADED;
+}
+
+}  // namespace
+
+const char* menu_language_name(int language) {
+  return text_or_blank(prm.str(PRM_LANGUAGE + 2 * size_t(language)));
+}
+
+int load_menu_file(int language) { return load_layout(language, kMenuLayout, &menu_file); }
+int load_old_menu_file(int language) { return load_layout(language, kOldMenuLayout, &old_menu_file); }
+
+void release_menus() {
+  menu_file = MenuFile();
+  old_menu_file = MenuFile();
+}
+
+uint16_t menu_word(const MenuFile& file, size_t off) {
+  return off + 2 <= file.size ? le16(file.bytes.get() + off) : 0;
+}
+
+bool menu_text(const MenuFile& file, uint16_t offset, std::string* text) {
+  text->clear();
+  if (offset == 0 || offset >= file.size) return false;
+  const uint8_t* start = file.bytes.get() + offset;
+  size_t room = file.size - offset;
+  const void* nul = std::memchr(start, 0, room);
+  size_t len = nul ? size_t(static_cast<const uint8_t*>(nul) - start) : room;
+  text->assign(reinterpret_cast<const char*>(start), len);
+  return true;
+}
+
+bool read_menu_item(const MenuFile& file, const MenuLayout& layout, size_t at, MenuItem* item) {
+  if (at > file.size || file.size - at < layout.item_size) return false;
+  const uint8_t* p = file.bytes.get() + at;
+  item->priv = p[layout.item_priv];
+  item->lock = le32(p + layout.item_lock);
+  item->command = le16(p + layout.item_command);
+  menu_text(file, le16(p + layout.item_prompt), &item->prompt);
+  item->has_argument = menu_text(file, le16(p + layout.item_argument), &item->argument);
+  return true;
+}

@@ -1,0 +1,88 @@
+// Menu files, one per language: "%s%s.MNU" from the menu directory and the
+// language name, held whole in memory and read through their offsets.
+//
+// Current layout (version word 6), header of 94 bytes:
+//   0 u16 file_version, 2 u16 item_total, 4 fifteen menu entries of 6 bytes:
+//   u16 items (offset of the first item), u16 count, u16 title (0xFFFF none).
+//   Items of 12 bytes: u8 priv, u8 (unused), u32 lock, u16 prompt,
+//   u16 command, u16 argument (0 none).
+// Old layout (version word 2), header of 40 bytes:
+//   0 u16 file_version, 2 u16 item_total, 4 nine menu entries of 4 bytes:
+//   u16 items, u16 count. Items of 11 bytes: u8 priv, u32 lock, u16 prompt,
+//   u16 command, u16 argument.
+// Offsets count from the start of the file; texts are NUL-terminated.
+//
+// Nothing in a menu file is trusted: every item and text is checked against
+// the loaded bytes before it is read (see read_menu_item, menu_text).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+struct MenuLayout {
+  uint16_t version;     // the file_version word
+  size_t header_size;
+  int menu_count;
+  size_t entry_size;
+  bool has_titles;
+  size_t item_size;
+  size_t item_priv, item_lock, item_prompt, item_command, item_argument;
+  bool old;             // selects the old command table and kind words
+};
+
+constexpr size_t MNU_ITEM_TOTAL = 2;
+constexpr size_t MNU_MENUS = 4;     // first menu entry
+constexpr size_t ME_ITEMS = 0;
+constexpr size_t ME_COUNT = 2;
+constexpr size_t ME_TITLE = 4;      // current layout only
+constexpr uint16_t MNU_NO_TITLE = 0xFFFF;
+
+constexpr MenuLayout kMenuLayout{6, 94, 15, 6, true, 12, 0, 2, 6, 8, 10, false};
+constexpr MenuLayout kOldMenuLayout{2, 40, 9, 4, false, 11, 0, 1, 5, 7, 9, true};
+
+// No u16 offset or count reaches past this, so nothing beyond it is read.
+constexpr size_t MENU_FILE_LIMIT = size_t(1) << 20;
+
+struct MenuFile {
+  std::unique_ptr<uint8_t[]> bytes;
+  size_t size = 0;
+};
+
+// The loaded files, at most one of each layout.
+extern MenuFile menu_file;
+extern MenuFile old_menu_file;
+
+// Results of the loaders.
+constexpr int MENU_LOADED = 0;
+constexpr int MENU_NOT_FOUND = -1;    // no file, or open / read failed
+constexpr int MENU_BAD_VERSION = -2;  // wrong version word, or shorter than its header
+constexpr int MENU_NO_MEMORY = -3;
+
+int load_menu_file(int language);
+int load_old_menu_file(int language);
+void release_menus();
+
+// The parameter record's texts the menu files are named after (as the
+// LANGUAGE section left them, capitalised); "" when absent.
+const char* menu_language_name(int language);
+
+// One item, decoded.
+struct MenuItem {
+  uint8_t priv = 0;
+  uint32_t lock = 0;
+  uint16_t command = 0;
+  std::string prompt;     // "" when the offset is 0 or outside the file
+  bool has_argument = false;
+  std::string argument;   // meaningful when has_argument
+};
+
+// The header word at `off`, 0 when the file is too short for it.
+uint16_t menu_word(const MenuFile& file, size_t off);
+// The text at `offset`: the bytes up to its NUL or the end of the file.
+// False (text empty) when the offset is 0 or lies outside the file.
+bool menu_text(const MenuFile& file, uint16_t offset, std::string* text);
+// Decodes the item at file offset `at`; false when it does not lie wholly
+// inside the file.
+bool read_menu_item(const MenuFile& file, const MenuLayout& layout, size_t at, MenuItem* item);

@@ -1,0 +1,36 @@
+#include "tallow/menu_section.h"
+
+#include <cstdio>
+#include <string>
+
+#include "tallow/tallow.h"
+
+namespace {
+
+constexpr const char* kMenuWords[] = {
+    "MAIN",    "CONFIG",  "SYSOP",   "MESSAGE", "FILE",    "HISTORY", "WRed",    "LORE",
+    "SECTION", "CUSTOM1", "CUSTOM2", "CUSTOM3", "CUSTOM4", "CUSTOM5", "CUSTOM6",
+};
+static_assert(sizeof kMenuWords / sizeof kMenuWords[0] == size_t(kMenuLayout.menu_count), "one word per menu");
+
+}  // namespace
+
+void write_menu_section(int language) {
+  const MenuFile& file = menu_file;
+  std::printf("%%\n%%\nMENU SECTION for %s\n%%\n", menu_language_name(language));
+  for (int k = 0; k < kMenuLayout.menu_count; k++) {
+    size_t entry_at = MNU_MENUS + size_t(k) * kMenuLayout.entry_size;
+    if (!full_listing && menu_word(file, entry_at + ME_COUNT) == 0) continue;
+    uint16_t title_at = menu_word(file, entry_at + ME_TITLE);
+    if (title_at == MNU_NO_TITLE) {
+      std::printf("%%\n  %s MENU\n", kMenuWords[k]);
+    } else {
+      std::string title;
+      menu_text(file, title_at, &title);
+      std::printf("%%\n  %s MENU\t\"%s\"\n", kMenuWords[k], title.c_str());
+    }
+    write_menu_items(file, kMenuLayout, entry_at, false);
+    std::fputs(" END Menu\n%\n", stdout);
+  }
+  std::fputs("%\nEND MENU SECTION\n%\n%\n%\n%\n\n\n", stdout);
+}

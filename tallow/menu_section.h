@@ -1,0 +1,24 @@
+// The MENU SECTION of a loaded menu file, one line per item.
+#pragma once
+
+#include <cstdint>
+
+#include "tallow/menu_codes.h"
+#include "tallow/menu_file.h"
+
+// The section of the loaded current (old) menu file, headed by the name of
+// language `language`.
+void write_menu_section(int language);
+void write_old_menu_section(int language);
+
+// One item line; the old form starts with "% Skipping:" when `skip` is set.
+void put_menu_item(MenuKind kind, const MenuItem& item, const char* name);
+void put_old_menu_item(MenuKind kind, bool skip, const MenuItem& item, const char* name);
+// "%\t%-20s%-14s\"%s\"\n": a commented line for a command the old layout lacks.
+void put_menu_suggestion(const char* name, const char* priv, const char* prompt);
+// The key letter of every set bit of the lock, nothing else.
+void put_key_letters(uint32_t lock);
+
+// The item lines of the menu whose entry is at `entry_at` in the loaded
+// `file`; `skip` comments out every line (old echo and matrix menus).
+void write_menu_items(const MenuFile& file, const MenuLayout& layout, size_t entry_at, bool skip);
