@@ -1,0 +1,72 @@
+#include "formats/le.h"
+#include "formats/user_record.h"
+#include "markseed/seed.h"
+#include "platform/dos_file.h"
+
+namespace {
+
+constexpr size_t kLreadEntrySize = 8;  // u32 caller_id, u16 lastread twice
+
+// Gives an identifier older than the run a fresh one and writes the record
+// back over itself. 1, or -1 with seed_status kSeedUserWrite.
+int renew_caller_id(FILE* users, uint8_t* rec, CallerIds* ids) {
+  if (les32(rec + kUsrCallerId) >= ids->start) return 1;
+  put_le32(rec + kUsrCallerId, next_caller_id(ids));
+  // The seek after the write lets the stream switch back to reading.
+  if (dos_fseek(users, -long(kUsrSize), SEEK_CUR) != 0 || write_usr(users, rec) != 1 ||
+      dos_fseek(users, 0, SEEK_CUR) != 0) {
+    seed_status = kSeedUserWrite;
+    return -1;
+  }
+  return 1;
+}
+
+void report_lread(const char* what, const std::string& path, bool* lread_failed) {
+  std::printf("\nCouldn't %s LREAD.DAT file: %s\n", what, path.c_str());
+  *lread_failed = true;
+}
+
+}  // namespace
+
+int seed_area(FILE* users, const MsgArea& area, const std::string& lread_path, CallerIds* ids,
+              bool* lread_failed) {
+  if (dos_fseek(users, 0, SEEK_SET) != 0) {
+    seed_status = kSeedUserRead;
+    return -1;
+  }
+  FILE* lread = nullptr;
+  bool given_up = false;  // LREAD.DAT failed once in this pass: no more tries
+  uint8_t rec[kUsrSize];
+  int result = 1;
+  while (read_usr(users, rec) == 1) {
+    if (renew_caller_id(users, rec, ids) != 1) {
+      result = -1;
+      break;
+    }
+    uint16_t value = usr_lastread(rec, area.number);
+    if (value == 0 || given_up) continue;
+    // Opened on the first entry, and emptied: what an earlier run left
+    // after the entries would otherwise stay behind as stale entries.
+    if (!lread && !(lread = dos_fopen(lread_path, "wb"))) {
+      report_lread("create", lread_path, lread_failed);
+      given_up = true;
+      continue;
+    }
+    std::printf("\r%-40s", usr_name(rec).c_str());
+    uint8_t entry[kLreadEntrySize];
+    put_le32(entry, le32(rec + kUsrCallerId));
+    put_le16(entry + 4, value);
+    put_le16(entry + 6, value);
+    if (dos_fwrite(entry, 1, kLreadEntrySize, lread) != kLreadEntrySize) {
+      report_lread("write", lread_path, lread_failed);
+      given_up = true;
+    }
+  }
+  if (result == 1 && usr_status == kUsrReadError) {
+    seed_status = kSeedUserRead;
+    result = -1;
+  }
+  if (lread && dos_fclose(lread) != 0 && !given_up) report_lread("write", lread_path, lread_failed);
+  if (result == 1) seed_status = kSeedOk;
+  return result;
+}
