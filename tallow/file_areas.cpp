@@ -1,3 +1,147 @@
-#include "tallow/areas.h"
+// FILE AREAS: the file area definitions, from SysFile.Dat (version 18) or
+// the old per-area SYSTEMxx.DAT files (version 17).
+#include <cstdio>
 
-void write_file_areas() {}
+#include "formats/area_records.h"
+#include "formats/le.h"
+#include "platform/dos_file.h"
+#include "tallow/area_names.h"
+#include "tallow/area_text.h"
+#include "tallow/areas.h"
+#include "tallow/ctl_writer.h"
+#include "tallow/tallow.h"
+
+namespace {
+
+void put_farea(const FareaRecord& rec, const AreaNames& names) {
+  const uint8_t* f = rec.fixed;
+  const std::string* t = rec.texts;
+  const uint16_t number = le16(f + kFareaNumber);
+  const std::string name = farea_name(rec);
+
+  put_format("%%\nAREA\t%04d\t%s\n%%\n", number, name.c_str());
+  put_number("MENU", le16(f + kFareaMenu));
+  put_keys("SECTION", le32(f + kFareaSection));
+  put_area_names(names, le32(f + kFareaRecordId), name, nullptr);
+  put_stored_text("TITLE", t[kFtTitle]);
+  put_stored_text("PREFILES", t[kFtPrefiles]);
+  put_separator();
+  put_value("ACCESS PRIV", priv_name(le8(f + kFareaAccessPriv)));
+  put_keys("ACCESS LOCK", le32(f + kFareaAccessLock));
+  put_separator();
+  put_value("DOWNLOAD PRIV", priv_name(le8(f + kFareaDownloadPriv)));
+  put_keys("DOWNLOAD LOCK", le32(f + kFareaDownloadLock));
+  put_stored_text("DOWNLOAD PATH", t[kFtDownloadPath]);
+  put_separator();
+  put_stored_text("BARRICADE", t[kFtBarricade]);
+  put_stored_text("RULES", t[kFtRules]);
+  put_stored_text("PICTURE", t[kFtPicture]);
+  put_stored_text("HELP", t[kFtHelp]);
+  put_value("RATIO PRIV", priv_name(le8(f + kFareaRatioPriv)));
+  put_separator();
+  put_text("%\tDefault Upload Area\n");
+  put_value("UPLOAD PRIV", priv_name(le8(f + kFareaUploadPriv)));
+  put_keys("UPLOAD LOCK", le32(f + kFareaUploadLock));
+  put_stored_text("UPLOAD PATH", t[kFtUploadPath]);
+  put_format("\tUPLOAD AREA\t%d\n", int16_t(le16(f + kFareaUploadArea)));
+  put_value("NEW PRIV", priv_name(le8(f + kFareaNewPriv)));
+  put_flag("DUPES", le8(f + kFareaFileFlags) & kFareaDupes);
+  put_flag("FREE", le8(f + kFareaFileFlags) & kFareaFree);
+  put_separator();
+
+  if (full_listing || farea_text_length(f, kFtPuploadPath) != 0) {
+    put_separator();
+    put_text("%\tPRIVATE Upload area by Privilege\n");
+    put_value("PUPLOAD PRIV", priv_name(le8(f + kFareaPuploadPriv)));
+    put_stored_text("PUPLOAD PATH", t[kFtPuploadPath]);
+    uint16_t area = le16(f + kFareaPuploadArea);
+    if (full_listing || area != number) put_format("\tPUPLOAD AREA\t%d\n", int16_t(area));
+    put_separator();
+  }
+  if (full_listing || farea_text_length(f, kFtKuploadPath) != 0) {
+    put_separator();
+    put_text("%\tPRIVATE Upload area by Keys\n");
+    put_keys("KUPLOAD LOCK", le32(f + kFareaKuploadLock));
+    put_stored_text("KUPLOAD PATH", t[kFtKuploadPath]);
+    uint16_t area = le16(f + kFareaKuploadArea);
+    if (full_listing || area != number) put_format("\tKUPLOAD AREA\t%d\n", int16_t(area));
+    put_separator();
+  }
+  // The spare text is never shown.
+  if (full_listing || farea_text_length(f, kFtApplication) != 0) {
+    put_separator();
+    put_stored_text("APPLICATION", t[kFtApplication]);
+    put_separator();
+  }
+  put_text("%\nEND AREA\n%\n");
+}
+
+void write_current_file_areas(const std::string& system_path) {
+  DosFile file(dos_fopen(system_path + "SysFile.Dat", "rb"));
+  if (!file) {
+    std::fputs("\nCan't open SYSFILE.DAT file!!\n", stderr);
+    return;
+  }
+  AreaNames names;
+  names.load(name_index);
+  put_text("%\nFILE AREAS\n%\n");
+  FareaRecord rec;
+  while (read_farea(file.get(), &rec) == 1) put_farea(rec, names);
+  put_text("%\nEND FILE SECTION\n%\n");
+}
+
+void put_oarea_files(int n, const OareaRecord& rec) {
+  auto text = [&rec](size_t offset, size_t size) { return oarea_text(rec, offset, size); };
+  const uint8_t* b = rec.bytes;
+  put_format("%%\nAREA\t%04d\n%%\n", n);
+  put_number("MENU", le16(b + kOareaMenu));
+  if (full_listing) put_keys("SECTION", 0);
+  put_value("ACCESS PRIV", priv_name(le8(b + kOareaFileAccessPriv)));
+  put_value("DOWNLOAD PRIV", priv_name(le8(b + kOareaFileDownloadPriv)));
+  put_value("UPLOAD PRIV", priv_name(le8(b + kOareaFileUploadPriv)));
+  put_keys("ACCESS LOCK", le32(b + kOareaFileAccessLock));
+  put_keys("DOWNLOAD LOCK", le32(b + kOareaFileDownloadLock));
+  put_keys("UPLOAD LOCK", le32(b + kOareaFileUploadLock));
+  put_value("TITLE", text(kOareaFileTitle, kOareaFileTitleSize).c_str());
+  if (full_listing) put_text("%\tPREFILES\t<filename>\n");
+  put_value("DOWNLOAD PATH", text(kOareaDownloadPath, kOareaDownloadPathSize).c_str());
+  put_value("BARRICADE", text(kOareaBarricade, kOareaBarricadeSize).c_str());
+  if (full_listing) {
+    put_text("%\tLIST\t<filename>\n%\tPICTURE\t<filename>\n%\tHELP\t<filename>\n");
+    // The old record has no ratio privilege and no file flags.
+    put_value("RATIO PRIV", "");
+    put_flag("DUPES", 0);
+    put_flag("FREE", 0);
+  }
+  put_value("UPLOAD PATH", text(kOareaUploadPath, kOareaUploadPathSize).c_str());
+  if (full_listing) {
+    put_value("NEW PRIV", "");  // nor a new-file privilege
+    put_separator();
+    put_text("%\tPUPLOAD KEY\n%\tPUPLOAD PATH\n%\tPUPLOAD AREA\n");
+    put_separator();
+    put_text("%\tKUPLOAD LOCK\n%\tKUPLOAD PATH\n%\tKUPLOAD AREA\n");
+    put_separator();
+  }
+  put_text("%\nEND AREA\n%\n");
+}
+
+void write_old_file_areas(const std::string& system_path) {
+  put_text("%\nFILE AREAS\n%\n");
+  OareaRecord rec;
+  for (int n = 0; n < kOareaCount; ++n) {
+    if (read_oarea(system_path + oarea_file_name(n), &rec) != 1) continue;
+    if (rec.bytes[kOareaDownloadPath] == 0) continue;  // no file area of this number
+    put_oarea_files(n, rec);
+  }
+  put_text("%\nEND FILE SECTION\n%\n");
+}
+
+}  // namespace
+
+void write_file_areas() {
+  const std::string system_path = or_empty(prm.str(PRM_SYSTEM_PATH));
+  if (prm_version() == PRM_VERSION_17)
+    write_old_file_areas(system_path);
+  else
+    write_current_file_areas(system_path);
+}

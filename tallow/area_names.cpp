@@ -1,0 +1,46 @@
+#include "tallow/area_names.h"
+
+#include <cstring>
+
+#if __has_include("CBT/cbtree.h")
+#include "CBT/cbtree.h"
+#define HAVE_CBT 1
+#endif
+#include "tallow/area_text.h"
+
+namespace {
+
+// Room for the longest key any block can hold, and its terminator: keys are
+// shown whole, never cut to a fixed buffer.
+constexpr int kKeyBufferSize = 1024;
+
+const std::vector<std::string> kNoKeys;
+
+}  // namespace
+
+void AreaNames::load(Tree* index) {
+  keys_.clear();
+  if (!index) return;
+#ifdef HAVE_CBT
+  Item item = 0;
+  char key[kKeyBufferSize + 1];
+  for (int r = cbhead(index, &item); r == 1; r = cbnext(index, &item)) {
+    std::memset(key, 0, sizeof key);
+    if (cbkey(index, key, kKeyBufferSize) != 1) break;
+    keys_[uint32_t(item)].emplace_back(key);
+  }
+#endif
+}
+
+const std::vector<std::string>& AreaNames::keys_for(uint32_t record_id) const {
+  auto it = keys_.find(record_id);
+  return it == keys_.end() ? kNoKeys : it->second;
+}
+
+void put_area_names(const AreaNames& names, uint32_t record_id, const std::string& name,
+                    const char* skip) {
+  for (const std::string& key : names.keys_for(record_id)) {
+    if (key == name || (skip && key == skip)) continue;
+    put_format("\tNAME\t%s\n", key.c_str());
+  }
+}

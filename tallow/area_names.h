@@ -1,0 +1,32 @@
+// The further names of areas, from an area name index (NAME.FDX, NAME.MDX).
+//
+// Each key of the index names an area through its item, the area's
+// record_id. The index is walked once, keeping for every item its keys in
+// walk order, so each area's NAME lines cost a lookup instead of a walk of
+// the whole index per area.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+struct Tree;
+
+class AreaNames {
+ public:
+  // Walks `index` from its first key (nothing when it is null). A failing
+  // index call ends the walk: the keys read so far stay, exactly what a
+  // walk per area would have shown before the same failure.
+  void load(Tree* index);
+  // The keys whose item is `record_id`, in index order; empty when none.
+  const std::vector<std::string>& keys_for(uint32_t record_id) const;
+
+ private:
+  std::unordered_map<uint32_t, std::vector<std::string>> keys_;
+};
+
+// "\tNAME\t%s\n" for every key of `record_id` that differs from `name`
+// and from `skip` (when not null); comparisons are exact, with case.
+void put_area_names(const AreaNames& names, uint32_t record_id, const std::string& name,
+                    const char* skip);

@@ -1,0 +1,22 @@
+#include "tallow/area_text.h"
+
+#include <cstdio>
+
+#include "formats/area_records.h"
+#include "tallow/tallow.h"
+
+void put_stored_text(const char* keyword, const std::string& bytes) {
+  std::string text = stored_text(bytes);
+  if (!keyword[0] || text.empty()) {
+    if (full_listing) put_format("%%\t%s\n", keyword);
+    return;
+  }
+  put_format("\t%s\t%s\n", keyword, text.c_str());
+}
+
+void put_format(const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  std::vfprintf(stdout, format, args);
+  va_end(args);
+}

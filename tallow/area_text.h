@@ -1,0 +1,17 @@
+// Line writers shared by the two area sections.
+#pragma once
+
+#include <cstdarg>
+#include <string>
+
+// One stored (trailing) text as a control line: "\t%s\t%s\n" with the
+// keyword and the text up to its first NUL; under -V "%\t%s\n" when the
+// keyword or the text is empty. The text is written whole, however long:
+// the record reader has already consumed exactly its stored length.
+void put_stored_text(const char* keyword, const std::string& bytes);
+
+// printf-style output on standard output.
+void put_format(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+// A parameter-record text that is absent counts as empty.
+inline const char* or_empty(const char* text) { return text ? text : ""; }

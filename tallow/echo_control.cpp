@@ -1,0 +1,127 @@
+#include "tallow/echo_control.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "platform/dos_file.h"
+#include "tallow/area_text.h"
+
+void put_scan_list(const std::vector<ScanEntry>& scan) {
+  for (size_t i = 0; i < scan.size(); ++i)
+    put_format(i % 4 == 0 ? "\n\tSCAN\t%4d/%-4d" : "\t%4d/%-4d", scan[i].net, scan[i].node);
+  put_format("\n");
+}
+
+int open_echo_control(const std::string& netinfo_path, const std::string& system_path,
+                      EchoControl* echo) {
+  echo->areas_bbs = false;
+  echo->file = dos_fopen(netinfo_path + "Echo.Ctl", "rb");
+  if (!echo->file) {
+    echo->areas_bbs = true;
+    echo->file = dos_fopen(system_path + "Areas.BBS", "rb");
+  }
+  return echo->file ? 1 : -1;
+}
+
+void close_echo_control(EchoControl* echo) {
+  if (echo->file) dos_fclose(echo->file);
+  echo->file = nullptr;
+}
+
+namespace {
+
+// Reads text lines from the start of a stream as DOS text mode does: the
+// line end (LF, or CR LF) is not part of the line, a ^Z ends the file, and a
+// NUL ends the line's text. A line longer than kEchoLineMax keeps its start.
+class LineReader {
+ public:
+  explicit LineReader(FILE* f) : f_(f) {}
+  bool next(std::string* line) {
+    line->clear();
+    bool any = false;
+    for (;;) {
+      if (pos_ == len_) {
+        if (eof_) break;
+        len_ = dos_fread(buf_, 1, sizeof buf_, f_);
+        pos_ = 0;
+        if (const void* z = std::memchr(buf_, kCtrlZ, len_)) {
+          len_ = size_t(static_cast<const char*>(z) - buf_);
+          eof_ = true;
+        }
+        if (len_ == 0) break;
+      }
+      any = true;
+      const char* start = buf_ + pos_;
+      const void* lf = std::memchr(start, '\n', len_ - pos_);
+      size_t n = lf ? size_t(static_cast<const char*>(lf) - start) : len_ - pos_;
+      if (line->size() < kEchoLineMax) line->append(start, std::min(n, kEchoLineMax - line->size()));
+      pos_ += n;
+      if (lf) {
+        ++pos_;
+        break;
+      }
+    }
+    if (!line->empty() && line->back() == '\r') line->pop_back();
+    size_t nul = line->find('\0');
+    if (nul != std::string::npos) line->resize(nul);
+    return any;
+  }
+
+ private:
+  static constexpr char kCtrlZ = 0x1A;
+  FILE* f_;
+  char buf_[4096];
+  size_t pos_ = 0, len_ = 0;
+  bool eof_ = false;
+};
+
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+bool is_space(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f' || c == '\n'; }
+
+size_t skip_digits(const std::string& s, size_t i) {
+  while (i < s.size() && is_digit(s[i])) ++i;
+  return i;
+}
+size_t skip_space(const std::string& s, size_t i) {
+  while (i < s.size() && is_space(s[i])) ++i;
+  return i;
+}
+size_t skip_word(const std::string& s, size_t i) {
+  while (i < s.size() && !is_space(s[i])) ++i;
+  return i;
+}
+
+// The leading decimal number of an Echo.Ctl line equals `number`.
+bool serves_number(const std::string& line, int number) {
+  if (line.empty() || !is_digit(line[0])) return false;
+  long value = 0;
+  for (size_t i = 0; i < line.size() && is_digit(line[i]); ++i) {
+    value = value * 10 + (line[i] - '0');
+    if (value > 0xFFFF) return false;  // no area has such a number
+  }
+  return value == number;
+}
+
+}  // namespace
+
+void put_echo_scan(EchoControl* echo, int number, const std::string& echo_tag) {
+  if (!echo->file || dos_fseek(echo->file, 0, SEEK_SET) != 0) return;
+  LineReader reader(echo->file);
+  std::string line;
+  while (reader.next(&line)) {
+    if (!echo->areas_bbs && !serves_number(line, number)) continue;
+    size_t i = skip_space(line, skip_digits(line, 0));
+    i = skip_space(line, skip_word(line, i));
+    if (line.compare(i, echo_tag.size(), echo_tag) != 0) continue;
+    i = skip_space(line, skip_word(line, i));
+    if (i < line.size() && line[i] == '#') {
+      put_format("\tPASSTHROUGH\n");
+      i = skip_space(line, i + 1);  // the mark is no node of the scan list
+    }
+    std::string text = line.substr(i);
+    size_t amp = text.rfind('&');
+    if (amp != std::string::npos) text.resize(amp);
+    put_format("\tSCAN\t%s\n", text.c_str());
+    if (amp == std::string::npos) return;
+  }
+}

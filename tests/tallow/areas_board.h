@@ -1,0 +1,58 @@
+// A board on drive C: for the area section tests: BBS.PRM in the root, the
+// system directory C:\SYS\, and TALLOW run on it with -NOM.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "formats/prm.h"
+#include "tests/support/files.h"
+#include "tests/support/prm_builder.h"
+#include "tests/support/run.h"
+
+struct AreaBoard {
+  TempDir root;
+  PrmBuilder prm;
+
+  explicit AreaBoard(uint8_t version = 18) : prm(version) { prm.str(PRM_SYSTEM_PATH, "C:\\SYS\\"); }
+
+  // A file in the system directory (host path).
+  std::string sys(const std::string& name) const { return root / ("SYS/" + name); }
+  void put(const std::string& name, const std::string& bytes) const { write_file(sys(name), bytes); }
+
+  RunResult run(std::vector<std::string> switches = {}) const {
+    write_file(root / "BBS.PRM", prm.bytes());
+    switches.push_back("-NOM");
+    switches.push_back("BBS");
+    RunOptions options;
+    options.cwd = root.path();
+    options.env["WREN_DRIVE_C"] = root.path();
+    return run_program(PROGRAM_TALLOW, switches, options);
+  }
+};
+
+// What TALLOW wrote after the SESSION section, without the closing three
+// line ends (checked to be there).
+inline std::string area_output(const RunResult& r) {
+  const std::string mark = "\nEND SESSION SECTION\n";
+  size_t at = r.out.find(mark);
+  if (at == std::string::npos) return "<no SESSION section end>";
+  std::string rest = r.out.substr(at + mark.size());
+  if (rest.size() < 3 || rest.compare(rest.size() - 3, 3, "\n\n\n") != 0) return "<no trailer>" + rest;
+  return rest.substr(0, rest.size() - 3);
+}
+
+// What TALLOW wrote on standard error after the fixed sections' progress.
+inline std::string area_messages(const RunResult& r) {
+  const std::string mark = "\nUser Limits Section...\n";
+  size_t at = r.err.find(mark);
+  return at == std::string::npos ? "<no progress>" + r.err : r.err.substr(at + mark.size());
+}
+
+// The progress lines of the two area sections, with `between` after the
+// file areas' line (a console message of the file areas section).
+inline std::string area_progress(const std::string& between = "", const std::string& after = "") {
+  return "\nFile Area definitions...\n" + between + "\nMessage Area definitions...\n" + after;
+}
