@@ -58,7 +58,7 @@ void write_menu_items(const MenuFile& file, const MenuLayout& layout, size_t ent
     MenuItem item;
     if (!read_menu_item(file, layout, items + j * layout.item_size, &item)) {
       // The run overruns the file: every later item would too.
-      std::printf("%%\t %u items past the end of the menu file skipped\n", count - j);
+      std::printf("%%\t Menu items past the end of the file: %u skipped\n", count - j);
       return;
     }
     const MenuCommand* command =

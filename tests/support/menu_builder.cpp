@@ -1,0 +1,110 @@
+#include "tests/support/menu_builder.h"
+
+#include "formats/prm.h"
+#include "tests/support/prm_builder.h"
+#include "tests/support/run.h"
+
+namespace {
+
+void put16(std::string* bytes, uint16_t value) {
+  bytes->push_back(char(value & 0xFF));
+  bytes->push_back(char(value >> 8));
+}
+
+std::string build(const std::vector<MenuSpec>& menus, bool old) {
+  const int menu_count = old ? 9 : 15;
+  const size_t header = old ? kOldMenuHeaderSize : kMenuHeaderSize;
+  const size_t item_size = old ? kOldMenuItemSize : kMenuItemSize;
+  size_t total = 0;
+  for (int k = 0; k < menu_count && size_t(k) < menus.size(); k++) total += menus[size_t(k)].items.size();
+
+  std::string texts;
+  size_t texts_at = header + total * item_size;
+  auto text_offset = [&](const std::optional<std::string>& t, uint16_t none) -> uint16_t {
+    if (!t) return none;
+    size_t at = texts_at + texts.size();
+    texts += *t;
+    texts.push_back('\0');
+    return uint16_t(at);
+  };
+
+  std::string head, items;
+  put16(&head, old ? 2 : 6);
+  put16(&head, uint16_t(total));
+  for (int k = 0; k < menu_count; k++) {
+    const MenuSpec empty;
+    const MenuSpec& m = size_t(k) < menus.size() ? menus[size_t(k)] : empty;
+    put16(&head, uint16_t(header + items.size()));
+    put16(&head, uint16_t(m.items.size()));
+    if (!old) put16(&head, text_offset(m.title, 0xFFFF));
+    for (const MenuItemSpec& it : m.items) {
+      items.push_back(char(it.priv));
+      if (!old) items.push_back('\0');
+      for (int b = 0; b < 4; b++) items.push_back(char((it.lock >> (8 * b)) & 0xFF));
+      put16(&items, text_offset(it.prompt, 0));
+      put16(&items, it.command);
+      put16(&items, text_offset(it.argument, 0));
+    }
+  }
+  return head + items + texts;
+}
+
+}  // namespace
+
+std::string build_menu_file(const std::vector<MenuSpec>& menus) { return build(menus, false); }
+std::string build_old_menu_file(const std::vector<MenuSpec>& menus) { return build(menus, true); }
+
+std::string menu_board_prm(uint8_t version, int8_t language_count,
+                           const std::vector<std::optional<std::string>>& languages,
+                           const std::optional<std::string>& lang_dir) {
+  const bool v17 = version == PRM_VERSION_17;
+  // Version 17 keeps the head strings (system_path, lang_dir) in the same
+  // order from 484 on, and six language names from 604 on.
+  auto head = [&](size_t v18_off) { return v17 ? PRM17_INIT_STRING + (v18_off - PRM_INIT_STRING) : v18_off; };
+  PrmBuilder b(version);
+  b.s8(PRM_LANGUAGE_COUNT, language_count);
+  b.str(head(PRM_SYSTEM_PATH), "C:\\SYS\\");
+  if (lang_dir) b.str(head(PRM_LANG_DIR), *lang_dir);
+  for (size_t i = 0; i < languages.size(); i++)
+    if (languages[i]) b.str((v17 ? PRM17_LANGUAGE : PRM_LANGUAGE) + 2 * i, *languages[i]);
+  return b.bytes();
+}
+
+void patch_le16(std::string* bytes, size_t off, uint16_t value) {
+  (*bytes)[off] = char(value & 0xFF);
+  (*bytes)[off + 1] = char(value >> 8);
+}
+
+MenuRun run_menu_sections(const std::string& program, const std::string& board_dir,
+                          const std::vector<std::string>& args) {
+  RunOptions options;
+  options.cwd = board_dir;
+  options.env = {{"WREN_DRIVE_C", board_dir}, {"SOURCE_DATE_EPOCH", "700000000"}, {"TZ", "UTC"}};
+  std::vector<std::string> plain_args{"-NOS", "-NOM"}, menu_args{"-NOS"};
+  for (const std::string& a : args) {
+    plain_args.push_back(a);
+    menu_args.push_back(a);
+  }
+  plain_args.push_back("BBS");
+  menu_args.push_back("BBS");
+  RunResult plain = run_program(program, plain_args, options);
+  RunResult full = run_program(program, menu_args, options);
+
+  MenuRun run;
+  run.status = full.status;
+  auto ends_with = [](const std::string& s, const std::string& end) {
+    return s.size() >= end.size() && s.compare(s.size() - end.size(), end.size(), end) == 0;
+  };
+  auto starts_with = [](const std::string& s, const std::string& start) { return s.compare(0, start.size(), start) == 0; };
+  const std::string tail = "\n\n\n";
+  if (plain.status != 0 || !ends_with(plain.out, tail)) return run;
+  const std::string head = plain.out.substr(0, plain.out.size() - tail.size()) + "%\n";
+  const std::string err_head = plain.err + "\nMenu definitions...\n";
+  run.framed = full.out.size() >= head.size() + tail.size() && starts_with(full.out, head) &&
+               ends_with(full.out, tail) && starts_with(full.err, err_head);
+  if (run.framed) {
+    run.out = full.out.substr(head.size(), full.out.size() - head.size() - tail.size());
+    run.err = full.err.substr(err_head.size());
+  }
+  return run;
+}
