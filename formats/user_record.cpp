@@ -34,7 +34,8 @@ int read_usr(FILE* f, uint8_t* rec) {
     usr_status = kUsrOk;
     return 1;
   }
-  usr_status = std::ferror(f) ? kUsrReadError : kUsrEnd;
+  // A short read that is not the end of the file is a failed read.
+  usr_status = std::ferror(f) || !std::feof(f) ? kUsrReadError : kUsrEnd;
   return -1;
 }
 

@@ -13,7 +13,7 @@ constexpr unsigned kAreaNumberLimit = 256;
 int next_msg_area(FILE* areas, MsgArea* area) {
   uint8_t fixed[kMareaFixedSize];
   if (dos_fread(fixed, 1, kMareaFixedSize, areas) != kMareaFixedSize) {
-    seed_status = std::ferror(areas) ? kSeedAreaRead : kSeedAreaEnd;
+    seed_status = std::ferror(areas) || !std::feof(areas) ? kSeedAreaRead : kSeedAreaEnd;
     return -1;
   }
   area->number = le16(fixed + kMareaNumber);
@@ -34,7 +34,7 @@ int next_msg_area(FILE* areas, MsgArea* area) {
     size_t got = dos_fread(path, 1, area->path_len, areas);
     if (got != area->path_len) {
       // A record cut short inside its PATH names no whole directory.
-      seed_status = std::ferror(areas) ? kSeedAreaRead : kSeedAreaEnd;
+      seed_status = std::ferror(areas) || !std::feof(areas) ? kSeedAreaRead : kSeedAreaEnd;
       return -1;
     }
     const void* nul = std::memchr(path, 0, got);
