@@ -18,3 +18,7 @@ constexpr const char* kBoardLanguageDir = "C:\\LANG\\";          // menu files
 constexpr const char* kBoardFileAreaRoot = "C:\\FILES\\";        // one sub-directory per file area
 constexpr const char* kBoardMessageAreaRoot = "C:\\MSGS\\";      // one sub-directory per message area
 constexpr const char* kBoardNetInfoDir = "C:\\NET\\";            // netinfo_path
+
+// The board's two languages (language 0 and 1 of the parameter file); each
+// has its menu file <name>.MNU in kBoardLanguageDir.
+constexpr const char* kBoardLanguages[] = {"ENGLISH", "FRENCH"};
