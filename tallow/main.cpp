@@ -158,7 +158,7 @@ void close_name_index() {
 
 // FILE AREAS and MESSAGE AREAS with the index library around them; the name
 // indexes exist only for version 18.
-void write_area_sections() {
+static void write_area_sections() {
   bool indexed = prm_version() == PRM_VERSION_18;
   progress("\nFile Area definitions...\n");
   put_comment_line();

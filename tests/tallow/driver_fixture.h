@@ -39,11 +39,15 @@ constexpr const char* kStamp =
 // The lines of `out` from the first line starting with `first` up to and
 // including the first later line starting with `last`; "" when not found.
 inline std::string lines_between(const std::string& out, const std::string& first, const std::string& last) {
-  size_t b = out.compare(0, first.size(), first) == 0 ? 0 : out.find("\n" + first);
+  auto line_from = [&](const std::string& start, size_t pos) -> size_t {
+    if (out.compare(pos, start.size(), start) == 0 && (pos == 0 || out[pos - 1] == '\n')) return pos;
+    size_t at = out.find("\n" + start, pos);
+    return at == std::string::npos ? at : at + 1;
+  };
+  size_t b = line_from(first, 0);
   if (b == std::string::npos) return "";
-  if (b != 0) b++;
-  size_t e = out.find("\n" + last, b);
+  size_t e = line_from(last, b);
   if (e == std::string::npos) return "";
-  e = out.find('\n', e + 1);
+  e = out.find('\n', e);
   return out.substr(b, e == std::string::npos ? std::string::npos : e + 1 - b);
 }
