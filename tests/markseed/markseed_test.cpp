@@ -1,0 +1,301 @@
+// MARKSEED on small boards: the exact bytes of every LREAD.DAT and of the
+// user file afterwards, the console, and the failures it must report.
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "formats/le.h"
+#include "formats/user_record.h"
+#include "tests/support/area_builder.h"
+#include "tests/support/files.h"
+#include "tests/support/run.h"
+#include "tests/support/user_builder.h"
+
+namespace {
+
+constexpr uint32_t kStart = 1700000000;
+
+// A board under a scratch directory that DOS sees as drive C:. The user
+// file and SysMsg.Dat lie in C:\SYS\, area directories under C:\MSGS\.
+struct Board {
+  TempDir root;
+  std::vector<UserBuilder> users;
+  std::string areas;  // SysMsg.Dat bytes
+
+  // An area whose directory is C:\MSGS\<dir>\ (created on disk).
+  void area(uint16_t number, const std::string& dir) {
+    make_dirs(root / ("MSGS/" + dir));
+    areas += MareaBuilder("Area " + dir, number, number).text(kMtPath, "C:\\MSGS\\" + dir + "\\").bytes();
+  }
+  UserBuilder& user(const std::string& name, uint32_t caller_id) {
+    users.push_back(UserBuilder(name));
+    users.back().fill(kUsrCity, kUsrCitySize, 'c').set32(kUsrFudate, 1234).set32(kUsrCallerId, caller_id);
+    return users.back();
+  }
+  std::string lread(const std::string& dir) const { return root / ("MSGS/" + dir + "/LREAD.DAT"); }
+  std::string user_file() const { return root / "SYS/USER.DAT"; }
+
+  RunResult run(uint32_t now = kStart, const char* program = PROGRAM_MARKSEED,
+                std::map<std::string, std::string> env = {}) {
+    if (!file_exists(user_file())) write_file(user_file(), user_file_bytes(users));
+    if (!file_exists(root / "SYS/SysMsg.Dat")) write_file(root / "SYS/SysMsg.Dat", areas);
+    env["SOURCE_DATE_EPOCH"] = std::to_string(now);
+    env["WREN_DRIVE_C"] = root.path();
+    std::vector<std::string> unset;
+    for (const char* v : {"WREN_FAULT_AT", "WREN_FAULT_MARK"})
+      if (!env.count(v)) unset.push_back(v);
+    return run_program(program, {"C:\\SYS\\USER.DAT", "C:\\SYS\\SYSMSG.DAT"},
+                       RunOptions{root.path(), env, unset, "", false});
+  }
+};
+
+std::string entry(uint32_t caller_id, uint16_t value) {
+  uint8_t e[8];
+  put_le32(e, caller_id);
+  put_le16(e + 4, value);
+  put_le16(e + 6, value);
+  return std::string(reinterpret_cast<const char*>(e), sizeof e);
+}
+
+std::string updating(const std::string& dir, int number) {
+  return "\nUpdating C:\\MSGS\\" + dir + "\\ Area: " + std::to_string(number) + "\n";
+}
+
+std::string user_line(const std::string& name) {
+  return "\r" + name + std::string(name.size() < 40 ? 40 - name.size() : 0, ' ');
+}
+
+// The user file as it should be after the run: the records given with the
+// caller_ids given, every other byte as before.
+std::string users_with_ids(std::vector<UserBuilder> users, const std::vector<uint32_t>& ids) {
+  for (size_t i = 0; i < users.size(); ++i) users[i].set32(kUsrCallerId, ids[i]);
+  return user_file_bytes(users);
+}
+
+TEST(Markseed, UsageAndMissingFiles) {
+  const std::string usage =
+      "\n\nMARKSEED.EXE creates the Wren 1.20 LREAD.DAT files in each message\n"
+      "area. To run you need to give it the path to your user file and message\n"
+      "area definition file.\n\nExample:\n\tMARKSEED C:\\Wren\\User.Dat C:\\System\\Sysmsg.Dat\n";
+  TempDir d;
+  write_file(d / "U.DAT", "");
+  write_file(d / "M.DAT", "");
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+    std::string out;
+  } cases[] = {
+      {{}, 1, usage},
+      {{"U.DAT"}, 1, usage},
+      {{"U.DAT", "NONE.DAT"}, 2, "\nCouldn't find SYSMSG.Dat file: NONE.DAT\n"},
+      {{"NONE.DAT", "M.DAT"}, 2, "\nCouldn't find User.Dat file: NONE.DAT\n"},
+      {{"U.DAT", "M.DAT", "extra"}, 0, ""},
+  };
+  for (const Case& c : cases) {
+    RunResult r = run_program(PROGRAM_MARKSEED, c.args, RunOptions{d.path(), {}, {}, "", false});
+    EXPECT_EQ(r.status, c.status) << c.args.size();
+    EXPECT_EQ(r.out, c.out) << c.args.size();
+  }
+}
+
+TEST(Markseed, WritesOneEntryPerNonzeroValueAndRenumbersUsers) {
+  Board b;
+  b.area(1, "ONE");
+  // No directory: skipped, but its trailing parts are stepped over.
+  b.areas += MareaBuilder("Nowhere", 2, 2).text(kMtTitle, "No path").text(kMtApplication, "app").bytes();
+  b.area(7, "SEVEN");
+  b.area(255, "LAST");
+  b.area(9, "EMPTY");  // nobody has read anything here
+  b.user("Ann Archer", 0).lastread(1, 10).lastread(7, 70).lastread(255, 0xFFFF).lastread(9, 0);
+  b.user("Bob Baker", 100).lastread(1, 0).lastread(7, 5).lastread(2, 99);
+  b.user("Cy Cole", 5);
+  write_file(b.lread("EMPTY"), "left as it was");
+  RunResult r = b.run();
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, updating("ONE", 1) + user_line("Ann Archer") + updating("SEVEN", 7) +
+                       user_line("Ann Archer") + user_line("Bob Baker") + updating("LAST", 255) +
+                       user_line("Ann Archer") + updating("EMPTY", 9));
+  EXPECT_EQ(read_file(b.lread("ONE")), entry(kStart + 1, 10));
+  EXPECT_EQ(read_file(b.lread("SEVEN")), entry(kStart + 1, 70) + entry(kStart + 2, 5));
+  EXPECT_EQ(read_file(b.lread("LAST")), entry(kStart + 1, 0xFFFF));
+  EXPECT_EQ(read_file(b.lread("EMPTY")), "left as it was");
+  EXPECT_EQ(read_file(b.user_file()), users_with_ids(b.users, {kStart + 1, kStart + 2, kStart + 3}));
+}
+
+TEST(Markseed, AreaNumber256EndsTheRun) {
+  Board b;
+  b.area(1, "ONE");
+  b.area(256, "BIG");
+  b.area(2, "TWO");
+  b.user("Ann", 0).lastread(1, 1).lastread(2, 2);
+  RunResult r = b.run();
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, updating("ONE", 1) + user_line("Ann"));
+  EXPECT_FALSE(file_exists(b.lread("BIG")));
+  EXPECT_FALSE(file_exists(b.lread("TWO")));
+}
+
+TEST(Markseed, SecondRunRenumbersAndEmptiesOldFiles) {
+  Board b;
+  b.area(3, "THREE");
+  b.user("Ann", 0).lastread(3, 30);
+  b.user("Bob", 0).lastread(3, 31);
+  write_file(b.lread("THREE"), std::string(100, 'z'));  // longer than the entries
+  ASSERT_EQ(b.run().status, 0);
+  EXPECT_EQ(read_file(b.lread("THREE")), entry(kStart + 1, 30) + entry(kStart + 2, 31));
+  ASSERT_EQ(b.run(kStart + 100).status, 0);
+  EXPECT_EQ(read_file(b.lread("THREE")), entry(kStart + 101, 30) + entry(kStart + 102, 31));
+  EXPECT_EQ(read_file(b.user_file()), users_with_ids(b.users, {kStart + 101, kStart + 102}));
+}
+
+TEST(Markseed, KeptIdentifiersAreNeverHandedOutAgain) {
+  // Right after USERFIX, identifiers can lie just after the start time.
+  Board b;
+  b.area(4, "FOUR");
+  const std::vector<uint32_t> before = {kStart + 1, 0, kStart, 5, kStart + 3, 0xFFFFFFF0u};
+  const std::vector<uint32_t> after = {kStart + 1, kStart + 2, kStart, kStart + 4, kStart + 3, kStart + 5};
+  for (size_t i = 0; i < before.size(); ++i) b.user("U" + std::to_string(i), before[i]).lastread(4, uint16_t(i + 1));
+  ASSERT_EQ(b.run().status, 0);
+  EXPECT_EQ(read_file(b.user_file()), users_with_ids(b.users, after));
+  std::string expected;
+  for (size_t i = 0; i < after.size(); ++i) expected += entry(after[i], uint16_t(i + 1));
+  EXPECT_EQ(read_file(b.lread("FOUR")), expected);
+}
+
+TEST(Markseed, StepsThroughRecordLength) {
+  // Bytes after the parts that record_length still counts are skipped.
+  Board b;
+  MareaBuilder padded("Padded", 1, 1);
+  padded.text(kMtPath, "C:\\MSGS\\ONE\\").text(kMtOrigin, "origin");
+  padded.scan = {{1, 2}, {3, 4}};
+  padded.record_length = 142 + 12 + 6 + 8 + 5;
+  make_dirs(b.root / "MSGS/ONE");
+  b.areas = padded.bytes() + "junk!";
+  b.area(2, "TWO");
+  b.user("Ann", 0).lastread(1, 1).lastread(2, 2);
+  EXPECT_EQ(b.run().status, 0);
+  EXPECT_EQ(read_file(b.lread("ONE")), entry(kStart + 1, 1));
+  EXPECT_EQ(read_file(b.lread("TWO")), entry(kStart + 1, 2));
+}
+
+TEST(Markseed, RefusesRecordLengthShorterThanItsParts) {
+  // record_length 0 would step back onto the same record for ever.
+  for (int path : {0, 1}) {
+    Board b;
+    b.area(1, "ONE");
+    MareaBuilder bad("Bad", 2, 2);
+    if (path) bad.text(kMtPath, "C:\\MSGS\\TWO\\");
+    bad.record_length = 0;
+    b.areas += bad.bytes();
+    b.area(3, "THREE");
+    b.user("Ann", 0).lastread(1, 1).lastread(2, 2).lastread(3, 3);
+    RunResult r = b.run();
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.out, updating("ONE", 1) + user_line("Ann") +
+                         "\nCouldn't step through SYSMSG.Dat file: C:\\SYS\\SYSMSG.DAT\n");
+    EXPECT_FALSE(file_exists(b.lread("THREE")));
+  }
+}
+
+TEST(Markseed, DirectoryTextMustLeaveRoomForTheFileName) {
+  Board b;
+  const std::string fits = std::string(61, 'F');     // "C:\MSGS\" + 61 + "\" = 70
+  const std::string too_long = std::string(62, 'L');  // 71
+  b.area(1, fits);
+  b.area(2, too_long);
+  b.areas += MareaBuilder("Huge", 3, 3).text(kMtPath, std::string(255, 'H')).bytes();
+  b.area(4, "FOUR");
+  b.user("Ann", 0).lastread(1, 1).lastread(2, 2).lastread(3, 3).lastread(4, 4);
+  RunResult r = b.run();
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.out, updating(fits, 1) + user_line("Ann") + "\nDirectory of area 2 too long, skipped: C:\\MSGS\\" +
+                       too_long + "\\\n" + "\nDirectory of area 3 too long, skipped: " + std::string(255, 'H') +
+                       "\n" + updating("FOUR", 4) + user_line("Ann"));
+  EXPECT_EQ(read_file(b.lread(fits)), entry(kStart + 1, 1));
+  EXPECT_FALSE(file_exists(b.lread(too_long)));
+  EXPECT_EQ(read_file(b.lread("FOUR")), entry(kStart + 1, 4));
+}
+
+TEST(Markseed, CutShortFilesEndTheirScans) {
+  // A trailing piece of the user file is no user; an area record cut inside
+  // its PATH names no directory.
+  Board b;
+  b.area(1, "ONE");
+  b.areas += MareaBuilder("Cut", 2, 2).text(kMtPath, "C:\\MSGS\\TWO\\").bytes().substr(0, 145);
+  b.user("Ann", 0).lastread(1, 1).lastread(2, 2);
+  const std::string piece(1000, 'p');
+  write_file(b.user_file(), user_file_bytes(b.users) + piece);
+  RunResult r = b.run();
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, updating("ONE", 1) + user_line("Ann"));
+  EXPECT_EQ(read_file(b.user_file()), users_with_ids(b.users, {kStart + 1}) + piece);
+}
+
+TEST(Markseed, NameWithoutTerminatorShowsItsThirtySixBytes) {
+  Board b;
+  b.area(1, "ONE");
+  b.user(std::string(36, 'N'), 0).lastread(1, 1);  // city follows: 'c' bytes
+  RunResult r = b.run();
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, updating("ONE", 1) + "\r" + std::string(36, 'N') + "    ");
+}
+
+TEST(Markseed, ReportsAnLreadDatItCannotCreate) {
+  Board b;
+  b.areas += MareaBuilder("Gone", 1, 1).text(kMtPath, "C:\\MSGS\\GONE\\").bytes();  // no such directory
+  b.area(2, "TWO");
+  b.user("Ann", 0).lastread(1, 1).lastread(2, 2);
+  b.user("Bob", 0).lastread(1, 1);
+  RunResult r = b.run();
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.out, "\nUpdating C:\\MSGS\\GONE\\ Area: 1\n\nCouldn't create LREAD.DAT file: C:\\MSGS\\GONE\\LREAD.DAT\n" +
+                       updating("TWO", 2) + user_line("Ann"));
+  EXPECT_EQ(read_file(b.lread("TWO")), entry(kStart + 1, 2));
+  EXPECT_EQ(read_file(b.user_file()), users_with_ids(b.users, {kStart + 1, kStart + 2}));
+}
+
+// Fails each file operation in turn: a run either ends with status 2 after
+// saying what failed, or leaves exactly what the plain run leaves.
+TEST(Markseed, EveryFailedOperationIsReported) {
+  auto layout = [](Board& b) {
+    b.area(1, "ONE");
+    b.area(2, "TWO");
+    b.user("Ann", 0).lastread(1, 1).lastread(2, 2);
+    b.user("Bob", 0).lastread(2, 3);
+  };
+  Board plain;
+  layout(plain);
+  ASSERT_EQ(plain.run().status, 0);
+  std::set<std::string> messages;
+  for (int k = 1;; ++k) {
+    Board b;
+    layout(b);
+    const std::string mark = b.root / "fault.fired";
+    RunResult r = b.run(kStart, PROGRAM_MARKSEED_FAULTY,
+                        {{"WREN_FAULT_AT", std::to_string(k)}, {"WREN_FAULT_MARK", mark}});
+    bool same = read_file(b.user_file()) == read_file(plain.user_file()) &&
+                read_file(b.lread("ONE")) == read_file(plain.lread("ONE")) &&
+                read_file(b.lread("TWO")) == read_file(plain.lread("TWO"));
+    if (!file_exists(mark)) {
+      EXPECT_EQ(r.status, 0);
+      EXPECT_TRUE(same);
+      EXPECT_GT(k, 10);
+      break;
+    }
+    SCOPED_TRACE("fault at operation " + std::to_string(k));
+    if (r.status == 0) {
+      EXPECT_TRUE(same) << r.out;
+      continue;
+    }
+    EXPECT_EQ(r.status, 2) << r.out;
+    size_t at = r.out.rfind("\nCouldn't ");
+    ASSERT_NE(at, std::string::npos) << r.out;
+    messages.insert(r.out.substr(at, r.out.find(':', at) - at));
+  }
+  for (const char* m : {"\nCouldn't create LREAD.DAT file", "\nCouldn't write LREAD.DAT file",
+                        "\nCouldn't write User.Dat file", "\nCouldn't read User.Dat file",
+                        "\nCouldn't read SYSMSG.Dat file"})
+    EXPECT_TRUE(messages.count(m)) << m;
+}
+
+}  // namespace
