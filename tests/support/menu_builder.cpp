@@ -49,7 +49,21 @@ std::string build(const std::vector<MenuSpec>& menus, bool old) {
   return head + items + texts;
 }
 
+std::string pad(const std::string& s, size_t width) {
+  return s + std::string(s.size() < width ? width - s.size() : 0, ' ');
+}
+
 }  // namespace
+
+std::string menu_item_line(const std::string& name, const std::string& priv, const std::string& prompt,
+                           const std::string& keys) {
+  std::string head = "\t" + pad(name, 20) + pad(priv, 14);
+  return keys.empty() ? head + "\"" + prompt + "\"" : head + "  !" + keys + "    \"" + prompt + "\"";
+}
+
+std::string menu_suggestion_line(const std::string& name, const std::string& priv, const std::string& prompt) {
+  return "%" + menu_item_line(name, priv, prompt) + "\n";
+}
 
 std::string build_menu_file(const std::vector<MenuSpec>& menus) { return build(menus, false); }
 std::string build_old_menu_file(const std::vector<MenuSpec>& menus) { return build(menus, true); }

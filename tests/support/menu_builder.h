@@ -43,6 +43,14 @@ constexpr size_t menu_entry_at(int k, bool old) { return 4 + size_t(k) * (old ? 
 // Overwrites a u16 at `off` of built bytes.
 void patch_le16(std::string* bytes, size_t off, uint16_t value);
 
+// Expected item lines: a tab, the name in 20 columns, the privilege word in
+// 14, then the quoted prompt; `keys` non-empty puts "  !keys" and four blanks
+// before the prompt. No line end.
+std::string menu_item_line(const std::string& name, const std::string& priv, const std::string& prompt,
+                           const std::string& keys = "");
+// A suggestion line of the old layout, line end included.
+std::string menu_suggestion_line(const std::string& name, const std::string& priv, const std::string& prompt);
+
 // A parameter file (version 18 or 17) for menu runs: system_path C:\SYS\,
 // the menu directory `lang_dir` (nullopt: absent), `language_count` and the
 // language names (nullopt entries stay absent).

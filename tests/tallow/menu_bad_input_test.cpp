@@ -30,6 +30,15 @@ std::vector<MenuSpec> one_show(bool titled) {
   return menus;
 }
 
+// TALLOW's menu bytes for a board with one English menu file of `bytes`,
+// read with a parameter file of `version` (18: current layout, 17: old).
+MenuRun run_menus(uint8_t version, const std::string& bytes) {
+  MenuBoard board(PROGRAM_TALLOW);
+  board.prm(menu_board_prm(version, 1, {std::string("ENGLISH")}));
+  board.file("LANG/ENGLISH.MNU", bytes);
+  return board.run();
+}
+
 struct Case {
   const char* name;
   std::function<void(std::string*)> damage;
@@ -64,10 +73,7 @@ TEST(MenuBadInput, CurrentLayoutItems) {
     SCOPED_TRACE(c.name);
     std::string bytes = build_menu_file(one_show(false));
     c.damage(&bytes);
-    MenuBoard board(PROGRAM_TALLOW);
-    board.prm(menu_board_prm(18, 1, {std::string("ENGLISH")}));
-    board.file("LANG/ENGLISH.MNU", bytes);
-    MenuRun run = board.run();
+    MenuRun run = run_menus(18, bytes);
     ASSERT_TRUE(run.framed);
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.out, "%\n%\tGetting menus from: C:\\Lang\\English.MNU\n%\n%\n%\nMENU SECTION for English\n%\n"
@@ -89,10 +95,7 @@ TEST(MenuBadInput, OldLayoutItems) {
     SCOPED_TRACE(c.name);
     std::string bytes = build_old_menu_file(one_show(false));
     c.damage(&bytes);
-    MenuBoard board(PROGRAM_TALLOW);
-    board.prm(menu_board_prm(17, 1, {std::string("ENGLISH")}));
-    board.file("LANG/ENGLISH.MNU", bytes);
-    MenuRun run = board.run();
+    MenuRun run = run_menus(17, bytes);
     ASSERT_TRUE(run.framed);
     // MAIN's items, then its suggestions
     std::string main = "%\n  MAIN MENU\n" + c.main_menu + "%\t_HISTORY";
@@ -117,10 +120,7 @@ TEST(MenuBadInput, TitleOffsets) {
     std::string bytes = build_menu_file(one_show(true));
     uint16_t prompt_at = uint16_t(uint8_t(bytes[kPrompt]) | (uint8_t(bytes[kPrompt + 1]) << 8));
     patch_le16(&bytes, kMain + 4, c.title == kAtPrompt ? prompt_at : c.title);
-    MenuBoard board(PROGRAM_TALLOW);
-    board.prm(menu_board_prm(18, 1, {std::string("ENGLISH")}));
-    board.file("LANG/ENGLISH.MNU", bytes);
-    MenuRun run = board.run();
+    MenuRun run = run_menus(18, bytes);
     ASSERT_TRUE(run.framed);
     EXPECT_EQ(run.out, "%\n%\tGetting menus from: C:\\Lang\\English.MNU\n%\n%\n%\nMENU SECTION for English\n%\n" +
                            c.header + kItemHead + "\"Show\" = FILE\n END Menu\n%\n" + kEnd);
@@ -135,10 +135,7 @@ TEST(MenuBadInput, LargeFilesAreReadWhole) {
                                "%\n  MAIN MENU\n" + kItemHead + "\"Show\" = FILE\n END Menu\n%\n" + kEnd;
   for (size_t size : {size_t(65536), size_t(65536 + 10), size_t(3) << 20}) {
     SCOPED_TRACE(size);
-    MenuBoard board(PROGRAM_TALLOW);
-    board.prm(menu_board_prm(18, 1, {std::string("ENGLISH")}));
-    board.file("LANG/ENGLISH.MNU", base + std::string(size - base.size(), 'x'));
-    MenuRun run = board.run();
+    MenuRun run = run_menus(18, base + std::string(size - base.size(), 'x'));
     ASSERT_TRUE(run.framed);
     EXPECT_EQ(run.out, expected);
   }

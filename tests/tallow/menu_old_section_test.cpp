@@ -5,14 +5,11 @@
 
 namespace {
 
-std::string pad(const std::string& s, size_t width) {
-  return s + std::string(s.size() < width ? width - s.size() : 0, ' ');
-}
 std::string item(const std::string& name, const std::string& priv, const std::string& prompt) {
-  return "\t" + pad(name, 20) + pad(priv, 14) + "\"" + prompt + "\"";
+  return menu_item_line(name, priv, prompt);
 }
 std::string suggestion(const std::string& name, const std::string& priv, const std::string& prompt) {
-  return "%\t" + pad(name, 20) + pad(priv, 14) + "\"" + prompt + "\"\n";
+  return menu_suggestion_line(name, priv, prompt);
 }
 
 MenuItemSpec spec(uint16_t command, const std::string& prompt, std::optional<std::string> argument = std::nullopt) {

@@ -6,16 +6,12 @@
 
 namespace {
 
-std::string pad(const std::string& s, size_t width) {
-  return s + std::string(s.size() < width ? width - s.size() : 0, ' ');
-}
-// An item line up to its prompt, without lock and without line end.
 std::string item(const std::string& name, const std::string& priv, const std::string& prompt) {
-  return "\t" + pad(name, 20) + pad(priv, 14) + "\"" + prompt + "\"";
+  return menu_item_line(name, priv, prompt);
 }
 std::string locked(const std::string& name, const std::string& priv, const std::string& keys,
                    const std::string& prompt) {
-  return "\t" + pad(name, 20) + pad(priv, 14) + "  !" + keys + "    \"" + prompt + "\"";
+  return menu_item_line(name, priv, prompt, keys);
 }
 
 const std::string kEnd = "%\nEND MENU SECTION\n%\n%\n%\n%\n\n\n";
