@@ -16,11 +16,23 @@ struct AreaBoard {
   TempDir root;
   PrmBuilder prm;
 
-  explicit AreaBoard(uint8_t version = 18) : prm(version) { prm.str(PRM_SYSTEM_PATH, "C:\\SYS\\"); }
+  explicit AreaBoard(uint8_t version = 18) : prm(version), version_(version) {
+    str(PRM_SYSTEM_PATH, "C:\\SYS\\");
+  }
+
+  // Sets a leading string field (init_string .. date_format) by its
+  // version-18 offset, wherever the file's layout keeps it.
+  void str(size_t off, const std::string& text) {
+    prm.str(version_ == 17 ? off - PRM_INIT_STRING + PRM17_INIT_STRING : off, text);
+  }
 
   // A file in the system directory (host path).
   std::string sys(const std::string& name) const { return root / ("SYS/" + name); }
   void put(const std::string& name, const std::string& bytes) const { write_file(sys(name), bytes); }
+  // A file anywhere on drive C: (host path below the root).
+  void put_at(const std::string& host_name, const std::string& bytes) const {
+    write_file(root / host_name, bytes);
+  }
 
   RunResult run(std::vector<std::string> switches = {}) const {
     write_file(root / "BBS.PRM", prm.bytes());
@@ -31,6 +43,9 @@ struct AreaBoard {
     options.env["WREN_DRIVE_C"] = root.path();
     return run_program(PROGRAM_TALLOW, switches, options);
   }
+
+ private:
+  uint8_t version_;
 };
 
 // What TALLOW wrote after the SESSION section, without the closing three
