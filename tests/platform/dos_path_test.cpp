@@ -58,7 +58,7 @@ TEST(DosPath, DriveLettersMapThroughTheEnvironment) {
   EXPECT_EQ(dos_host_path("c:main\\bbs.prm"), t.path() + "/board/Main/BBS.PRM");
   unsetenv("WREN_DRIVE_C");
   // Unmapped: from the host root, or from the current directory.
-  EXPECT_EQ(dos_host_path("D:\\TMP\\X"), "/tmp/X");
+  EXPECT_EQ(dos_host_path("D:\\TMP\\NO-SUCH-NAME.Q7"), "/tmp/NO-SUCH-NAME.Q7");
   InDir in(t.path());
   EXPECT_EQ(dos_host_path("D:board\\main\\"), "board/Main/");
 }
