@@ -1,0 +1,72 @@
+// An area's directory: NUMBER.FDX leads from the area number ("%05d") to the
+// byte offset of its record in SYSFILE.DAT, whose DOWNLOAD PATH text is the
+// directory. The index library is started and ended for each lookup.
+#include "CBT/cbtree.h"
+#include "delve/delve.h"
+#include "formats/area_records.h"
+#include "platform/dos_file.h"
+
+namespace {
+
+// The SYSFILE.DAT offset of the area's record; 1, or -1 when NUMBER.FDX
+// has no entry for it.
+int lookup_area(uint16_t area, uint32_t* offset) {
+  if (cbinit(0, 0) != 1) {
+    cbprterr();
+    return -1;
+  }
+  cbkeyfold(CB_FOLD_LOWER);  // the fold the board's area indexes are kept in
+  std::string index_name = system_dir + "NUMBER.FDX";
+  Tree* index = cbopen(index_name.c_str(), nullptr);
+  if (!index) {
+    cbprterr();
+    cbexit();
+    return -1;
+  }
+  std::string key = number_fdx_key(area);
+  Item item = 0;
+  int found = cbfind(index, key.data(), int(key.size()), &item);
+  if (found == -1) cbprterr();
+  if (found != 2) {
+    cbexit();
+    return -1;
+  }
+  cbclose(index);
+  cbexit();
+  *offset = uint32_t(item);
+  return 1;
+}
+
+// The DOWNLOAD PATH of the record at `offset`; 1, or -1 when it is empty or
+// cannot be read whole.
+int read_download_path(uint32_t offset, std::string* dir) {
+  std::string name = system_dir + "SYSFILE.DAT";
+  DosFile f(dos_fopen(name, "rb"));
+  if (!f) {
+    say("\nFailed to open " + name + "\n");
+    return -1;
+  }
+  FareaRecord rec;
+  if (dos_fseek(f.get(), long(offset), SEEK_SET) != 0 || read_farea(f.get(), &rec) != 1) {
+    say("\nNo file area record at offset " + std::to_string(offset) + " of " + quoted(name) + "\n");
+    return -1;
+  }
+  const std::string& path = rec.texts[kFtDownloadPath];
+  if (path.size() < farea_text_length(rec.fixed, kFtDownloadPath)) {
+    say("\nThe file area record at offset " + std::to_string(offset) + " of " + quoted(name) +
+        " is cut short\n");
+    return -1;
+  }
+  *dir = stored_text(path);
+  return dir->empty() ? -1 : 1;
+}
+
+}  // namespace
+
+int area_directory(long area, std::string* dir) {
+  // Area numbers are 16 bits: no key of NUMBER.FDX names any other number.
+  if (area < 0 || area > 0xFFFF) return -1;
+  uint32_t offset = 0;
+  if (lookup_area(uint16_t(area), &offset) != 1) return -1;
+  return read_download_path(offset, dir);
+}

@@ -1,0 +1,16 @@
+// DELVE's command line: usage text, switches, area numbers.
+#pragma once
+
+#include <string>
+
+// True when the first argument asks for the usage text.
+bool wants_usage(int argc, char** argv);
+void write_usage();
+
+// Looks at every argument for switches: /F or -F sets full_mode; any other
+// switch is reported and ignored.
+void scan_switches(int argc, char** argv);
+
+// An argument as a decimal area number: optional sign, leading digits, 0
+// when there are none; saturated to the range of int.
+long area_number(const std::string& arg);

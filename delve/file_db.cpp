@@ -1,0 +1,124 @@
+#include "delve/file_db.h"
+
+#include <climits>
+#include <unordered_set>
+
+#include "formats/le.h"
+#include "platform/dos_file.h"
+
+int fdb_status = FDB_OK;
+uint32_t fdb_status_offset = 0;
+
+int read_fdb_area(FILE* adx, FdbArea* rec) {
+  uint8_t raw[FDB_AREA_SIZE];
+  if (dos_fread(raw, 1, sizeof raw, adx) != sizeof raw) return -1;
+  rec->area = le16(raw + FDB_AREA_NUMBER);
+  rec->first_entry = le32(raw + FDB_AREA_FIRST_ENTRY);
+  rec->walk_flags = le8(raw + FDB_AREA_WALK_FLAGS);
+  return 1;
+}
+
+int find_fdb_area(FILE* adx, uint16_t area, FdbArea* rec) {
+  if (dos_fseek(adx, 0, SEEK_SET) != 0) return -1;
+  while (read_fdb_area(adx, rec) == 1)
+    if (rec->area == area) return 1;
+  return -1;
+}
+
+namespace {
+
+// The walk's read position; the stream is kept at `pos`.
+struct Cursor {
+  FILE* f;
+  uint64_t pos;
+};
+
+bool seek_to(Cursor* c, uint64_t pos) {
+  if (pos > uint64_t(LONG_MAX) || dos_fseek(c->f, long(pos), SEEK_SET) != 0) return false;
+  c->pos = pos;
+  return true;
+}
+
+// Reads a text to be shown, taken up to its first NUL; false when the file
+// ends inside it.
+bool read_text(Cursor* c, size_t len, std::string* text) {
+  std::string bytes(len, '\0');
+  size_t got = len ? dos_fread(&bytes[0], 1, len, c->f) : 0;
+  c->pos += got;
+  if (got != len) return false;
+  *text = field_text(reinterpret_cast<const uint8_t*>(bytes.data()), len);
+  return true;
+}
+
+// Skips texts not shown. Skipping past the end is no error here: the next
+// fixed part then does not arrive and the walk ends.
+bool skip_text(Cursor* c, size_t len) { return len == 0 || seek_to(c, c->pos + len); }
+
+int fail(int status, uint32_t offset) {
+  fdb_status = status;
+  fdb_status_offset = offset;
+  return -1;
+}
+
+}  // namespace
+
+int walk_fdb_area(FILE* dat, const FdbArea& area, bool with_extra,
+                  const std::function<int(const FdbEntry&)>& handler) {
+  fdb_status = FDB_OK;
+  Cursor c{dat, 0};
+  // Offsets of the entries read: a continuation that leads back to one of
+  // them would make the walk endless.
+  std::unordered_set<uint64_t> visited;
+  // 1 moved, 0 the seek failed (the walk ends), -1 a cycle.
+  auto jump = [&](uint32_t target) {
+    if (visited.count(target)) return fail(FDB_CYCLE, target);
+    return seek_to(&c, target) ? 1 : 0;
+  };
+
+  if (!seek_to(&c, area.first_entry)) return 1;
+  uint32_t pending = 0, back = 0;
+  for (;;) {
+    FdbEntry e;
+    e.offset = uint32_t(c.pos);
+    if (dos_fread(e.fixed, 1, FDB_ENTRY_FIXED_SIZE, dat) != FDB_ENTRY_FIXED_SIZE) return 1;
+    visited.insert(c.pos);
+    c.pos += FDB_ENTRY_FIXED_SIZE;
+
+    if (le16(e.fixed + FDB_ENTRY_AREA) != area.area) {
+      if (int32_t(pending) <= 0) return 1;
+      int r = jump(pending);
+      if (r != 1) return r < 0 ? -1 : 1;
+      pending = 0;
+      continue;
+    }
+    uint32_t next = le32(e.fixed + FDB_ENTRY_NEXT);
+    if (next != 0 && pending == 0) pending = next;
+
+    size_t desc_len = le16(e.fixed + FDB_ENTRY_DESC_LEN);
+    size_t extra_len = le8(e.fixed + FDB_ENTRY_EXTRA_LEN);
+    size_t other_len = le8(e.fixed + FDB_ENTRY_OTHER_LEN);
+    e.file_name = field_text(e.fixed + FDB_ENTRY_FILE_NAME, FDB_ENTRY_FILE_NAME_SIZE);
+    e.flags = le8(e.fixed + FDB_ENTRY_FLAGS);
+    e.has_desc = desc_len != 0;
+    e.has_extra = with_extra && extra_len != 0;
+    if (!read_text(&c, desc_len, &e.desc)) return fail(FDB_CUT_SHORT, e.offset);
+    if (with_extra) {
+      if (!read_text(&c, extra_len, &e.extra)) return fail(FDB_CUT_SHORT, e.offset);
+    } else if (!skip_text(&c, extra_len)) {
+      return 1;
+    }
+    if (!skip_text(&c, other_len)) return 1;
+    if (handler(e) != 1) return fail(FDB_OUTPUT, e.offset);
+
+    if (!(area.walk_flags & FDB_WALK_FOLLOW_AT_ONCE)) continue;
+    if (pending != 0) {
+      if (back == 0) back = uint32_t(c.pos);
+      int r = jump(pending);
+      if (r != 1) return r < 0 ? -1 : 1;
+      pending = 0;
+    } else if (back != 0) {
+      if (!seek_to(&c, back)) return 1;
+      back = 0;
+    }
+  }
+}

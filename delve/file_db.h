@@ -1,0 +1,94 @@
+// The board's file database in the system directory.
+//
+// filesbbs.adx is a plain run of 18-byte area records (_fdb_area), no header:
+// the area number, the offset of the area's first entry in filesbbs.dat and
+// the walk flags. filesbbs.dat holds the entries (_fdb_entry): a 64-byte
+// fixed part followed by three texts whose lengths it gives, in this order:
+// description, extra text, a third text never shown. The texts carry no
+// terminator; the next entry follows at once.
+//
+// An area's entries form runs in filesbbs.dat. A run goes on while the
+// entries belong to the area; an entry's next_entry names a continuation
+// elsewhere in the file. The walk keeps two positions: the pending
+// continuation (taken when a run ends, or at once under walk flag 0x02) and,
+// under 0x02, the return position after the entry that made the first jump.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <functional>
+#include <string>
+
+// ---- _fdb_area: filesbbs.adx ---------------------------------------------
+constexpr size_t FDB_AREA_SIZE = 18;
+constexpr size_t FDB_AREA_NUMBER = 0;        // u16
+constexpr size_t FDB_AREA_FIRST_ENTRY = 8;   // u32, offset in filesbbs.dat
+constexpr size_t FDB_AREA_WALK_FLAGS = 16;   // u8
+constexpr uint8_t FDB_WALK_FOLLOW_AT_ONCE = 0x02;
+
+// ---- _fdb_entry: filesbbs.dat --------------------------------------------
+constexpr size_t FDB_ENTRY_FIXED_SIZE = 64;
+constexpr size_t FDB_ENTRY_AREA = 0;         // u16
+constexpr size_t FDB_ENTRY_FILE_NAME = 2;    // NUL-terminated, up to offset 24
+constexpr size_t FDB_ENTRY_FILE_NAME_SIZE = 22;
+constexpr size_t FDB_ENTRY_FLAGS = 24;       // u8
+constexpr size_t FDB_ENTRY_DESC_LEN = 36;    // u16
+constexpr size_t FDB_ENTRY_EXTRA_LEN = 38;   // u8
+constexpr size_t FDB_ENTRY_OTHER_LEN = 39;   // u8
+constexpr size_t FDB_ENTRY_NEXT = 40;        // u32, 0 = no continuation
+
+// entry_flags
+constexpr uint8_t FDB_PASSED_OVER = 0x80;
+constexpr uint8_t FDB_FILE = 0x01;
+constexpr uint8_t FDB_FILE_ALT = 0x20;
+constexpr uint8_t FDB_NO_FILE_LINE = 0x08;
+constexpr uint8_t FDB_NO_FILE_LINE_ALT = 0x40;
+constexpr uint8_t FDB_COMMENT = 0x02;
+
+constexpr const char* FDB_AREA_FILE = "filesbbs.adx";
+constexpr const char* FDB_DATA_FILE = "filesbbs.dat";
+
+// Cause of the last -1 result of the functions below.
+enum FdbStatus : int {
+  FDB_OK = 0,
+  FDB_CYCLE = 1,      // a continuation leads back to an entry already read
+  FDB_CUT_SHORT = 2,  // a text to be shown runs past the end of filesbbs.dat
+  FDB_OUTPUT = 3,     // the entry handler failed
+};
+extern int fdb_status;
+extern uint32_t fdb_status_offset;  // the entry (or continuation) concerned
+
+// One area record as read.
+struct FdbArea {
+  uint16_t area = 0;
+  uint32_t first_entry = 0;
+  uint8_t walk_flags = 0;
+};
+
+// Reads the next whole 18-byte record; 1, or -1 at the end (a short read).
+int read_fdb_area(FILE* adx, FdbArea* rec);
+
+// Reads from the start of filesbbs.adx until the record of `area`; 1 when
+// found, -1 when the file ends first.
+int find_fdb_area(FILE* adx, uint16_t area, FdbArea* rec);
+
+// One entry handed to the walk's handler. Texts are taken up to their first
+// NUL, as the board terminates them.
+struct FdbEntry {
+  uint32_t offset = 0;
+  uint8_t fixed[FDB_ENTRY_FIXED_SIZE] = {};
+  std::string file_name;
+  uint8_t flags = 0;
+  bool has_desc = false;   // desc_len != 0
+  std::string desc;
+  bool has_extra = false;  // extra_len != 0 and the extra text was asked for
+  std::string extra;
+};
+
+// Visits the area's entries in walk order, reading the extra texts only when
+// `with_extra`. The handler returns 1 to go on, -1 to stop the walk. Result 1
+// when the walk ended normally (a short read, an entry of another area with
+// nothing pending); -1 with fdb_status FDB_CYCLE, FDB_CUT_SHORT or FDB_OUTPUT.
+int walk_fdb_area(FILE* dat, const FdbArea& area, bool with_extra,
+                  const std::function<int(const FdbEntry&)>& handler);

@@ -1,0 +1,66 @@
+// DELVE: regenerates the plain-text file list FILES.BBS of the board's file
+// areas from the file database, keeping the previous list as FILES.BAK.
+//
+//   DELVE              every area named in filesbbs.adx
+//   DELVE 1 2 3        the areas given, in this order
+//   DELVE /F           every area, with each entry's extra text
+//
+// Exit status 0 after a normal run, 3 after an abnormal end.
+#include <cerrno>
+#include <cstdio>
+
+#include "delve/command_line.h"
+#include "delve/delve.h"
+#include "delve/file_db.h"
+#include "platform/dos_file.h"
+
+bool full_mode = false;
+std::string system_dir;
+
+namespace {
+
+void say_processing(long area) {
+  std::printf("processing area %u\n", unsigned(area));
+}
+
+int list_named_areas(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i) {
+    long area = area_number(argv[i]);
+    say_processing(area);
+    std::string dir;
+    if (area_directory(area, &dir) != 1) continue;
+    say("filepath = " + quoted(dir) + "\n");
+    if (write_file_list(uint16_t(area), dir) != 1) return -1;
+  }
+  return 1;
+}
+
+int list_all_areas() {
+  std::string adx_name = system_dir + FDB_AREA_FILE;
+  DosFile adx(dos_fopen(adx_name, "rb"));
+  if (!adx) return abnormal_end("Unable to open " + quoted(adx_name) + "\n", errno);
+  FdbArea rec;
+  while (read_fdb_area(adx.get(), &rec) == 1) {
+    say_processing(rec.area);
+    std::string dir;
+    if (area_directory(rec.area, &dir) != 1) continue;
+    if (write_file_list(rec.area, dir) != 1) return -1;
+  }
+  return 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (wants_usage(argc, argv)) {
+    write_usage();
+    return 0;
+  }
+  std::printf("DELVE v0.%d convert Wren 1.70 file areas to FILES.BBS\n\n", DELVE_VERSION);
+  if (find_system_path(&system_dir) != 1) return DELVE_ABNORMAL_END;
+  say("sys files path = " + quoted(system_dir) + "\n");
+  scan_switches(argc, argv);
+  int done = (!full_mode && argc > 1) ? list_named_areas(argc, argv) : list_all_areas();
+  std::fflush(stdout);
+  return done == 1 ? 0 : DELVE_ABNORMAL_END;
+}
