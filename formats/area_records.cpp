@@ -9,13 +9,15 @@ int area_status = kAreaOk;
 
 namespace {
 
-// Reads up to n bytes into *out; false when fewer arrived.
-bool read_part(FILE* f, size_t n, std::string* out) {
+// Reads the next trailing part of n bytes into *out; once the file has
+// ended inside the record (*cut) the remaining parts are empty.
+void read_part(FILE* f, size_t n, std::string* out, bool* cut) {
+  out->clear();
+  if (*cut || n == 0) return;
   out->assign(n, '\0');
-  if (n == 0) return true;
   size_t got = dos_fread(&(*out)[0], 1, n, f);
   out->resize(got);
-  return got == n;
+  *cut = got != n;
 }
 
 // The fixed part: 1, or -1 with area_status set.
@@ -50,14 +52,8 @@ size_t marea_parts_length(const uint8_t* fixed) {
 int read_farea(FILE* f, FareaRecord* rec) {
   if (read_fixed(f, rec->fixed, kFareaFixedSize) != 1) return -1;
   rec->cut_short = false;
-  for (int t = 0; t < kFareaTextCount; ++t) {
-    if (rec->cut_short) {
-      rec->texts[t].clear();
-      continue;
-    }
-    if (!read_part(f, farea_text_length(rec->fixed, FareaText(t)), &rec->texts[t]))
-      rec->cut_short = true;
-  }
+  for (int t = 0; t < kFareaTextCount; ++t)
+    read_part(f, farea_text_length(rec->fixed, FareaText(t)), &rec->texts[t], &rec->cut_short);
   return 1;
 }
 
@@ -66,21 +62,15 @@ int read_marea(FILE* f, MareaRecord* rec) {
   rec->cut_short = false;
   rec->scan.clear();
   for (int t = 0; t < kMareaTextCount; ++t) {
-    if (t == kMtApplication && !rec->cut_short) {
+    if (t == kMtApplication) {
       // The scan list stands between the spare text and APPLICATION.
       std::string raw;
-      size_t count = le8(rec->fixed + kMareaScanCount);
-      if (!read_part(f, count * kScanEntrySize, &raw)) rec->cut_short = true;
+      read_part(f, kScanEntrySize * le8(rec->fixed + kMareaScanCount), &raw, &rec->cut_short);
       const uint8_t* p = reinterpret_cast<const uint8_t*>(raw.data());
       for (size_t i = 0; i + kScanEntrySize <= raw.size(); i += kScanEntrySize)
         rec->scan.push_back(ScanEntry{les16(p + i), les16(p + i + 2)});
     }
-    if (rec->cut_short) {
-      rec->texts[t].clear();
-      continue;
-    }
-    if (!read_part(f, marea_text_length(rec->fixed, MareaText(t)), &rec->texts[t]))
-      rec->cut_short = true;
+    read_part(f, marea_text_length(rec->fixed, MareaText(t)), &rec->texts[t], &rec->cut_short);
   }
   return 1;
 }

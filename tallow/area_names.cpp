@@ -6,6 +6,7 @@
 #include "CBT/cbtree.h"
 #define HAVE_CBT 1
 #endif
+#include "platform/dos_path.h"
 #include "tallow/area_text.h"
 
 namespace {
@@ -18,13 +19,15 @@ const std::vector<std::string> kNoKeys;
 
 }  // namespace
 
-void AreaNames::load(Tree* index) {
+void AreaNames::load(Tree* index, const std::string& dos_path) {
   keys_.clear();
-  if (!index) return;
+  DosDirEntry entry;
+  if (!index || !dos_find_file(dos_path, &entry)) return;
 #ifdef HAVE_CBT
   Item item = 0;
   char key[kKeyBufferSize + 1];
-  for (int r = cbhead(index, &item); r == 1; r = cbnext(index, &item)) {
+  uint64_t left = entry.size / 8;
+  for (int r = cbhead(index, &item); r == 1 && left > 0; r = cbnext(index, &item), --left) {
     std::memset(key, 0, sizeof key);
     if (cbkey(index, key, kKeyBufferSize) != 1) break;
     keys_[uint32_t(item)].emplace_back(key);

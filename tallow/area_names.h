@@ -17,8 +17,11 @@ class AreaNames {
  public:
   // Walks `index` from its first key (nothing when it is null). A failing
   // index call ends the walk: the keys read so far stay, exactly what a
-  // walk per area would have shown before the same failure.
-  void load(Tree* index);
+  // walk per area would have shown before the same failure. A leaf takes 8
+  // bytes per entry, so a sound file (`dos_path`, the index opened) holds
+  // fewer entries than an eighth of its size: a longer walk runs round a
+  // damaged leaf chain and is cut there.
+  void load(Tree* index, const std::string& dos_path);
   // The keys whose item is `record_id`, in index order; empty when none.
   const std::vector<std::string>& keys_for(uint32_t record_id) const;
 

@@ -13,6 +13,24 @@
 
 namespace {
 
+// A private upload area block (by privilege or by keys): shown when its
+// path is set or under -V; its AREA line only when it names another area
+// or under -V. `access` writes the line that says who may upload.
+template <class Access>
+void put_private_upload(const FareaRecord& rec, FareaText path, const char* comment, size_t area_at,
+                        Access access) {
+  if (!full_listing && farea_text_length(rec.fixed, path) == 0) return;
+  const char* keyword = path == kFtPuploadPath ? "PUPLOAD" : "KUPLOAD";
+  put_separator();
+  put_text(comment);
+  access();
+  put_stored_text((std::string(keyword) + " PATH").c_str(), rec.texts[path]);
+  uint16_t area = le16(rec.fixed + area_at);
+  if (full_listing || area != le16(rec.fixed + kFareaNumber))
+    put_format("\t%s AREA\t%d\n", keyword, int16_t(area));
+  put_separator();
+}
+
 void put_farea(const FareaRecord& rec, const AreaNames& names) {
   const uint8_t* f = rec.fixed;
   const std::string* t = rec.texts;
@@ -49,24 +67,11 @@ void put_farea(const FareaRecord& rec, const AreaNames& names) {
   put_flag("FREE", le8(f + kFareaFileFlags) & kFareaFree);
   put_separator();
 
-  if (full_listing || farea_text_length(f, kFtPuploadPath) != 0) {
-    put_separator();
-    put_text("%\tPRIVATE Upload area by Privilege\n");
+  put_private_upload(rec, kFtPuploadPath, "%\tPRIVATE Upload area by Privilege\n", kFareaPuploadArea, [f] {
     put_value("PUPLOAD PRIV", priv_name(le8(f + kFareaPuploadPriv)));
-    put_stored_text("PUPLOAD PATH", t[kFtPuploadPath]);
-    uint16_t area = le16(f + kFareaPuploadArea);
-    if (full_listing || area != number) put_format("\tPUPLOAD AREA\t%d\n", int16_t(area));
-    put_separator();
-  }
-  if (full_listing || farea_text_length(f, kFtKuploadPath) != 0) {
-    put_separator();
-    put_text("%\tPRIVATE Upload area by Keys\n");
-    put_keys("KUPLOAD LOCK", le32(f + kFareaKuploadLock));
-    put_stored_text("KUPLOAD PATH", t[kFtKuploadPath]);
-    uint16_t area = le16(f + kFareaKuploadArea);
-    if (full_listing || area != number) put_format("\tKUPLOAD AREA\t%d\n", int16_t(area));
-    put_separator();
-  }
+  });
+  put_private_upload(rec, kFtKuploadPath, "%\tPRIVATE Upload area by Keys\n", kFareaKuploadArea,
+                     [f] { put_keys("KUPLOAD LOCK", le32(f + kFareaKuploadLock)); });
   // The spare text is never shown.
   if (full_listing || farea_text_length(f, kFtApplication) != 0) {
     put_separator();
@@ -83,7 +88,7 @@ void write_current_file_areas(const std::string& system_path) {
     return;
   }
   AreaNames names;
-  names.load(name_index);
+  names.load(name_index, system_path + "NAME.FDX");
   put_text("%\nFILE AREAS\n%\n");
   FareaRecord rec;
   while (read_farea(file.get(), &rec) == 1) put_farea(rec, names);

@@ -110,7 +110,7 @@ void write_current_message_areas(const std::string& system_path) {
     return;
   }
   AreaNames names;
-  names.load(name_index);
+  names.load(name_index, system_path + "NAME.MDX");
   MareaRecord rec;
   while (read_marea(file.get(), &rec) == 1) put_marea(rec, names);
   put_text("%\nEND MESSAGE SECTION\n%\n");
