@@ -37,7 +37,8 @@ void put_farea(const FareaRecord& rec, const AreaNames& names) {
   const uint16_t number = le16(f + kFareaNumber);
   const std::string name = farea_name(rec);
 
-  put_format("%%\nAREA\t%04d\t%s\n%%\n", number, name.c_str());
+  // Numbers are 16-bit and print signed.
+  put_format("%%\nAREA\t%04d\t%s\n%%\n", int16_t(number), name.c_str());
   put_number("MENU", le16(f + kFareaMenu));
   put_keys("SECTION", le32(f + kFareaSection));
   put_area_names(names, le32(f + kFareaRecordId), name, nullptr);

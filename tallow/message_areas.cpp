@@ -53,7 +53,7 @@ void put_marea(const MareaRecord& rec, const AreaNames& names) {
   const uint8_t attributes = le8(f + kMareaAttributes);
   const std::string name = marea_name(rec);
 
-  put_format("%%\nAREA\t%04d\t%s\n%%\n", le16(f + kMareaNumber), name.c_str());
+  put_format("%%\nAREA\t%04d\t%s\n%%\n", les16(f + kMareaNumber), name.c_str());
   put_area_names(names, le32(f + kMareaRecordId), name, kMatrixKey);
   put_number("MENU", le16(f + kMareaMenu));
   put_keys("SECTION", le32(f + kMareaSection));
