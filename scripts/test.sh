@@ -11,5 +11,7 @@ plain=$!
 cmake --build build-asan -j"$jobs"
 wait "$plain"
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-ctest --test-dir build -j"$jobs" --output-on-failure
-ctest --test-dir build-asan -j"$jobs" --output-on-failure
+status=0
+ctest --test-dir build -j"$jobs" --output-on-failure || status=1
+ctest --test-dir build-asan -j"$jobs" --output-on-failure || status=1
+exit $status
