@@ -1,0 +1,13 @@
+// The status line after a failed library call.
+#include <cstdio>
+
+#include "CBT/cbt_internal.h"
+
+int16_t cbfcncode = 0;
+int16_t cbconcode = 0;
+int16_t cberrcode = 0;
+
+void cbprterr() {
+  std::printf("context: %s, function: %s\n%s\n", cbconmsg(cbconcode), cbfcnmsg(cbfcncode),
+              cberrmsg(cberrcode));
+}

@@ -1,0 +1,125 @@
+// In-node insertion and removal of one directory entry with its key bytes.
+//
+// Key bytes lie packed in [key_start, blksize) in directory order. A new
+// entry uses the bytes of an equal, non-empty neighbour instead of a copy of
+// its own; a zero-length key owns no bytes and its key_off is where its bytes
+// would start (its right neighbour's key_off), without sharing anything.
+// Freed slots and key bytes are zeroed.
+#include <cstring>
+
+#include "CBT/cbt_internal.h"
+
+namespace {
+
+// Stores ki at idx of a node that holds key_cnt >= 0 entries.
+int insert_entry(Tree* tree, const Key_Info* ki, uint8_t* node, int idx) {
+  int bs = tree->ctl->blksize;
+  int kc = blk_key_cnt(node);
+  int es = blk_ent_size(node);
+  int ks = blk_key_start(node);
+  if (kc < 0 || idx < 0 || idx > kc || ki->len < 0) {
+    B_fail(CB_ERR_CORRUPT, CB_CON_INS_NODE);
+    return -1;
+  }
+  uint16_t share = 0;
+  bool shared = B_is_k_info_dup(tree, ki, node, int16_t(idx), &share) == 1;
+  // The neighbour's bytes serve only a key of its own length.
+  if (shared) {
+    bool same_len = (idx < kc && ent_key_off(node, idx) == share && ent_key_len(node, idx) == ki->len) ||
+                    (idx > 0 && ent_key_off(node, idx - 1) == share && ent_key_len(node, idx - 1) == ki->len);
+    shared = same_len;
+  }
+  int need = es + (shared ? 0 : ki->len);
+  if (ks - (int(BLK_HDR) + kc * es) < need) {  // the caller's fit test was fooled by a broken node
+    B_fail(CB_ERR_CORRUPT, CB_CON_INS_NODE);
+    return -1;
+  }
+  uint8_t* dir = node + BLK_HDR;
+  std::memmove(dir + size_t(idx + 1) * es, dir + size_t(idx) * es, size_t(kc - idx) * es);
+  uint16_t off = share;
+  if (!shared) {
+    int end = idx == kc ? bs : ent_key_off(node, idx + 1);
+    if (end < ks || end > bs) {
+      std::memmove(dir + size_t(idx) * es, dir + size_t(idx + 1) * es, size_t(kc - idx) * es);
+      B_fail(CB_ERR_CORRUPT, CB_CON_INS_NODE);
+      return -1;
+    }
+    off = uint16_t(end - ki->len);
+    // Keys of entries 0..idx-1 lie in [ks, end): they move down to make room.
+    std::memmove(node + ks - ki->len, node + ks, size_t(end - ks));
+    if (ki->len) std::memcpy(node + off, ki->key, size_t(ki->len));
+    set_blk_key_start(node, uint16_t(ks - ki->len));
+    for (int j = 0; j < idx; ++j) set_ent_key_off(node, j, uint16_t(ent_key_off(node, j) - ki->len));
+  }
+  set_blk_key_cnt(node, int16_t(kc + 1));
+  set_ent_key_off(node, idx, off);
+  set_ent_key_len(node, idx, uint16_t(ki->len));
+  set_ent_item(node, idx, ki->item);
+  if (es == NODE_ENT) set_ent_child(node, idx, ki->child);
+  return 1;
+}
+
+}  // namespace
+
+int B_addkey_here(Tree* tree, Key_Info* ki, uint8_t* node, int16_t idx) {
+  if (blk_is_leaf(node) || idx != -1) return insert_entry(tree, ki, node, idx);
+
+  // The new child becomes the low_path.
+  if (blk_key_cnt(node) == -1) {
+    set_blk_low_path(node, ki->child);
+    set_blk_key_cnt(node, 0);
+    return 1;
+  }
+  // The old low_path turns into entry 0, keyed by the first entry below it.
+  Blk_Nbr old_low = blk_low_path(node);
+  Blk_Nbr leafno = 0;
+  if (B_loc_low_blk(tree, old_low, &leafno) == -1) return -1;
+  uint8_t* leaf = B_get_node(tree, leafno, CB_CON_INS_NODE);
+  if (!leaf) return -1;
+  if (!blk_is_leaf(leaf) || blk_key_cnt(leaf) < 1) {
+    rlse_blk(tree->ctl->pool_file, leaf);
+    B_fail(CB_ERR_CORRUPT, CB_CON_INS_NODE);
+    return -1;
+  }
+  Key_Info low;
+  low.key = ent_key(leaf, 0);
+  low.len = int16_t(ent_key_len(leaf, 0));
+  low.item = ent_item(leaf, 0);
+  low.dup_ok = ki->dup_ok;
+  low.child = old_low;
+  set_blk_low_path(node, ki->child);
+  int r = insert_entry(tree, &low, node, 0);
+  if (r == -1) set_blk_low_path(node, old_low);
+  if (B_rlse_node(tree, leaf, CB_CON_INS_NODE) == -1) return -1;
+  return r;
+}
+
+void B_rmvkey_here(Tree* tree, uint8_t* node, int16_t idx) {
+  int kc = blk_key_cnt(node);
+  if (!blk_is_leaf(node) && idx == -1) {
+    if (kc <= 0) {
+      if (kc == 0) set_blk_key_cnt(node, -1);  // no low_path any more
+      return;
+    }
+    set_blk_low_path(node, ent_child(node, 0));
+    idx = 0;
+  }
+  // Only entries of the directory can go.
+  if (kc < 1 || idx < 0 || idx >= kc) return;
+  int es = blk_ent_size(node);
+  bool shared = (idx > 0 && B_shares_key(node, idx - 1, idx)) || (idx < kc - 1 && B_shares_key(node, idx, idx + 1));
+  int off = ent_key_off(node, idx);
+  int len = ent_key_len(node, idx);
+  uint8_t* dir = node + BLK_HDR;
+  std::memmove(dir + size_t(idx) * es, dir + size_t(idx + 1) * es, size_t(kc - idx - 1) * es);
+  std::memset(dir + size_t(kc - 1) * es, 0, size_t(es));
+  set_blk_key_cnt(node, int16_t(kc - 1));
+  if (shared || len == 0) return;
+  int ks = blk_key_start(node);
+  int bs = tree->ctl->blksize;
+  if (off < ks || off + len > bs) return;  // a sound node never has this
+  std::memmove(node + ks + len, node + ks, size_t(off - ks));
+  std::memset(node + ks, 0, size_t(len));
+  set_blk_key_start(node, uint16_t(ks + len));
+  for (int j = 0; j < idx; ++j) set_ent_key_off(node, j, uint16_t(ent_key_off(node, j) + len));
+}

@@ -1,0 +1,168 @@
+// Fetching tree blocks safely, one-field header accessors, the descents to a
+// subtree and to the leftmost leaf, and node initialisation.
+#include <algorithm>
+
+#include "CBT/cbt_internal.h"
+
+// Index files come from outside: a block is used only when its header,
+// directory and key bytes lie inside it.
+int B_node_sound(const Tree* tree, const uint8_t* block) {
+  int blksize = tree->ctl->blksize;
+  Blk_Nbr low = blk_low_path(block);
+  int cnt = blk_key_cnt(block);
+  bool leaf = low == LEAF_LOW_PATH;
+  if (leaf ? cnt < 0 : cnt < -1) return 0;
+  if (!leaf && low < 0) return 0;
+  if (!leaf && low == 0 && cnt != -1) return 0;  // a released block
+  int dir_end = int(BLK_HDR) + std::max(cnt, 0) * blk_ent_size(block);
+  int key_start = blk_key_start(block);
+  if (dir_end > key_start || key_start > blksize) return 0;
+  for (int i = 0; i < cnt; i++) {
+    int off = ent_key_off(block, i), len = ent_key_len(block, i);
+    if (off + len > blksize) return 0;
+    if (len > 0 && off < key_start) return 0;
+  }
+  return 1;
+}
+
+Blk_Nbr B_walk_limit(const Tree* tree) {
+  Blk_Nbr n = std::min(tree->ctl->last_blk, blk_count(tree->ctl->pool_file));
+  return std::max<Blk_Nbr>(n, 1);
+}
+
+uint8_t* B_get_blk_nbr(Tree* tree, Blk_Nbr n, int16_t context) {
+  uint8_t* block = nullptr;
+  if (n >= 1 && n <= tree->ctl->last_blk) block = get_blk(tree->ctl->pool_file, n);
+  if (!block) B_fail(CB_ERR_GET_BLK, context);
+  return block;
+}
+
+uint8_t* B_get_node(Tree* tree, Blk_Nbr n, int16_t context) {
+  uint8_t* block = B_get_blk_nbr(tree, n, context);
+  if (block && !B_node_sound(tree, block)) {
+    rlse_blk(tree->ctl->pool_file, block);
+    B_fail(CB_ERR_CORRUPT, context);
+    return nullptr;
+  }
+  return block;
+}
+
+int B_rlse_node(Tree* tree, uint8_t* block, int16_t context) {
+  if (rlse_blk(tree->ctl->pool_file, block) == 1) return 1;
+  B_fail(CB_ERR_RLSE_BLK, context);
+  return -1;
+}
+
+int B_put_node(Tree* tree, uint8_t* block, int flush, int16_t context) {
+  if (put_blk(tree->ctl->pool_file, block, flush) == 1) return 1;
+  B_fail(CB_ERR_PUT_BLK, context);
+  return -1;
+}
+
+namespace {
+
+// Reads one header field of block n.
+template <class T, class Read>
+int read_field(Tree* tree, Blk_Nbr n, T* out, int16_t context, Read read) {
+  uint8_t* block = B_get_blk_nbr(tree, n, context);
+  if (!block) return -1;
+  *out = read(block);
+  return B_rlse_node(tree, block, context);
+}
+
+// Writes one sibling field of block n; the write reaches the disk later.
+int write_field(Tree* tree, Blk_Nbr n, Blk_Nbr v, int16_t context, void (*write)(uint8_t*, Blk_Nbr)) {
+  uint8_t* block = B_get_blk_nbr(tree, n, context);
+  if (!block) return -1;
+  write(block, v);
+  return B_put_node(tree, block, FLUSH_LATER, context);
+}
+
+}  // namespace
+
+int B_get_low_path(Tree* tree, Blk_Nbr n, Blk_Nbr* out) {
+  return read_field(tree, n, out, CB_CON_LOW_PATH, blk_low_path);
+}
+int B_get_right(Tree* tree, Blk_Nbr n, Blk_Nbr* out) {
+  return read_field(tree, n, out, CB_CON_GET_RIGHT, blk_right);
+}
+int B_get_left(Tree* tree, Blk_Nbr n, Blk_Nbr* out) {
+  return read_field(tree, n, out, CB_CON_GET_LEFT, blk_left);
+}
+int B_get_key_cnt(Tree* tree, Blk_Nbr n, int16_t* out) {
+  return read_field(tree, n, out, CB_CON_KEY_CNT, blk_key_cnt);
+}
+int B_fix_right(Tree* tree, Blk_Nbr n, Blk_Nbr v) {
+  return write_field(tree, n, v, CB_CON_FIX_RIGHT, set_blk_right);
+}
+int B_fix_left(Tree* tree, Blk_Nbr n, Blk_Nbr v) {
+  return write_field(tree, n, v, CB_CON_FIX_LEFT, set_blk_left);
+}
+
+Blk_Nbr B_loc_subtree(Tree* tree, const Key_Info* ki, Blk_Nbr n, int16_t* idx) {
+  uint8_t* block = B_get_node(tree, n, CB_CON_LOC_SUBTREE);
+  if (!block) return -1;
+  if (blk_is_leaf(block)) {  // only interior nodes have children
+    B_rlse_node(tree, block, CB_CON_LOC_SUBTREE);
+    B_fail(CB_ERR_CORRUPT, CB_CON_LOC_SUBTREE);
+    return -1;
+  }
+  int16_t p;
+  int r = B_key_info_loc(tree, ki, block, &p);
+  Blk_Nbr child;
+  if (r == 0) {
+    child = ent_child(block, p);
+    *idx = p;
+  } else {
+    *idx = int16_t(p - 1);
+    child = p == 0 ? blk_low_path(block) : ent_child(block, p - 1);
+  }
+  if (B_rlse_node(tree, block, CB_CON_LOC_SUBTREE) != 1) return -1;
+  return child;
+}
+
+int B_loc_low_blk(Tree* tree, Blk_Nbr n, Blk_Nbr* leaf) {
+  Blk_Nbr limit = B_walk_limit(tree);
+  for (Blk_Nbr steps = 0;; steps++) {
+    if (steps > limit) {  // the low paths loop
+      B_fail(CB_ERR_CORRUPT, CB_CON_LOW_BLK);
+      return -1;
+    }
+    *leaf = n;
+    uint8_t* block = B_get_node(tree, n, CB_CON_LOW_BLK);
+    if (!block) return -1;
+    n = blk_low_path(block);
+    if (B_rlse_node(tree, block, CB_CON_LOW_BLK) != 1) return -1;
+    if (n == LEAF_LOW_PATH) return 1;
+  }
+}
+
+int B_cmp_low_path(Tree* tree, const Key_Info* ki, const uint8_t* block, int* result) {
+  if (blk_key_cnt(block) == -1) {
+    *result = -1;
+    return 1;
+  }
+  Blk_Nbr leaf_nbr;
+  if (B_loc_low_blk(tree, blk_low_path(block), &leaf_nbr) != 1) return -1;
+  uint8_t* leaf = B_get_node(tree, leaf_nbr, CB_CON_LOW_BLK);
+  if (!leaf) return -1;
+  // An empty leaf holds nothing the key could sort below.
+  *result = blk_key_cnt(leaf) <= 0
+                ? 1
+                : B_key_item_cmp(tree, ki->key, ki->len, ki->item, ent_key(leaf, 0),
+                                 int16_t(ent_key_len(leaf, 0)), ent_item(leaf, 0));
+  return B_rlse_node(tree, leaf, CB_CON_LOW_BLK);
+}
+
+void B_init_node(uint8_t* block, Blk_Nbr low_path, Blk_Nbr left, Blk_Nbr right, uint16_t key_start) {
+  set_blk_low_path(block, low_path);
+  set_blk_left(block, left);
+  set_blk_right(block, right);
+  set_blk_key_cnt(block, -1);
+  set_blk_key_start(block, key_start);
+}
+
+void B_init_leaf(uint8_t* block, Blk_Nbr left, Blk_Nbr right, uint16_t key_start) {
+  B_init_node(block, LEAF_LOW_PATH, left, right, key_start);
+  set_blk_key_cnt(block, 0);
+}

@@ -1,0 +1,375 @@
+// Internals of the index library, shared by its source files.
+//
+// On-disk format (all integers little-endian):
+//
+// The file is an array of blocks of `blksize` bytes; block n starts at byte
+// n * blksize. Block 0 holds the 26-byte control record (rest zero); blocks
+// 1..last_blk are interior nodes, leaves or released blocks.
+//
+// Control record: blksize word, root, last_blk, first_leaf, last_leaf,
+// empty_list (Blk_Nbr each), depth word, parity word = XOR of the 12 words
+// before it.
+//
+// Block header (16 bytes): low_path (-1 in a leaf; the child below entry 0 in
+// an interior node; 0 in a released block), left_sib (in a released block:
+// the next block of the released chain), right_sib, key_cnt (signed; -1 in an
+// interior node without a low_path yet), key_start (lowest key byte; blksize
+// when there are none). The directory follows at offset 16: leaf entries of
+// 8 bytes (key_off, key_len, item), interior entries of 12 (plus child). Key
+// bytes are packed at the end of the block in directory order; neighbours
+// with equal keys may share one copy (same key_off).
+//
+// Blocks are lent by the pool (get_blk / empty_blk) and given back with
+// put_blk or rlse_blk. Fields are reached through the offsets and accessors
+// below, never through a struct laid over the bytes.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "CBT/cbtree.h"
+#include "formats/le.h"
+
+// ---------------------------------------------------------------------------
+// Control record (block 0).
+constexpr size_t CTL_BLKSIZE = 0;
+constexpr size_t CTL_ROOT = 2;
+constexpr size_t CTL_LAST_BLK = 6;
+constexpr size_t CTL_FIRST_LEAF = 10;
+constexpr size_t CTL_LAST_LEAF = 14;
+constexpr size_t CTL_EMPTY_LIST = 18;
+constexpr size_t CTL_DEPTH = 22;
+constexpr size_t CTL_PARITY = 24;
+constexpr size_t CTL_SIZE = 26;
+constexpr int CTL_WORDS = 12;  // words covered by the parity
+
+// Block header and directory entries.
+constexpr size_t BLK_LOW_PATH = 0;
+constexpr size_t BLK_LEFT_SIB = 4;
+constexpr size_t BLK_RIGHT_SIB = 8;
+constexpr size_t BLK_KEY_CNT = 12;
+constexpr size_t BLK_KEY_START = 14;
+constexpr size_t BLK_HDR = 16;
+
+constexpr size_t ENT_KEY_OFF = 0;
+constexpr size_t ENT_KEY_LEN = 2;
+constexpr size_t ENT_ITEM = 4;
+constexpr size_t ENT_CHILD = 8;
+constexpr int LEAF_ENT = 8;
+constexpr int NODE_ENT = 12;
+
+constexpr Blk_Nbr LEAF_LOW_PATH = -1;  // low_path of every leaf
+constexpr int16_t MIN_BLKSIZE = 33;
+constexpr int KEY_OVERHEAD = 28;  // header + one interior entry
+
+// Header fields of a block.
+inline Blk_Nbr blk_low_path(const uint8_t* b) { return les32(b + BLK_LOW_PATH); }
+inline Blk_Nbr blk_left(const uint8_t* b) { return les32(b + BLK_LEFT_SIB); }
+inline Blk_Nbr blk_right(const uint8_t* b) { return les32(b + BLK_RIGHT_SIB); }
+inline int16_t blk_key_cnt(const uint8_t* b) { return les16(b + BLK_KEY_CNT); }
+inline uint16_t blk_key_start(const uint8_t* b) { return le16(b + BLK_KEY_START); }
+inline void set_blk_low_path(uint8_t* b, Blk_Nbr v) { put_le32(b + BLK_LOW_PATH, uint32_t(v)); }
+inline void set_blk_left(uint8_t* b, Blk_Nbr v) { put_le32(b + BLK_LEFT_SIB, uint32_t(v)); }
+inline void set_blk_right(uint8_t* b, Blk_Nbr v) { put_le32(b + BLK_RIGHT_SIB, uint32_t(v)); }
+inline void set_blk_key_cnt(uint8_t* b, int16_t v) { put_le16(b + BLK_KEY_CNT, uint16_t(v)); }
+inline void set_blk_key_start(uint8_t* b, uint16_t v) { put_le16(b + BLK_KEY_START, v); }
+
+inline bool blk_is_leaf(const uint8_t* b) { return blk_low_path(b) == LEAF_LOW_PATH; }
+inline int blk_ent_size(const uint8_t* b) { return blk_is_leaf(b) ? LEAF_ENT : NODE_ENT; }
+
+// Directory entry i of a block.
+inline uint8_t* ent_ptr(uint8_t* b, int i) { return b + BLK_HDR + size_t(i) * size_t(blk_ent_size(b)); }
+inline const uint8_t* ent_ptr(const uint8_t* b, int i) {
+  return b + BLK_HDR + size_t(i) * size_t(blk_ent_size(b));
+}
+inline uint16_t ent_key_off(const uint8_t* b, int i) { return le16(ent_ptr(b, i) + ENT_KEY_OFF); }
+inline uint16_t ent_key_len(const uint8_t* b, int i) { return le16(ent_ptr(b, i) + ENT_KEY_LEN); }
+inline Item ent_item(const uint8_t* b, int i) { return les32(ent_ptr(b, i) + ENT_ITEM); }
+inline Blk_Nbr ent_child(const uint8_t* b, int i) { return les32(ent_ptr(b, i) + ENT_CHILD); }
+inline const uint8_t* ent_key(const uint8_t* b, int i) { return b + ent_key_off(b, i); }
+inline void set_ent_key_off(uint8_t* b, int i, uint16_t v) { put_le16(ent_ptr(b, i) + ENT_KEY_OFF, v); }
+inline void set_ent_key_len(uint8_t* b, int i, uint16_t v) { put_le16(ent_ptr(b, i) + ENT_KEY_LEN, v); }
+inline void set_ent_item(uint8_t* b, int i, Item v) { put_le32(ent_ptr(b, i) + ENT_ITEM, uint32_t(v)); }
+inline void set_ent_child(uint8_t* b, int i, Blk_Nbr v) { put_le32(ent_ptr(b, i) + ENT_CHILD, uint32_t(v)); }
+
+// ---------------------------------------------------------------------------
+// Singly linked lists whose elements carry a `next` pointer (MEMBER).
+template <class T>
+void add_member(T** list, T* elem) {
+  elem->next = *list;
+  *list = elem;
+}
+template <class T>
+int is_member(T* const* list, const T* elem) {
+  for (const T* p = *list; p; p = p->next)
+    if (p == elem) return 1;
+  return 0;
+}
+template <class T>
+int del_member(T** list, T* elem) {
+  for (T** link = list; *link; link = &(*link)->next) {
+    if (*link == elem) {
+      *link = elem->next;
+      elem->next = nullptr;
+      return 1;
+    }
+  }
+  return 0;
+}
+
+// ---------------------------------------------------------------------------
+// Buffer pool (BUFPOOL, BLOCKIO).
+
+struct Buf_Hdr {
+  Buf_Hdr* next = nullptr;  // towards the most recently used end
+  Buf_Hdr* prev = nullptr;  // towards the least recently used end
+  int16_t pin_cnt = 0;
+  int fd = -1;              // file handle for write-back; -1 = holds no block
+  uint32_t file_id = 0;     // identity of the Pool_File open; 0 = none
+  Blk_Nbr blk = -1;
+  int16_t size = 0;         // block size of the file the block belongs to
+  int16_t dirty = 0;
+  uint8_t* data = nullptr;  // the pool's bufsize bytes
+};
+
+struct Pool {
+  Pool* next = nullptr;
+  Buf_Hdr* head = nullptr;  // least recently used
+  Buf_Hdr* tail = nullptr;  // most recently used
+  int16_t bufsize = 0;
+};
+
+struct Pool_File {
+  Pool_File* next = nullptr;
+  int fd = -1;
+  uint32_t id = 0;          // never reused, so a stale buffer never matches a later open
+  Pool* pool = nullptr;
+  int16_t blksize = 0;
+  Blk_Nbr nblks = 0;        // whole blocks the file holds (grows as blocks are written)
+};
+
+// bufpool_err codes.
+enum : int16_t {
+  BP_OK = 0,
+  BP_BAD_POOL = 1,
+  BP_NO_MEMORY = 2,
+  BP_NO_BUFFER = 3,
+  BP_DISK = 4,
+  BP_PINNED = 6,
+  BP_BLKSIZE = 7,
+  BP_BAD_FILE = 8
+};
+extern int16_t bufpool_err;
+
+// put_blk modes.
+enum Flush : int { FLUSH_LATER = 0, FLUSH_NOW = 1 };
+
+Pool* mk_pool(int16_t bufsize, int16_t count);
+int free_pool(Pool* pool);
+int expand_pool(Pool* pool, int count);  // number added
+int shrink_pool(Pool* pool, int count);  // number removed
+// Opens a file whose first word (the block size) is 33 to bufsize bytes.
+Pool_File* open_blks(const char* path, Pool* pool);
+int close_blks(Pool_File* pf);
+uint8_t* get_blk(Pool_File* pf, Blk_Nbr blk);
+uint8_t* empty_blk(Pool_File* pf, Blk_Nbr blk);
+int put_blk(Pool_File* pf, uint8_t* data, int flush);
+int rlse_blk(Pool_File* pf, uint8_t* data);
+int flush_blks(Pool_File* pf);
+int readblk(int fd, Blk_Nbr blk, int16_t size, uint8_t* buf);
+int writeblk(int fd, Blk_Nbr blk, int16_t size, const uint8_t* buf);
+// Pool bookkeeping for tests and walk bounds.
+const Buf_Hdr* find_buf(const Pool* pool, const uint8_t* data);
+Blk_Nbr blk_count(const Pool_File* pf);
+
+// ---------------------------------------------------------------------------
+// Library frame (CBINIT, CBEXIT, CTLREC, BTREE, ...).
+
+struct Ctl_Rec {
+  // The on-disk words, authoritative while the file is open.
+  int16_t blksize = 0;
+  Blk_Nbr root = 0;
+  Blk_Nbr last_blk = 0;
+  Blk_Nbr first_leaf = 0;
+  Blk_Nbr last_leaf = 0;
+  Blk_Nbr empty_list = 0;
+  uint16_t depth = 0;
+  uint16_t parity = 0;
+  Ctl_Rec* next = nullptr;
+  int16_t open_cnt = 0;
+  Pool_File* pool_file = nullptr;
+  std::string path;
+};
+
+struct Tree {
+  Tree* next = nullptr;
+  Ctl_Rec* ctl = nullptr;
+  Cb_Cmp cmp = nullptr;
+  int16_t cur_state = -2;  // -2 not positioned, 1 on an entry, -3 past the end
+  Blk_Nbr cur_blk = -1;
+  int16_t cur_idx = -1;
+  int16_t mark_state = -1;
+  Blk_Nbr mark_blk = -1;
+  int16_t mark_idx = -1;
+  Blk_Nbr cur_hops = 0;    // leaves crossed since the cursor was placed (loop guard)
+};
+
+// Cursor states.
+enum : int16_t { CUR_ON = 1, CUR_UNSET = -2, CUR_END = -3 };
+
+extern Pool* B_cbtpool;
+extern Tree* B_valid_trees;
+extern Ctl_Rec* B_ctl_list;
+extern int16_t B_bufsize;
+extern int16_t B_bufcnt;
+
+// Records the failure of a step.
+inline void B_fail(int16_t err, int16_t con) {
+  cberrcode = err;
+  cbconcode = con;
+}
+
+void B_clearbufs();
+Tree* B_treealloc(Cb_Cmp cmp, Ctl_Rec* ctl);
+int B_treefree(Tree* tree);
+int B_is_tree_valid(const Tree* tree);
+Ctl_Rec* B_ctlalloc(const char* path);
+Ctl_Rec* B_ctlfind(const char* path);
+int B_ctlfree(Ctl_Rec* ctl);
+int B_is_ctl_valid(const Ctl_Rec* ctl);
+int B_ctlload(Ctl_Rec* ctl);
+int B_ctlsave(Ctl_Rec* ctl);
+int B_ctlmake(Ctl_Rec* ctl, int16_t blksize);
+uint16_t B_calc_parity(const uint16_t* words, int count);
+// Checks the handle, then its control record (15 / 14, context 10): 1 / 0.
+int B_check_tree(const Tree* tree);
+// Undoes a failed create or open: frees the handle, and the control record
+// when no other handle uses it.
+void B_drop_handle(Tree* tree, Ctl_Rec* ctl);
+
+// ---------------------------------------------------------------------------
+// Keys and node search (CBKEYCMP, KEYVALID, SPACE, NODE).
+
+struct Key_Info {
+  const uint8_t* key = nullptr;
+  int16_t len = 0;
+  Item item = 0;
+  int16_t dup_ok = 0;
+  Blk_Nbr child = 0;
+};
+
+int B_key_item_cmp(const Tree* tree, const uint8_t* key, int16_t len, Item item,
+                   const uint8_t* ekey, int16_t elen, Item eitem);
+int B_loc_key(const Tree* tree, const uint8_t* key, int16_t len, Item item,
+              const uint8_t* block, int16_t* idx);
+int B_key_info_loc(const Tree* tree, const Key_Info* ki, const uint8_t* block, int16_t* idx);
+int B_node_keycmp(const Tree* tree, const Key_Info* ki, const uint8_t* block, int16_t idx);
+int B_key_match(const Tree* tree, const uint8_t* b1, int16_t i1, const uint8_t* b2, int16_t i2);
+int B_cur_key_match(Tree* tree, const uint8_t* key, int16_t len);
+int B_cmp_low_path(Tree* tree, const Key_Info* ki, const uint8_t* block, int* result);
+int B_is_dup_error(const Tree* tree, const Key_Info* ki, const uint8_t* block, int16_t idx);
+// 1 when the new entry may share the key bytes of a neighbour of idx (equal,
+// non-empty key); *key_off is that neighbour's key_off.
+int B_is_k_info_dup(const Tree* tree, const Key_Info* ki, const uint8_t* block, int16_t idx,
+                    uint16_t* key_off);
+// 1 when entries i and j hold one copy of key bytes: equal non-zero length
+// and equal key_off. A zero-length key shares nothing, even at the same offset.
+int B_shares_key(const uint8_t* block, int i, int j);
+int B_is_key_valid(int len);
+
+int B_calc_used_space(const Tree* tree, const uint8_t* block);
+int B_calc_free_space(const Tree* tree, const uint8_t* block);
+int B_calc_key_space(const uint8_t* block, int first, int last);
+int B_key_fit(const Tree* tree, const Key_Info* ki, const uint8_t* block, int idx, int first, int last);
+
+Blk_Nbr B_loc_subtree(Tree* tree, const Key_Info* ki, Blk_Nbr n, int16_t* idx);
+int B_loc_low_blk(Tree* tree, Blk_Nbr n, Blk_Nbr* leaf);
+int B_get_low_path(Tree* tree, Blk_Nbr n, Blk_Nbr* out);
+int B_get_right(Tree* tree, Blk_Nbr n, Blk_Nbr* out);
+int B_get_left(Tree* tree, Blk_Nbr n, Blk_Nbr* out);
+int B_get_key_cnt(Tree* tree, Blk_Nbr n, int16_t* out);
+int B_fix_right(Tree* tree, Blk_Nbr n, Blk_Nbr v);
+int B_fix_left(Tree* tree, Blk_Nbr n, Blk_Nbr v);
+void B_init_node(uint8_t* block, Blk_Nbr low_path, Blk_Nbr left, Blk_Nbr right, uint16_t key_start);
+void B_init_leaf(uint8_t* block, Blk_Nbr left, Blk_Nbr right, uint16_t key_start);
+
+// Checks of blocks read from the file (NODE). A node is sound when its
+// header, directory and every entry's key bytes lie inside the block and it
+// is not a released block (low_path 0 with entries). 1 / 0; no status set.
+int B_node_sound(const Tree* tree, const uint8_t* block);
+// get_blk of a tree block: n must lie in 1..last_blk (else error 6), the read
+// must succeed (6) and the block must be sound (20, the block given back).
+// The context is the caller's step. Null on failure.
+uint8_t* B_get_node(Tree* tree, Blk_Nbr n, int16_t context);
+// As B_get_node without the soundness test, for header fields only (every
+// block holds a whole header).
+uint8_t* B_get_blk_nbr(Tree* tree, Blk_Nbr n, int16_t context);
+// rlse_blk / put_blk with the errors 9 / 8 in the caller's context.
+int B_rlse_node(Tree* tree, uint8_t* block, int16_t context);
+int B_put_node(Tree* tree, uint8_t* block, int flush, int16_t context);
+// Most blocks a walk or a descent can meet before it must have looped.
+Blk_Nbr B_walk_limit(const Tree* tree);
+
+// ---------------------------------------------------------------------------
+// Cursor (CBHEAD, CBNEXT, CBKEY, CBFIND).
+int B_cur_first(Tree* tree);
+int B_cur_next(Tree* tree);
+int B_cur_item(Tree* tree, Item* item);
+int B_find_leaf(Tree* tree, const uint8_t* key, int16_t len, Item item);
+void B_cur_set(Tree* tree, Blk_Nbr blk, int16_t idx);  // on an entry
+void B_cur_end(Tree* tree);                            // past the end
+// The leaf under the cursor, pinned, with cur_idx inside it (else error 6,
+// 20 or 16 in the caller's context).
+uint8_t* B_get_cur_leaf(Tree* tree, int16_t context);
+
+// ---------------------------------------------------------------------------
+// Insertion, overflow handling and removal (CBINSERT, ROOT, INSNODE,
+// MAKEFIT, OFFLEFT, OFFRIGHT, GEBLOCK, MOVEKEY, HERE, DELNODE, JOINNODE).
+// Insertion outcomes: 1 stored, 2 split, 4 shifted, 5 stored while shifting.
+int B_ins_new_tree(Tree* tree, Key_Info* ki);
+int B_ins_tree(Tree* tree, Key_Info* ki);
+int B_add_low_key(Tree* tree, Key_Info* ki, Blk_Nbr blk, Blk_Nbr parent, int16_t parent_idx);
+int B_ins_node(Tree* tree, Key_Info* ki, Blk_Nbr blk, Blk_Nbr parent, int16_t parent_idx);
+int B_add_key(Tree* tree, Key_Info* ki, Blk_Nbr blk, uint8_t* node, int16_t idx);
+int B_addkey_here(Tree* tree, Key_Info* ki, uint8_t* node, int16_t idx);
+int B_resync_parent(Tree* tree, Blk_Nbr blk, int16_t idx, Blk_Nbr parent, int16_t parent_idx);
+int B_ins_child_key(Tree* tree, Blk_Nbr blk, uint8_t* node, Blk_Nbr child, Blk_Nbr parent,
+                    int16_t parent_idx, int16_t* idx);
+int B_make_root(Tree* tree);
+int B_new_root_node(Tree* tree);
+int B_ins_complications(Tree* tree, Key_Info* ki, uint8_t* node, int16_t idx);
+uint8_t* B_get_empty_block(Tree* tree, Blk_Nbr* blk);
+int B_make_key_fit(Tree* tree, Key_Info* ki, Blk_Nbr blk, uint8_t* node, int16_t idx, Blk_Nbr parent,
+                   int16_t parent_idx);
+int B_right_offload(Tree* tree, Key_Info* ki, uint8_t* node, int16_t idx, Blk_Nbr parent,
+                    int16_t parent_idx);
+int B_left_offload(Tree* tree, Key_Info* ki, uint8_t* node, int16_t idx, Blk_Nbr parent,
+                   int16_t parent_idx);
+int B_leaf_right_offload(Tree* tree, Key_Info* ki, uint8_t* node, int16_t idx, uint8_t* sib);
+int B_leaf_left_offload(Tree* tree, Key_Info* ki, uint8_t* node, int16_t idx, uint8_t* sib);
+int B_node_right_offload(Tree* tree, Key_Info* ki, uint8_t* node, int16_t idx, uint8_t* sib);
+int B_node_left_offload(Tree* tree, Key_Info* ki, uint8_t* node, int16_t idx, uint8_t* sib);
+int B_split_node(Tree* tree, Key_Info* ki, Blk_Nbr blk, uint8_t* node, int16_t idx, Blk_Nbr parent,
+                 int16_t parent_idx);
+int B_split_keep_right(Tree* tree, Key_Info* ki, Blk_Nbr blk, uint8_t* node, int16_t idx,
+                       Blk_Nbr parent, int16_t parent_idx);
+int B_split_keep_left(Tree* tree, Key_Info* ki, Blk_Nbr blk, uint8_t* node, int16_t idx,
+                      Blk_Nbr parent, int16_t parent_idx);
+int B_new_right_sib(Tree* tree, Blk_Nbr blk, uint8_t* node);
+int B_del_node(Tree* tree, Key_Info* ki, Blk_Nbr blk, Blk_Nbr parent, int16_t parent_idx);
+int B_compress_tree(Tree* tree, Blk_Nbr parent, int16_t parent_idx);
+int B_combined_space(Tree* tree, Blk_Nbr left, Blk_Nbr right);
+int B_join_node(Tree* tree, Blk_Nbr blk);
+int B_release_node(Tree* tree, Blk_Nbr blk, uint8_t* node);
+int B_rmv_root(Tree* tree);
+// The removal steps need the tree for its block size.
+void B_rmvkey_here(Tree* tree, uint8_t* node, int16_t idx);
+void B_del_key(Tree* tree, Blk_Nbr blk, uint8_t* node, int16_t idx);
+int B_move_right(Tree* tree, Blk_Nbr blk, int16_t k);
+int B_move_left(Tree* tree, Blk_Nbr blk, int16_t k);
+// Cursors and marks of every handle on the tree's file that stand in block
+// `from` at an index in [lo, hi) move to block `to`, index + delta (MOVEKEY).
+void B_move_cursors(Tree* tree, Blk_Nbr from, int lo, int hi, Blk_Nbr to, int delta);
+// Those standing at (blk, idx) go past the end: state -3, block and index -1.
+void B_end_cursors(Tree* tree, Blk_Nbr blk, int idx);
