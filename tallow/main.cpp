@@ -37,11 +37,20 @@ std::string upper(std::string s) {
   return s;
 }
 
-// The help text: BRAMBLE.HLP beside the running program, copied to standard
-// error. Always ends the run with 1.
+// Where an installed TALLOW keeps its help file, relative to the directory
+// of the binary (the build sets it from the install layout).
+#ifndef WREN_HELP_FROM_BIN
+#define WREN_HELP_FROM_BIN "../share/wrenutil/"
+#endif
+
+// The help text: BRAMBLE.HLP beside the running program, else in the
+// installed data directory, copied to standard error. Always ends the run
+// with 1.
 [[noreturn]] void show_help(const char* argv0) {
-  std::string name = upper(dos_dir_part(program_path(argv0)) + HELP_FILE);
+  std::string dir = dos_dir_part(program_path(argv0));
+  std::string name = upper(dir + HELP_FILE);
   DosFile help(dos_fopen(name, "rb"));
+  if (!help) help.reset(dos_fopen(upper(dir + WREN_HELP_FROM_BIN + HELP_FILE), "rb"));
   if (!help) {
     std::fprintf(stderr, "\n\aERROR: Can't find help file...`%s'\n", name.c_str());
     std::exit(1);
