@@ -1,0 +1,47 @@
+// A started library and a scratch directory for index library tests.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "CBT/cbt_internal.h"
+#include "tests/support/files.h"
+#include "tests/support/index_image.h"
+
+class CbtTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    cbkeyfold(CB_FOLD_LOWER);
+    ASSERT_EQ(cbinit(0, 0), 1);
+  }
+  void TearDown() override {
+    if (B_cbtpool) cbexit();
+    cbkeyfold(CB_FOLD_LOWER);
+  }
+  // Writes an index image and returns its path.
+  std::string put(const std::string& name, const std::string& bytes) {
+    std::string p = dir / name;
+    write_file(p, bytes);
+    return p;
+  }
+  Tree* open_image(const std::string& bytes) {
+    return cbopen(put("t.ndx", bytes).c_str(), nullptr);
+  }
+  TempDir dir;
+};
+
+// Every entry of the tree walked with cbhead / cbkey / cbnext, as "key/item".
+inline std::vector<std::string> walk(Tree* t, int* last = nullptr) {
+  std::vector<std::string> out;
+  Item item = 0;
+  int r = cbhead(t, &item);
+  for (int guard = 0; r == 1 && guard < 100000; guard++) {
+    char key[600];
+    if (cbkey(t, key, sizeof key) != 1) break;
+    out.push_back(std::string(key) + "/" + std::to_string(item));
+    r = cbnext(t, &item);
+  }
+  if (last) *last = r;
+  return out;
+}
