@@ -1,0 +1,55 @@
+// A scratch board for DELVE runs: drive C: is a temporary directory, the
+// parameter file is C:\BOARD\MAIN.PRM with the system directory C:\SYS\,
+// file areas live under C:\FILES\.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "tests/support/filedb_builder.h"
+#include "tests/support/files.h"
+#include "tests/support/run.h"
+
+// What every run that finds its system directory prints first.
+extern const char* const kDelveHead;
+
+class DelveBoard {
+ public:
+  DelveBoard();
+
+  // Host path of a path relative to drive C:.
+  std::string host(const std::string& rel) const { return root_ / rel; }
+
+  // A file area: a SysFile.Dat record with this DOWNLOAD PATH (a DOS path)
+  // and its NUMBER.FDX key.
+  void area(uint16_t number, const std::string& download_path);
+  // A NUMBER.FDX entry with any item.
+  void number_key(uint16_t number, int32_t item) { keys_.emplace_back(number, item); }
+  std::string& sysfile() { return sysfile_; }
+
+  FileDbBuilder db;
+
+  // Writes SysFile.Dat, NUMBER.FDX, filesbbs.adx and filesbbs.dat.
+  void write() const;
+    // Runs in drive C:'s root with WREN=C:\BOARD\MAIN unless env says otherwise.
+  RunResult run(const std::vector<std::string>& args,
+                const std::map<std::string, std::string>& env = {},
+                const std::vector<std::string>& unset = {}) const;
+  RunResult run_program_as(const std::string& program, const std::vector<std::string>& args,
+                           const std::map<std::string, std::string>& env = {},
+                           const std::vector<std::string>& unset = {}) const;
+
+ private:
+  TempDir root_;
+  std::string sysfile_;
+  std::vector<std::pair<uint16_t, int32_t>> keys_;
+};
+
+// The parameter file with this system_path (version 18).
+std::string prm_with_system_path(const std::string& system_path);
+// Writes NUMBER.FDX with the library: keys "%05d", items as given.
+void write_number_index(const std::string& host_path,
+                        const std::vector<std::pair<uint16_t, int32_t>>& keys);

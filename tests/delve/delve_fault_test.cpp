@@ -1,0 +1,85 @@
+// DELVE under failing file operations (the fault hook fails the k-th one):
+// the old list is never lost, and a failed write of FILES.BBS is an
+// abnormal end, never a success.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <set>
+
+#include "tests/delve/delve_board.h"
+
+namespace {
+
+TEST(DelveFaults, EveryFailedOperationKeepsTheOldList) {
+  DelveBoard b;
+  b.area(1, "C:\\FILES\\UP\\");
+  uint32_t first = b.db.add(FdbEntryBuilder(1, "ONE.ZIP", FDB_FILE).description("first"));
+  b.db.add(FdbEntryBuilder(1, "TWO.ZIP", FDB_FILE).description("second"));
+  b.db.area(1, first);
+  b.write();
+  const std::string old_list = "OLD.ZIP        old\r\n";
+  const std::string new_list = "ONE.ZIP        first\r\nTWO.ZIP        second\r\n";
+  const std::string bbs = b.host("FILES/UP/FILES.BBS"), bak = b.host("FILES/UP/FILES.BAK");
+  const std::string mark = b.host("fault-fired");
+
+  std::set<std::string> abnormal_ends;
+  int k = 1;
+  for (;; ++k) {
+    ASSERT_LT(k, 500) << "the fault never stopped firing";
+    write_file(bbs, old_list);
+    write_file(bak, "older\r\n");
+    std::remove(mark.c_str());
+    RunResult r = b.run_program_as(PROGRAM_DELVE_FAULTY, {"1"},
+                                   {{"WREN_FAULT_AT", std::to_string(k)}, {"WREN_FAULT_MARK", mark}});
+    if (!file_exists(mark)) {  // the run ended before the k-th operation
+      EXPECT_EQ(r.status, 0);
+      EXPECT_EQ(read_file(bbs), new_list);
+      EXPECT_EQ(read_file(bak), old_list);
+      break;
+    }
+    ASSERT_TRUE(r.status == 0 || r.status == 3) << "k=" << k << " status " << r.status;
+    EXPECT_TRUE(read_file(bbs) == old_list || read_file(bak) == old_list) << "k=" << k;
+    // Abnormal ends in the list writer name the failed call on the error
+    // stream; a parameter file that cannot be read just ends the run.
+    if (r.status == 3 && r.out.find("sys files path") != std::string::npos) {
+      std::string last = r.out.substr(r.out.rfind('\n', r.out.size() - 2) + 1);
+      abnormal_ends.insert(last.substr(0, last.find(' ')));
+      EXPECT_EQ(r.err, "Input/output error\n") << "k=" << k;
+    }
+    // A failed write of the new list is an abnormal end, with the old list in FILES.BAK.
+    if (r.out.find("cannot write `C:\\FILES\\UP\\FILES.BBS'\n") != std::string::npos) {
+      EXPECT_EQ(r.status, 3) << "k=" << k;
+      EXPECT_EQ(read_file(bak), old_list) << "k=" << k;
+    }
+  }
+  EXPECT_GT(k, 10);
+  for (const char* start : {"Unable", "cannot"}) EXPECT_TRUE(abnormal_ends.count(start)) << start;
+}
+
+TEST(DelveFaults, EachStepOfTheRotationReportsItsName) {
+  DelveBoard b;
+  b.area(1, "C:\\FILES\\UP\\");
+  b.db.area(1, b.db.add(FdbEntryBuilder(1, "ONE.ZIP", FDB_FILE).description("first")));
+  b.write();
+  const std::string mark = b.host("fault-fired");
+  std::set<std::string> seen;
+  for (int k = 1; k < 500; ++k) {
+    write_file(b.host("FILES/UP/FILES.BBS"), "old\r\n");
+    write_file(b.host("FILES/UP/FILES.BAK"), "older\r\n");
+    std::remove(mark.c_str());
+    RunResult r = b.run_program_as(PROGRAM_DELVE_FAULTY, {"1"},
+                                   {{"WREN_FAULT_AT", std::to_string(k)}, {"WREN_FAULT_MARK", mark}});
+    if (!file_exists(mark)) break;
+    for (const char* m : {"cannot delete `C:\\FILES\\UP\\FILES.BAK'\n",
+                          "cannot rename `C:\\FILES\\UP\\FILES.BBS' to `C:\\FILES\\UP\\FILES.BAK'\n",
+                          "Unable to open `C:\\FILES\\UP\\FILES.BBS'\n",
+                          "cannot write `C:\\FILES\\UP\\FILES.BBS'\n"})
+      if (r.out.size() >= std::strlen(m) && r.out.compare(r.out.size() - std::strlen(m), std::string::npos, m) == 0) {
+        EXPECT_EQ(r.status, 3) << m;
+        seen.insert(m);
+      }
+  }
+  EXPECT_EQ(seen.size(), 4u);
+}
+
+}  // namespace

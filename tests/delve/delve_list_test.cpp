@@ -1,0 +1,460 @@
+// FILES.BBS as DELVE writes it: lines per entry, the walk over the file
+// database, the FILES.BAK rotation and the failures on the way.
+#include <gtest/gtest.h>
+
+#include <dirent.h>
+
+#include <map>
+#include <optional>
+#include <set>
+
+#include "formats/le.h"
+#include "tests/delve/delve_board.h"
+
+namespace {
+
+constexpr uint8_t F = FDB_FILE;
+
+// A board with area 1 in C:\FILES\UPLOADS\ and area 2 in C:\FILES\GAMES\.
+struct ListBoard : DelveBoard {
+  ListBoard() {
+    area(1, "C:\\FILES\\UPLOADS\\");
+    area(2, "C:\\FILES\\GAMES\\");
+    make_dirs(host("FILES/UPLOADS"));
+    make_dirs(host("FILES/GAMES"));
+  }
+  std::string uploads(const std::string& name) const { return read_file(host("FILES/UPLOADS/" + name)); }
+  bool in_uploads(const std::string& name) const { return file_exists(host("FILES/UPLOADS/" + name)); }
+};
+
+const std::string kArea1Head = std::string(kDelveHead) +
+                               "processing area 1\n"
+                               "filepath = `C:\\FILES\\UPLOADS\\'\n";
+
+// The host line ends of a FILES.BBS, as the console shows its lines.
+std::string console_of(const std::string& list) {
+  std::string out;
+  for (size_t i = 0; i < list.size(); ++i)
+    if (!(list[i] == '\r' && i + 1 < list.size() && list[i + 1] == '\n')) out += list[i];
+  return out;
+}
+
+std::set<std::string> dir_names(const std::string& dir) {
+  std::set<std::string> names;
+  if (DIR* d = opendir(dir.c_str())) {
+    while (dirent* e = readdir(d))
+      if (e->d_name[0] != '.') names.insert(e->d_name);
+    closedir(d);
+  }
+  return names;
+}
+
+TEST(DelveList, NameInThirteenColumnsThenDescription) {
+  ListBoard b;
+  b.db.area(1, b.db.add(FdbEntryBuilder(1, "ABC.ZIP", F).description("Hello")));
+  b.write();
+  RunResult r = b.run({"1"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(b.uploads("FILES.BBS"), "ABC.ZIP        Hello\r\n");
+  EXPECT_EQ(r.out, kArea1Head + "ABC.ZIP        Hello\n");
+}
+
+TEST(DelveList, EntryFlagsDecideTheLine) {
+  struct Case {
+    uint8_t flags;
+    const char* name;
+    std::optional<std::string> desc;  // none: desc_len 0
+    const char* line;                 // "" = no line
+  };
+  const Case cases[] = {
+      {0x01, "ONE.ZIP", "file", "ONE.ZIP        file\r\n"},
+      {0x20, "TWENTY.ZIP", std::nullopt, "TWENTY.ZIP       ** No Description **\r\n"},
+      {0x80 | 0x01, "GONE.ZIP", "passed over", ""},
+      {0x80 | 0x02, "GONE.TXT", "passed over", ""},
+      {0x01 | 0x08, "HIDDEN.ZIP", "no line", ""},
+      {0x01 | 0x08 | 0x02, "HIDDEN.ZIP", "a comment instead", "a comment instead\r\n"},
+      {0x20 | 0x40 | 0x02, "HIDDEN.ZIP", std::nullopt, " \r\n"},
+      {0x02, "", "just a comment", "just a comment\r\n"},
+      {0x01 | 0x02, "", "no name: a comment", "no name: a comment\r\n"},
+      {0x01, "", "no name, no comment", ""},
+      {0x00, "NOFLAGS.ZIP", "nothing", ""},
+      {0x01 | 0x02, "BOTH.ZIP", "the file line wins", "BOTH.ZIP       the file line wins\r\n"},
+      {0x01, "LONGFILENAME.TXT", "longer than 13", "LONGFILENAME.TXT  longer than 13\r\n"},
+      {0x01, "EMBED.ZIP", std::string("cut\0here", 8), "EMBED.ZIP      cut\r\n"},
+  };
+  ListBoard b;
+  std::string expected;
+  uint32_t first = 0;
+  for (const Case& c : cases) {
+    FdbEntryBuilder e(1, c.name, c.flags);
+    if (c.desc) e.description(*c.desc);
+    uint32_t at = b.db.add(e);
+    if (&c == cases) first = at;
+    expected += c.line;
+  }
+  b.db.area(1, first);
+  b.write();
+  RunResult r = b.run({"1"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(b.uploads("FILES.BBS"), expected);
+  EXPECT_EQ(r.out, kArea1Head + console_of(expected));
+}
+
+TEST(DelveList, LineEndsInsideTextsBecomeCrLf) {
+  ListBoard b;
+  b.db.area(1, b.db.add(FdbEntryBuilder(1, "A.ZIP", F).description("two\nlines")));
+  b.write();
+  RunResult r = b.run({"1"});
+  EXPECT_EQ(b.uploads("FILES.BBS"), "A.ZIP          two\r\nlines\r\n");
+  EXPECT_EQ(r.out, kArea1Head + "A.ZIP          two\nlines\n");
+}
+
+// desc_len 0, extra_len 5, other_len 3: the entry takes 72 bytes, and only
+// full mode shows the extra text (in FILES.BBS alone, before the line).
+TEST(DelveList, ExtraTextOnlyInFullMode) {
+  ListBoard b;
+  uint32_t first = b.db.add(FdbEntryBuilder(1, "X.ZIP", F).extra_text("EXTRA").other_text("OTH"));
+  uint32_t second = b.db.add(FdbEntryBuilder(1, "Y.ZIP", F).description("y").extra_text("+\n"));
+  ASSERT_EQ(second - first, 72u);
+  b.db.area(1, first);
+  b.write();
+
+  RunResult plain = b.run({"1"});
+  const std::string plain_list = "X.ZIP            ** No Description **\r\nY.ZIP          y\r\n";
+  EXPECT_EQ(b.uploads("FILES.BBS"), plain_list);
+  EXPECT_EQ(plain.out, kArea1Head + console_of(plain_list));
+
+  RunResult full = b.run({"-f"});
+  EXPECT_EQ(full.status, 0);
+  EXPECT_EQ(b.uploads("FILES.BBS"),
+            "EXTRAX.ZIP            ** No Description **\r\n+\r\nY.ZIP          y\r\n");
+  EXPECT_EQ(full.out, std::string(kDelveHead) + "processing area 1\n" + console_of(plain_list));
+}
+
+// Without walk flag 0x02: a run of the area's entries ends at an entry of
+// another area, and the walk goes on at the first continuation met.
+TEST(DelveWalk, RunsJoinedByContinuation) {
+  // Which entries carry a continuation: the spec'd example (A2 to A9), and
+  // two continuations in one run, of which only the first met counts.
+  const std::vector<std::pair<const char*, const char*>> links[] = {
+      {{"A2", "A9"}},
+      {{"A1", "A9"}, {"A2", "A11"}},
+  };
+  for (const auto& link : links) {
+    ListBoard b;
+    std::map<std::string, uint32_t> at;
+    for (auto [area, name] : std::vector<std::pair<uint16_t, const char*>>{
+             {1, "A1"}, {1, "A2"}, {2, "B1"}, {1, "A9"}, {1, "A10"}, {3, "C1"}, {1, "A11"}})
+      at[name] = b.db.add(FdbEntryBuilder(area, name, F).description(name));
+    for (auto [from, to] : link) b.db.link(at[from], at[to]);
+    b.db.area(1, at["A1"]);
+    b.write();
+    RunResult r = b.run({"1"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(b.uploads("FILES.BBS"),
+              "A1             A1\r\nA2             A2\r\nA9             A9\r\nA10            A10\r\n");
+  }
+}
+
+// With walk flag 0x02 a continuation is visited right after the entry that
+// names it, with its own continuation, before the walk returns.
+TEST(DelveWalk, FollowAtOnceJumpsAndReturns) {
+  ListBoard b;
+  auto entry = [&](uint16_t area, const char* name) {
+    return b.db.add(FdbEntryBuilder(area, name, F).description(name));
+  };
+  uint32_t a1 = entry(1, "A1");
+  entry(1, "A2");
+  entry(1, "A3");
+  entry(2, "B1");
+  uint32_t x1 = entry(1, "X1");
+  entry(1, "X2");
+  entry(2, "B2");
+  uint32_t y1 = entry(1, "Y1");
+  entry(3, "C1");
+  b.db.link(a1, x1);
+  b.db.link(x1, y1);
+  b.db.area(1, a1, FDB_WALK_FOLLOW_AT_ONCE);
+  b.write();
+  RunResult r = b.run({"1"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(b.uploads("FILES.BBS"),
+            "A1             A1\r\nX1             X1\r\nY1             Y1\r\n"
+            "A2             A2\r\nA3             A3\r\n");
+}
+
+TEST(DelveWalk, EndOfFileEndsTheWalkWithAContinuationPending) {
+  ListBoard b;
+  b.db.add(FdbEntryBuilder(9, "PAD.ZIP", F));
+  uint32_t late = b.db.add(FdbEntryBuilder(1, "LATE.ZIP", F).description("never"));
+  uint32_t a1 = b.db.add(FdbEntryBuilder(1, "A1.ZIP", F).description("one"));
+  b.db.add(FdbEntryBuilder(1, "A2.ZIP", F).description("two"));
+  b.db.link(a1, late);
+  b.db.area(1, a1);
+  b.write();
+  RunResult r = b.run({"1"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(b.uploads("FILES.BBS"), "A1.ZIP         one\r\nA2.ZIP         two\r\n");
+}
+
+// A continuation that leads back to an entry already read would make the
+// walk endless: the area's list ends there and the run goes on.
+TEST(DelveWalk, ContinuationBackToAnEntryReadEndsTheList) {
+  for (uint8_t walk_flags : {uint8_t(0), FDB_WALK_FOLLOW_AT_ONCE}) {
+    ListBoard b;
+    b.db.add(FdbEntryBuilder(9, "PAD.ZIP", F));  // offset 0 would mean no continuation
+    uint32_t a1 = b.db.add(FdbEntryBuilder(1, "A1.ZIP", F).description("one"));
+    b.db.link(a1, a1);
+    b.db.add(FdbEntryBuilder(2, "B1.ZIP", F).description("bee"));
+    b.db.area(1, a1, walk_flags);
+    b.db.area(2, a1 + 64 + 3);
+    b.write();
+    RunResult r = b.run({"1", "2"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(b.uploads("FILES.BBS"), "A1.ZIP         one\r\n");
+    EXPECT_EQ(read_file(b.host("FILES/GAMES/FILES.BBS")), "B1.ZIP         bee\r\n");
+    EXPECT_EQ(r.out, kArea1Head + "A1.ZIP         one\n"
+                     "\nArea 1: a continuation leads back to the entry at offset 64 of "
+                     "`C:\\SYS\\filesbbs.dat'; the list ends there\n"
+                     "processing area 2\nfilepath = `C:\\FILES\\GAMES\\'\nB1.ZIP         bee\n");
+  }
+}
+
+TEST(DelveWalk, TextRunningPastTheEndEndsTheList) {
+  ListBoard b;
+  uint32_t a1 = b.db.add(FdbEntryBuilder(1, "A1.ZIP", F).description("one"));
+  uint32_t a2 = b.db.add(FdbEntryBuilder(1, "A2.ZIP", F).description("two"));
+  put_le16(reinterpret_cast<uint8_t*>(&b.db.dat()[a2 + FDB_ENTRY_DESC_LEN]), 60000);
+  b.db.area(1, a1);
+  b.write();
+  RunResult r = b.run({"1"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(b.uploads("FILES.BBS"), "A1.ZIP         one\r\n");
+  EXPECT_EQ(r.out, kArea1Head + "A1.ZIP         one\n"
+                   "\nArea 1: the entry at offset 67 of `C:\\SYS\\filesbbs.dat' is cut short; "
+                   "the list ends there\n");
+}
+
+// Texts not shown may run past the end: the walk just ends there.
+TEST(DelveWalk, SkippedTextPastTheEndEndsTheWalkQuietly) {
+  ListBoard b;
+  uint32_t a1 = b.db.add(FdbEntryBuilder(1, "A1.ZIP", F).description("one").other_text("xy"));
+  b.db.dat().pop_back();
+  b.db.area(1, a1);
+  b.write();
+  RunResult r = b.run({"1"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(b.uploads("FILES.BBS"), "A1.ZIP         one\r\n");
+  EXPECT_EQ(r.out, kArea1Head + "A1.ZIP         one\n");
+}
+
+struct Rotation {
+  const char* name;
+  const char* old_bbs;  // nullptr: none
+  const char* old_bak;
+};
+
+TEST(DelveRotation, OldListBecomesFilesBak) {
+  const Rotation cases[] = {
+      {"both", "old list\r\n", "older list\r\n"},
+      {"list only", "old list\r\n", nullptr},
+      {"backup only", nullptr, "older list\r\n"},
+      {"neither", nullptr, nullptr},
+  };
+  for (const Rotation& c : cases) {
+    ListBoard b;
+    b.db.area(1, b.db.add(FdbEntryBuilder(1, "NEW.ZIP", F).description("new")));
+    b.write();
+    if (c.old_bbs) write_file(b.host("FILES/UPLOADS/FILES.BBS"), c.old_bbs);
+    if (c.old_bak) write_file(b.host("FILES/UPLOADS/FILES.BAK"), c.old_bak);
+    RunResult r = b.run({"1"});
+    EXPECT_EQ(r.status, 0) << c.name;
+    EXPECT_EQ(b.uploads("FILES.BBS"), "NEW.ZIP        new\r\n") << c.name;
+    EXPECT_EQ(b.in_uploads("FILES.BAK"), c.old_bbs != nullptr) << c.name;
+    if (c.old_bbs) {
+      EXPECT_EQ(b.uploads("FILES.BAK"), c.old_bbs) << c.name;
+    }
+  }
+}
+
+TEST(DelveRotation, FilesOnDiskInMixedCase) {
+  ListBoard b;
+  b.db.area(1, b.db.add(FdbEntryBuilder(1, "NEW.ZIP", F).description("new")));
+  b.write();
+  std::rename(b.host("FILES/UPLOADS").c_str(), b.host("FILES/Uploads").c_str());
+  write_file(b.host("FILES/Uploads/Files.Bbs"), "old list\r\n");
+  write_file(b.host("FILES/Uploads/files.bak"), "older list\r\n");
+  RunResult r = b.run({"1"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(dir_names(b.host("FILES/Uploads")), (std::set<std::string>{"FILES.BAK", "FILES.BBS"}));
+  EXPECT_EQ(read_file(b.host("FILES/Uploads/FILES.BBS")), "NEW.ZIP        new\r\n");
+  EXPECT_EQ(read_file(b.host("FILES/Uploads/FILES.BAK")), "old list\r\n");
+}
+
+TEST(DelveAreas, AreaWithoutFileDatabaseRecordKeepsItsList) {
+  ListBoard b;
+  b.db.area(2, b.db.add(FdbEntryBuilder(2, "G.ZIP", F).description("game")));
+  b.write();
+  write_file(b.host("FILES/UPLOADS/FILES.BBS"), "old list\r\n");
+  RunResult r = b.run({"1"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, kArea1Head);
+  EXPECT_EQ(b.uploads("FILES.BBS"), "old list\r\n");
+  EXPECT_FALSE(b.in_uploads("FILES.BAK"));
+}
+
+TEST(DelveAreas, AreaWithoutIndexKeyOnlySaysItsNumber) {
+  ListBoard b;
+  b.db.area(7, b.db.add(FdbEntryBuilder(7, "S.ZIP", F).description("seven")));
+  b.write();
+  RunResult r = b.run({"7"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, std::string(kDelveHead) + "processing area 7\n");
+}
+
+// With no area numbers, or in full mode, every area of filesbbs.adx is done
+// in its order; the area numbers given are then not used.
+TEST(DelveAreas, AllAreasInFileDatabaseOrder) {
+  for (const auto& args : {std::vector<std::string>{}, std::vector<std::string>{"3", "/F"}}) {
+    ListBoard b;
+    uint32_t g = b.db.add(FdbEntryBuilder(2, "G.ZIP", F).description("game"));
+    uint32_t u = b.db.add(FdbEntryBuilder(1, "U.ZIP", F).description("upload"));
+    b.db.area(2, g);
+    b.db.area(9, 0);  // no NUMBER.FDX key
+    b.db.area(1, u);
+    b.db.adx() += "short";
+    b.write();
+    RunResult r = b.run(args);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, std::string(kDelveHead) +
+                         "processing area 2\nG.ZIP          game\n"
+                         "processing area 9\n"
+                         "processing area 1\nU.ZIP          upload\n");
+    EXPECT_EQ(read_file(b.host("FILES/GAMES/FILES.BBS")), "G.ZIP          game\r\n");
+    EXPECT_EQ(b.uploads("FILES.BBS"), "U.ZIP          upload\r\n");
+  }
+}
+
+// NUMBER.FDX items and SYSFILE.DAT records that lead to no directory.
+TEST(DelveAreas, BrokenAreaRecordsGiveNoDirectory) {
+  struct Case {
+    const char* name;
+    int32_t item;
+    size_t sysfile_size;  // SYSFILE.DAT cut to this size (0: kept)
+    const char* message;
+  };
+  const Case cases[] = {
+      {"item at the end", 0, 0, "\nNo file area record at offset %s of `C:\\SYS\\SYSFILE.DAT'\n"},
+      {"item past the end", 100000, 0,
+       "\nNo file area record at offset 100000 of `C:\\SYS\\SYSFILE.DAT'\n"},
+      {"fixed part cut", 0, 100, "\nNo file area record at offset 0 of `C:\\SYS\\SYSFILE.DAT'\n"},
+      {"path cut", 0, 126 + 6 + 5, "\nThe file area record at offset 0 of `C:\\SYS\\SYSFILE.DAT' is cut short\n"},
+  };
+  for (const Case& c : cases) {
+    DelveBoard b;
+    b.area(4, "C:\\FILES\\FOUR\\");  // title "Area 4" (6 bytes), path of 14
+    std::string end = std::to_string(b.sysfile().size());
+    if (c.sysfile_size) b.sysfile().resize(c.sysfile_size);
+    int32_t item = std::string(c.name) == "item at the end" ? int32_t(std::stoi(end)) : c.item;
+    b.number_key(5, item);
+    b.db.area(5, b.db.add(FdbEntryBuilder(5, "F.ZIP", F)));
+    b.write();
+    RunResult r = b.run({"5"});
+    std::string message = c.message;
+    if (size_t at = message.find("%s"); at != std::string::npos) message.replace(at, 2, end);
+    EXPECT_EQ(r.status, 0) << c.name;
+    EXPECT_EQ(r.out, std::string(kDelveHead) + "processing area 5\n" + message) << c.name;
+  }
+}
+
+TEST(DelveAreas, EmptyDownloadPathGivesNoDirectory) {
+  DelveBoard b;
+  b.area(4, "");
+  b.db.area(4, b.db.add(FdbEntryBuilder(4, "F.ZIP", F)));
+  b.write();
+  RunResult r = b.run({"4"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, std::string(kDelveHead) + "processing area 4\n");
+}
+
+TEST(DelveAreas, MissingIndexOrAreaFileIsReportedAndTheRunGoesOn) {
+  ListBoard b;
+  b.db.area(1, b.db.add(FdbEntryBuilder(1, "U.ZIP", F).description("upload")));
+  b.write();
+  std::remove(b.host("SYS/NUMBER.FDX").c_str());
+  RunResult no_index = b.run({"1", "1"});
+  EXPECT_EQ(no_index.status, 0);
+  const std::string cbopen_failed =
+      "context: opening btree file for read/write, function: cbopen\ncannot open a btree file\n";
+  EXPECT_EQ(no_index.out, std::string(kDelveHead) + "processing area 1\n" + cbopen_failed +
+                              "processing area 1\n" + cbopen_failed);
+
+  b.write();
+  std::remove(b.host("SYS/SysFile.Dat").c_str());
+  RunResult no_areas = b.run({"1"});
+  EXPECT_EQ(no_areas.status, 0);
+  EXPECT_EQ(no_areas.out, std::string(kDelveHead) + "processing area 1\n"
+                          "\nFailed to open C:\\SYS\\SYSFILE.DAT\n");
+  EXPECT_FALSE(b.in_uploads("FILES.BBS"));
+}
+
+// A missing file database ends the run before the area's lists are touched.
+TEST(DelveFailures, MissingFileDatabaseLeavesTheListsAsTheyWere) {
+  struct Case {
+    const char* missing;
+    std::vector<std::string> args;
+    std::string out;
+  };
+  const Case cases[] = {
+      {"filesbbs.dat", {"1"}, kArea1Head + "Unable to open `C:\\SYS\\filesbbs.dat'\n"},
+      {"filesbbs.adx", {"1"}, kArea1Head + "Unable to open `C:\\SYS\\filesbbs.adx'\n"},
+      {"filesbbs.adx", {}, std::string(kDelveHead) + "Unable to open `C:\\SYS\\filesbbs.adx'\n"},
+  };
+  for (const Case& c : cases) {
+    ListBoard b;
+    b.db.area(1, b.db.add(FdbEntryBuilder(1, "U.ZIP", F).description("upload")));
+    b.write();
+    write_file(b.host("FILES/UPLOADS/FILES.BBS"), "old list\r\n");
+    write_file(b.host("FILES/UPLOADS/FILES.BAK"), "older list\r\n");
+    std::remove(b.host(std::string("SYS/") + c.missing).c_str());
+    for (int run = 0; run < 2; ++run) {  // a second run must not lose anything either
+      RunResult r = b.run(c.args);
+      EXPECT_EQ(r.status, 3) << c.missing;
+      EXPECT_EQ(r.out, c.out) << c.missing;
+      EXPECT_EQ(r.err, "No such file or directory\n") << c.missing;
+      EXPECT_EQ(b.uploads("FILES.BBS"), "old list\r\n") << c.missing;
+      EXPECT_EQ(b.uploads("FILES.BAK"), "older list\r\n") << c.missing;
+    }
+  }
+}
+
+TEST(DelveFailures, ListsWrittenBeforeAnAbnormalEndStay) {
+  ListBoard b;
+  b.db.area(2, b.db.add(FdbEntryBuilder(2, "G.ZIP", F).description("game")));
+  b.db.area(1, b.db.add(FdbEntryBuilder(1, "U.ZIP", F).description("upload")));
+  b.write();
+  make_dirs(b.host("FILES/UPLOADS/FILES.BAK"));  // cannot be deleted
+  RunResult r = b.run({"2", "1"});
+  EXPECT_EQ(r.status, 3);
+  EXPECT_EQ(r.out, std::string(kDelveHead) +
+                       "processing area 2\nfilepath = `C:\\FILES\\GAMES\\'\nG.ZIP          game\n"
+                       "processing area 1\nfilepath = `C:\\FILES\\UPLOADS\\'\n"
+                       "cannot delete `C:\\FILES\\UPLOADS\\FILES.BAK'\n");
+  EXPECT_EQ(r.err, "Is a directory\n");
+  EXPECT_EQ(read_file(b.host("FILES/GAMES/FILES.BBS")), "G.ZIP          game\r\n");
+  EXPECT_FALSE(b.in_uploads("FILES.BBS"));
+}
+
+TEST(DelveFailures, MissingAreaDirectoryCannotTakeTheList) {
+  ListBoard b;
+  b.db.area(1, b.db.add(FdbEntryBuilder(1, "U.ZIP", F).description("upload")));
+  b.write();
+  std::remove(b.host("FILES/UPLOADS").c_str());
+  RunResult r = b.run({"1"});
+  EXPECT_EQ(r.status, 3);
+  EXPECT_EQ(r.out, kArea1Head + "Unable to open `C:\\FILES\\UPLOADS\\FILES.BBS'\n");
+  EXPECT_EQ(r.err, "No such file or directory\n");
+}
+
+}  // namespace
