@@ -23,6 +23,10 @@ struct ListBoard : DelveBoard {
     make_dirs(host("FILES/UPLOADS"));
     make_dirs(host("FILES/GAMES"));
   }
+  // An area whose walk gives one file line.
+  void one_file(uint16_t number, const char* name, const char* desc) {
+    db.area(number, db.add(FdbEntryBuilder(number, name, F).description(desc)));
+  }
   std::string uploads(const std::string& name) const { return read_file(host("FILES/UPLOADS/" + name)); }
   bool in_uploads(const std::string& name) const { return file_exists(host("FILES/UPLOADS/" + name)); }
 };
@@ -51,7 +55,7 @@ std::set<std::string> dir_names(const std::string& dir) {
 
 TEST(DelveList, NameInThirteenColumnsThenDescription) {
   ListBoard b;
-  b.db.area(1, b.db.add(FdbEntryBuilder(1, "ABC.ZIP", F).description("Hello")));
+  b.one_file(1, "ABC.ZIP", "Hello");
   b.write();
   RunResult r = b.run({"1"});
   EXPECT_EQ(r.status, 0);
@@ -103,7 +107,7 @@ TEST(DelveList, EntryFlagsDecideTheLine) {
 
 TEST(DelveList, LineEndsInsideTextsBecomeCrLf) {
   ListBoard b;
-  b.db.area(1, b.db.add(FdbEntryBuilder(1, "A.ZIP", F).description("two\nlines")));
+  b.one_file(1, "A.ZIP", "two\nlines");
   b.write();
   RunResult r = b.run({"1"});
   EXPECT_EQ(b.uploads("FILES.BBS"), "A.ZIP          two\r\nlines\r\n");
@@ -264,7 +268,7 @@ TEST(DelveRotation, OldListBecomesFilesBak) {
   };
   for (const Rotation& c : cases) {
     ListBoard b;
-    b.db.area(1, b.db.add(FdbEntryBuilder(1, "NEW.ZIP", F).description("new")));
+    b.one_file(1, "NEW.ZIP", "new");
     b.write();
     if (c.old_bbs) write_file(b.host("FILES/UPLOADS/FILES.BBS"), c.old_bbs);
     if (c.old_bak) write_file(b.host("FILES/UPLOADS/FILES.BAK"), c.old_bak);
@@ -280,7 +284,7 @@ TEST(DelveRotation, OldListBecomesFilesBak) {
 
 TEST(DelveRotation, FilesOnDiskInMixedCase) {
   ListBoard b;
-  b.db.area(1, b.db.add(FdbEntryBuilder(1, "NEW.ZIP", F).description("new")));
+  b.one_file(1, "NEW.ZIP", "new");
   b.write();
   std::rename(b.host("FILES/UPLOADS").c_str(), b.host("FILES/Uploads").c_str());
   write_file(b.host("FILES/Uploads/Files.Bbs"), "old list\r\n");
@@ -294,7 +298,7 @@ TEST(DelveRotation, FilesOnDiskInMixedCase) {
 
 TEST(DelveAreas, AreaWithoutFileDatabaseRecordKeepsItsList) {
   ListBoard b;
-  b.db.area(2, b.db.add(FdbEntryBuilder(2, "G.ZIP", F).description("game")));
+  b.one_file(2, "G.ZIP", "game");
   b.write();
   write_file(b.host("FILES/UPLOADS/FILES.BBS"), "old list\r\n");
   RunResult r = b.run({"1"});
@@ -306,7 +310,7 @@ TEST(DelveAreas, AreaWithoutFileDatabaseRecordKeepsItsList) {
 
 TEST(DelveAreas, AreaWithoutIndexKeyOnlySaysItsNumber) {
   ListBoard b;
-  b.db.area(7, b.db.add(FdbEntryBuilder(7, "S.ZIP", F).description("seven")));
+  b.one_file(7, "S.ZIP", "seven");
   b.write();
   RunResult r = b.run({"7"});
   EXPECT_EQ(r.status, 0);
@@ -380,7 +384,7 @@ TEST(DelveAreas, EmptyDownloadPathGivesNoDirectory) {
 
 TEST(DelveAreas, MissingIndexOrAreaFileIsReportedAndTheRunGoesOn) {
   ListBoard b;
-  b.db.area(1, b.db.add(FdbEntryBuilder(1, "U.ZIP", F).description("upload")));
+  b.one_file(1, "U.ZIP", "upload");
   b.write();
   std::remove(b.host("SYS/NUMBER.FDX").c_str());
   RunResult no_index = b.run({"1", "1"});
@@ -413,7 +417,7 @@ TEST(DelveFailures, MissingFileDatabaseLeavesTheListsAsTheyWere) {
   };
   for (const Case& c : cases) {
     ListBoard b;
-    b.db.area(1, b.db.add(FdbEntryBuilder(1, "U.ZIP", F).description("upload")));
+    b.one_file(1, "U.ZIP", "upload");
     b.write();
     write_file(b.host("FILES/UPLOADS/FILES.BBS"), "old list\r\n");
     write_file(b.host("FILES/UPLOADS/FILES.BAK"), "older list\r\n");
@@ -431,8 +435,8 @@ TEST(DelveFailures, MissingFileDatabaseLeavesTheListsAsTheyWere) {
 
 TEST(DelveFailures, ListsWrittenBeforeAnAbnormalEndStay) {
   ListBoard b;
-  b.db.area(2, b.db.add(FdbEntryBuilder(2, "G.ZIP", F).description("game")));
-  b.db.area(1, b.db.add(FdbEntryBuilder(1, "U.ZIP", F).description("upload")));
+  b.one_file(2, "G.ZIP", "game");
+  b.one_file(1, "U.ZIP", "upload");
   b.write();
   make_dirs(b.host("FILES/UPLOADS/FILES.BAK"));  // cannot be deleted
   RunResult r = b.run({"2", "1"});
@@ -448,7 +452,7 @@ TEST(DelveFailures, ListsWrittenBeforeAnAbnormalEndStay) {
 
 TEST(DelveFailures, MissingAreaDirectoryCannotTakeTheList) {
   ListBoard b;
-  b.db.area(1, b.db.add(FdbEntryBuilder(1, "U.ZIP", F).description("upload")));
+  b.one_file(1, "U.ZIP", "upload");
   b.write();
   std::remove(b.host("FILES/UPLOADS").c_str());
   RunResult r = b.run({"1"});
