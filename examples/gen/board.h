@@ -9,6 +9,7 @@ bool board_add_areas(const std::string& dir);
 bool board_add_menus(const std::string& dir);
 bool board_add_users(const std::string& dir);
 bool board_add_file_database(const std::string& dir);
+bool board_add_old_parameters(const std::string& dir);  // OLD.PRM, version 17
 
 // Where things live. The board root is the directory DOS sees as drive C:
 // (WREN_DRIVE_C); the parameter file is C:\BBS.PRM.

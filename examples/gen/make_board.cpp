@@ -9,7 +9,8 @@ int main(int argc, char** argv) {
   }
   std::string dir = argv[1];
   bool ok = board_add_parameters(dir) && board_add_areas(dir) && board_add_menus(dir) &&
-            board_add_users(dir) && board_add_file_database(dir);
+            board_add_users(dir) && board_add_file_database(dir) &&
+            board_add_old_parameters(dir);
   if (!ok) {
     std::fprintf(stderr, "make_board: cannot write the board under %s\n", dir.c_str());
     return 1;
