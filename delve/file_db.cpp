@@ -1,5 +1,6 @@
 #include "delve/file_db.h"
 
+#include <cerrno>
 #include <climits>
 #include <unordered_set>
 
@@ -8,6 +9,7 @@
 
 int fdb_status = FDB_OK;
 uint32_t fdb_status_offset = 0;
+int fdb_errno = 0;
 
 int read_fdb_area(FILE* adx, FdbArea* rec) {
   uint8_t raw[FDB_AREA_SIZE];
@@ -55,6 +57,7 @@ bool read_text(Cursor* c, size_t len, std::string* text) {
 bool skip_text(Cursor* c, size_t len) { return len == 0 || seek_to(c, c->pos + len); }
 
 int fail(int status, uint32_t offset) {
+  fdb_errno = errno;
   fdb_status = status;
   fdb_status_offset = offset;
   return -1;
@@ -80,7 +83,8 @@ int walk_fdb_area(FILE* dat, const FdbArea& area, bool with_extra,
   for (;;) {
     FdbEntry e;
     e.offset = uint32_t(c.pos);
-    if (dos_fread(e.fixed, 1, FDB_ENTRY_FIXED_SIZE, dat) != FDB_ENTRY_FIXED_SIZE) return 1;
+    if (dos_fread(e.fixed, 1, FDB_ENTRY_FIXED_SIZE, dat) != FDB_ENTRY_FIXED_SIZE)
+      return std::ferror(dat) ? fail(FDB_READ, e.offset) : 1;
     visited.insert(c.pos);
     c.pos += FDB_ENTRY_FIXED_SIZE;
 
@@ -101,13 +105,9 @@ int walk_fdb_area(FILE* dat, const FdbArea& area, bool with_extra,
     e.flags = le8(e.fixed + FDB_ENTRY_FLAGS);
     e.has_desc = desc_len != 0;
     e.has_extra = with_extra && extra_len != 0;
-    if (!read_text(&c, desc_len, &e.desc)) return fail(FDB_CUT_SHORT, e.offset);
-    if (with_extra) {
-      if (!read_text(&c, extra_len, &e.extra)) return fail(FDB_CUT_SHORT, e.offset);
-    } else if (!skip_text(&c, extra_len)) {
-      return 1;
-    }
-    if (!skip_text(&c, other_len)) return 1;
+    if (!read_text(&c, desc_len, &e.desc) || (with_extra && !read_text(&c, extra_len, &e.extra)))
+      return fail(std::ferror(dat) ? FDB_READ : FDB_CUT_SHORT, e.offset);
+    if (!skip_text(&c, (with_extra ? 0 : extra_len) + other_len)) return 1;
     if (handler(e) != 1) return fail(FDB_OUTPUT, e.offset);
 
     if (!(area.walk_flags & FDB_WALK_FOLLOW_AT_ONCE)) continue;

@@ -55,9 +55,11 @@ enum FdbStatus : int {
   FDB_CYCLE = 1,      // a continuation leads back to an entry already read
   FDB_CUT_SHORT = 2,  // a text to be shown runs past the end of filesbbs.dat
   FDB_OUTPUT = 3,     // the entry handler failed
+  FDB_READ = 4,       // reading filesbbs.dat failed (not its end)
 };
 extern int fdb_status;
 extern uint32_t fdb_status_offset;  // the entry (or continuation) concerned
+extern int fdb_errno;               // errno of a FDB_READ failure
 
 // One area record as read.
 struct FdbArea {
@@ -89,6 +91,7 @@ struct FdbEntry {
 // Visits the area's entries in walk order, reading the extra texts only when
 // `with_extra`. The handler returns 1 to go on, -1 to stop the walk. Result 1
 // when the walk ended normally (a short read, an entry of another area with
-// nothing pending); -1 with fdb_status FDB_CYCLE, FDB_CUT_SHORT or FDB_OUTPUT.
+// nothing pending); -1 with fdb_status FDB_CYCLE, FDB_CUT_SHORT, FDB_OUTPUT
+// or FDB_READ.
 int walk_fdb_area(FILE* dat, const FdbArea& area, bool with_extra,
                   const std::function<int(const FdbEntry&)>& handler);

@@ -103,6 +103,8 @@ int write_file_list(uint16_t area, const std::string& dir) {
   int close_error = errno;
   if (walked != 1 && fdb_status == FDB_OUTPUT)
     return abnormal_end("cannot write " + quoted(bbs) + "\n", list.error);
+  if (walked != 1 && fdb_status == FDB_READ)
+    return abnormal_end("Unable to read " + quoted(dat_name) + "\n", fdb_errno);
   if (closed != 0) return abnormal_end("cannot write " + quoted(bbs) + "\n", close_error);
   if (walked != 1) report_walk_end(area, dat_name);
   return 1;

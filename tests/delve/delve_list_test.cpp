@@ -450,6 +450,21 @@ TEST(DelveFailures, ListsWrittenBeforeAnAbnormalEndStay) {
   EXPECT_FALSE(b.in_uploads("FILES.BBS"));
 }
 
+// A file database that cannot be read is no empty database.
+TEST(DelveFailures, FailedReadOfTheFileDatabaseIsAnAbnormalEnd) {
+  ListBoard b;
+  b.one_file(1, "U.ZIP", "upload");
+  b.write();
+  std::remove(b.host("SYS/filesbbs.dat").c_str());
+  make_dirs(b.host("SYS/filesbbs.dat"));  // opens, but every read fails
+  write_file(b.host("FILES/UPLOADS/FILES.BBS"), "old list\r\n");
+  RunResult r = b.run({"1"});
+  EXPECT_EQ(r.status, 3);
+  EXPECT_EQ(r.out, kArea1Head + "Unable to read `C:\\SYS\\filesbbs.dat'\n");
+  EXPECT_EQ(r.err, "Is a directory\n");
+  EXPECT_EQ(b.uploads("FILES.BAK"), "old list\r\n");
+}
+
 TEST(DelveFailures, MissingAreaDirectoryCannotTakeTheList) {
   ListBoard b;
   b.one_file(1, "U.ZIP", "upload");
