@@ -61,6 +61,16 @@ int insert_entry(Tree* tree, const Key_Info* ki, uint8_t* node, int idx) {
 
 }  // namespace
 
+Key_Info B_entry_info(const uint8_t* node, int i) {
+  Key_Info e;
+  e.key = ent_key(node, i);
+  e.len = int16_t(ent_key_len(node, i));
+  e.item = ent_item(node, i);
+  e.dup_ok = 1;
+  e.child = blk_is_leaf(node) ? 0 : ent_child(node, i);
+  return e;
+}
+
 int B_addkey_here(Tree* tree, Key_Info* ki, uint8_t* node, int16_t idx) {
   if (blk_is_leaf(node) || idx != -1) return insert_entry(tree, ki, node, idx);
 

@@ -373,3 +373,7 @@ int B_move_left(Tree* tree, Blk_Nbr blk, int16_t k);
 void B_move_cursors(Tree* tree, Blk_Nbr from, int lo, int hi, Blk_Nbr to, int delta);
 // Those standing at (blk, idx) go past the end: state -3, block and index -1.
 void B_end_cursors(Tree* tree, Blk_Nbr blk, int idx);
+// Removes from parent the entry whose child is `child`, if it has one (OFFLEFT).
+int B_rmv_child_entry(Tree* tree, Blk_Nbr parent, Blk_Nbr child, int16_t context);
+// Entry i of a node as a Key_Info (dup_ok 1), its key pointing into the node (HERE).
+Key_Info B_entry_info(const uint8_t* node, int i);

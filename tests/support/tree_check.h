@@ -1,0 +1,34 @@
+// Integrity check of an index file, read as bytes from disk.
+//
+// Works on the file alone (no library state), so it can run on any file,
+// however broken: every offset, count and block number is checked before it
+// is used, every walk is bounded by the number of blocks in the file.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+// The key order of the tree: (key 1, length 1, key 2, length 2) -> -1, 0, 1.
+using TreeKeyCmp = std::function<int(const uint8_t*, int, const uint8_t*, int)>;
+
+struct TreeCheckOptions {
+  bool unique_keys = false;  // no two entries may have equal keys
+  bool zero_gaps = true;     // bytes outside header, directory and keys are zero
+};
+
+struct TreeStats {
+  long entries = 0;
+  int depth = 0;          // levels found by walking the tree
+  long blocks = 0;        // nodes and leaves in the tree
+  long leaves = 0;
+  long released = 0;      // blocks on the released chain
+  double leaf_fill = 0;   // used bytes of all leaves / their total size
+};
+
+// The first fault found, as text naming its block, or "" when the file holds
+// a sound tree. Stats are filled as far as the check got.
+std::string check_tree_bytes(const std::string& file, const TreeKeyCmp& cmp,
+                             TreeStats* stats = nullptr, const TreeCheckOptions& opt = {});
+std::string check_tree_file(const std::string& path, const TreeKeyCmp& cmp,
+                            TreeStats* stats = nullptr, const TreeCheckOptions& opt = {});
