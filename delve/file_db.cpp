@@ -78,11 +78,16 @@ int walk_fdb_area(FILE* dat, const FdbArea& area, bool with_extra,
     return seek_to(&c, target) ? 1 : 0;
   };
 
+  if (dos_fseek(dat, 0, SEEK_END) != 0) return fail(FDB_READ, 0);
+  long size = std::ftell(dat);
+  uint64_t reads_left = FDB_MAX_READS_PER_ENTRY * (uint64_t(size < 0 ? 0 : size) / FDB_ENTRY_FIXED_SIZE + 1);
+
   if (!seek_to(&c, area.first_entry)) return 1;
   uint32_t pending = 0, back = 0;
   for (;;) {
     FdbEntry e;
     e.offset = uint32_t(c.pos);
+    if (reads_left-- == 0) return fail(FDB_ROUNDS, e.offset);
     if (dos_fread(e.fixed, 1, FDB_ENTRY_FIXED_SIZE, dat) != FDB_ENTRY_FIXED_SIZE)
       return std::ferror(dat) ? fail(FDB_READ, e.offset) : 1;
     visited.insert(c.pos);

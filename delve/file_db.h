@@ -46,6 +46,11 @@ constexpr uint8_t FDB_NO_FILE_LINE = 0x08;
 constexpr uint8_t FDB_NO_FILE_LINE_ALT = 0x40;
 constexpr uint8_t FDB_COMMENT = 0x02;
 
+// A walk reads an entry once, or twice when a continuation lies in its own
+// run; one that reads this many times the entries filesbbs.dat can hold is
+// going round through ever new continuations and is stopped.
+constexpr uint64_t FDB_MAX_READS_PER_ENTRY = 4;
+
 constexpr const char* FDB_AREA_FILE = "filesbbs.adx";
 constexpr const char* FDB_DATA_FILE = "filesbbs.dat";
 
@@ -56,6 +61,7 @@ enum FdbStatus : int {
   FDB_CUT_SHORT = 2,  // a text to be shown runs past the end of filesbbs.dat
   FDB_OUTPUT = 3,     // the entry handler failed
   FDB_READ = 4,       // reading filesbbs.dat failed (not its end)
+  FDB_ROUNDS = 5,     // the walk read far more entries than the file holds
 };
 extern int fdb_status;
 extern uint32_t fdb_status_offset;  // the entry (or continuation) concerned
@@ -91,7 +97,7 @@ struct FdbEntry {
 // Visits the area's entries in walk order, reading the extra texts only when
 // `with_extra`. The handler returns 1 to go on, -1 to stop the walk. Result 1
 // when the walk ended normally (a short read, an entry of another area with
-// nothing pending); -1 with fdb_status FDB_CYCLE, FDB_CUT_SHORT, FDB_OUTPUT
-// or FDB_READ.
+// nothing pending); -1 with fdb_status FDB_CYCLE, FDB_CUT_SHORT, FDB_OUTPUT,
+// FDB_READ or FDB_ROUNDS.
 int walk_fdb_area(FILE* dat, const FdbArea& area, bool with_extra,
                   const std::function<int(const FdbEntry&)>& handler);

@@ -66,6 +66,9 @@ void report_walk_end(uint16_t area, const std::string& dat_name) {
   if (fdb_status == FDB_CYCLE)
     say("\nArea " + std::to_string(area) + ": a continuation leads back to the entry at " + where +
         "; the list ends there\n");
+  else if (fdb_status == FDB_ROUNDS)
+    say("\nArea " + std::to_string(area) + ": the walk goes round through " + quoted(dat_name) +
+        " (at offset " + std::to_string(fdb_status_offset) + "); the list ends there\n");
   else if (fdb_status == FDB_CUT_SHORT)
     say("\nArea " + std::to_string(area) + ": the entry at " + where +
         " is cut short; the list ends there\n");

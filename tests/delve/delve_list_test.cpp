@@ -225,6 +225,37 @@ TEST(DelveWalk, ContinuationBackToAnEntryReadEndsTheList) {
   }
 }
 
+// Continuations that each lead a little further back, to entries not read
+// yet, make every run cross the whole area again: finite, but quadratic.
+// The walk stops once it has read the file's entries four times over.
+TEST(DelveWalk, WalkGoingRoundThroughNewContinuationsIsStopped) {
+  ListBoard b;
+  b.db.add(FdbEntryBuilder(9, "PAD", F));
+  std::vector<uint32_t> p;
+  for (int i = 1; i <= 10; ++i) p.push_back(b.db.add(FdbEntryBuilder(1, "P" + std::to_string(i), F)));
+  for (int i = 1; i <= 10; ++i) b.db.add(FdbEntryBuilder(1, "M" + std::to_string(i), F));
+  b.db.add(FdbEntryBuilder(2, "B", F));
+  for (int i = 1; i < 10; ++i) b.db.link(p[i], p[i - 1]);
+  b.db.area(1, p[9]);
+  b.write();
+  // Run k starts at P(10-k) and goes on to M10.
+  auto line = [](const std::string& name) {
+    return name + std::string(13 - name.size(), ' ') + "    ** No Description **\r\n";
+  };
+  std::string walk;
+  for (int k = 0; k < 10; ++k) {
+    for (int i = 10 - k; i <= 10; ++i) walk += line("P" + std::to_string(i));
+    for (int i = 1; i <= 10; ++i) walk += line("M" + std::to_string(i));
+  }
+  RunResult r = b.run({"1"});
+  EXPECT_EQ(r.status, 0);
+  std::string list = b.uploads("FILES.BBS");
+  ASSERT_LT(list.size(), walk.size());
+  EXPECT_EQ(walk.compare(0, list.size(), list), 0);
+  EXPECT_NE(r.out.find("\nArea 1: the walk goes round through `C:\\SYS\\filesbbs.dat' (at offset "),
+            std::string::npos);
+}
+
 TEST(DelveWalk, TextRunningPastTheEndEndsTheList) {
   ListBoard b;
   uint32_t a1 = b.db.add(FdbEntryBuilder(1, "A1.ZIP", F).description("one"));
