@@ -18,7 +18,6 @@
 #include <string>
 #include <vector>
 
-#include "CBT/cbtree.h"
 #include "formats/prm.h"
 #include "tests/support/area_builder.h"
 #include "tests/support/files.h"
@@ -32,14 +31,6 @@ std::string tallow_path;
 struct Board {
   TempDir root;
 };
-
-bool write_index(const std::string& path, const std::vector<std::pair<std::string, int32_t>>& keys) {
-  Tree* t = cbcreate(path.c_str(), nullptr, 512);
-  if (!t) return false;
-  bool ok = true;
-  for (const auto& k : keys) ok = ok && cbinsert(t, k.first.data(), int(k.first.size()), k.second, 1) != -1;
-  return cbclose(t) == 1 && ok;
-}
 
 // The board of `n` areas of each kind, made on first use.
 const Board& board(int n) {
@@ -69,11 +60,8 @@ const Board& board(int n) {
   }
   write_file(b->root / "SYS/SysFile.Dat", files);
   write_file(b->root / "SYS/SysMsg.Dat", messages);
-  if (cbinit(0, 0) != 1 || !write_index(b->root / "SYS/NAME.FDX", file_keys) ||
-      !write_index(b->root / "SYS/NAME.MDX", message_keys) || cbexit() != 1) {
-    std::fprintf(stderr, "cannot build the index files\n");
-    std::exit(1);
-  }
+  write_file(b->root / "SYS/NAME.FDX", area_index_bytes(file_keys, 16));
+  write_file(b->root / "SYS/NAME.MDX", area_index_bytes(message_keys, 16));
   return *b;
 }
 
@@ -89,10 +77,10 @@ void BM_AreaSections(benchmark::State& state) {
     if (r.status != 0) state.SkipWithError("tallow failed");
   }
   state.counters["areas"] = 2.0 * n;
-  state.counters["us_per_area"] =
+  state.counters["s_per_area"] =
       benchmark::Counter(2.0 * n, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
-BENCHMARK(BM_AreaSections)->Arg(1000)->Arg(2000)->Arg(5000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AreaSections)->Arg(1000)->Arg(2000)->Arg(5000)->Arg(10000)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

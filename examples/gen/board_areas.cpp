@@ -10,10 +10,6 @@
 #include "tests/support/area_builder.h"
 #include "tests/support/files.h"
 
-#if __has_include("CBT/cbtree.h")
-#include "CBT/cbtree.h"
-#define BOARD_HAS_INDEXES 1
-#endif
 
 namespace {
 
@@ -108,17 +104,11 @@ std::string message_areas(std::vector<Key>* names) {
   return bytes;
 }
 
-#ifdef BOARD_HAS_INDEXES
-// An index file holding `keys`, made with the index library.
-bool write_index(const std::string& path, const std::vector<Key>& keys) {
-  Tree* t = cbcreate(path.c_str(), nullptr, 512);
-  if (!t) return false;
-  bool ok = true;
-  for (const Key& k : keys)
-    ok = ok && cbinsert(t, k.key.data(), int(k.key.size()), k.item, 1) != -1;
-  return cbclose(t) == 1 && ok;
+void write_index(const std::string& path, const std::vector<Key>& keys) {
+  std::vector<std::pair<std::string, int32_t>> pairs;
+  for (const Key& k : keys) pairs.emplace_back(k.key, k.item);
+  write_file(path, area_index_bytes(pairs));
 }
-#endif
 
 }  // namespace
 
@@ -126,13 +116,8 @@ bool board_add_areas(const std::string& dir) {
   std::vector<Key> file_names, numbers, message_names;
   write_file(system_file(dir, "SysFile.Dat"), file_areas(&file_names, &numbers));
   write_file(system_file(dir, "SysMsg.Dat"), message_areas(&message_names));
-#ifdef BOARD_HAS_INDEXES
-  if (cbinit(0, 0) != 1) return false;
-  bool ok = write_index(system_file(dir, "NAME.FDX"), file_names) &&
-            write_index(system_file(dir, "NAME.MDX"), message_names) &&
-            write_index(system_file(dir, "NUMBER.FDX"), numbers);
-  return cbexit() == 1 && ok;
-#else
+  write_index(system_file(dir, "NAME.FDX"), file_names);
+  write_index(system_file(dir, "NAME.MDX"), message_names);
+  write_index(system_file(dir, "NUMBER.FDX"), numbers);
   return true;
-#endif
 }

@@ -1,9 +1,11 @@
 #include "tests/support/area_builder.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 
 #include "formats/le.h"
+#include "tests/support/index_image.h"
 
 namespace {
 
@@ -107,4 +109,18 @@ std::string charset_file_bytes(const std::vector<std::string>& names) {
                 std::min<size_t>(names[k].size(), kEntry - 1));
   }
   return out;
+}
+
+std::string area_index_bytes(std::vector<std::pair<std::string, int32_t>> keys, int per_leaf) {
+  auto fold = [](std::string s) {
+    for (char& c : s) c = char(std::tolower(uint8_t(c)));
+    return s;
+  };
+  std::sort(keys.begin(), keys.end(), [&fold](const auto& a, const auto& b) {
+    std::string fa = fold(a.first), fb = fold(b.first);
+    return fa != fb ? fa < fb : a.second < b.second;
+  });
+  std::vector<ImageEntry> entries;
+  for (const auto& k : keys) entries.push_back(ImageEntry{k.first, k.second, 0});
+  return image_tree(512, entries, per_leaf);
 }

@@ -56,6 +56,12 @@ struct OareaBuilder {
   std::string bytes() const;
 };
 
+// An area index file (NAME.FDX, NAME.MDX, NUMBER.FDX) of (key, item) pairs
+// in any order, laid out as a sound tree of 512-byte blocks in index order
+// (letters folded to lower case, a shorter key before a longer one with the
+// same start, then items), `per_leaf` entries to a leaf.
+std::string area_index_bytes(std::vector<std::pair<std::string, int32_t>> keys, int per_leaf = 4);
+
 // A character-set file: entry k (1-based) at (k - 1) x 544, its head a
 // length byte and the name.
 std::string charset_file_bytes(const std::vector<std::string>& names);

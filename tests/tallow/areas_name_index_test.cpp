@@ -1,8 +1,6 @@
 // NAME lines of the area sections from NAME.FDX and NAME.MDX.
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <cctype>
 #include <cstdio>
 #include <utility>
 #include <vector>
@@ -17,24 +15,8 @@ namespace {
 
 using Keys = std::vector<std::pair<std::string, int32_t>>;
 
-// Index order: keys with letters folded to lower case, a shorter key before
-// a longer one with the same start, then items.
-bool index_before(const std::pair<std::string, int32_t>& a, const std::pair<std::string, int32_t>& b) {
-  auto fold = [](std::string s) {
-    for (char& c : s) c = char(std::tolower(uint8_t(c)));
-    return s;
-  };
-  std::string fa = fold(a.first), fb = fold(b.first);
-  return fa != fb ? fa < fb : a.second < b.second;
-}
-
-// An index file of `keys` as a sound tree of leaves holding `per_leaf`
-// entries each.
-void write_index(const std::string& host_path, Keys keys, int per_leaf = 4) {
-  std::sort(keys.begin(), keys.end(), index_before);
-  std::vector<ImageEntry> entries;
-  for (const auto& k : keys) entries.push_back(ImageEntry{k.first, k.second, 0});
-  write_file(host_path, image_tree(512, entries, per_leaf));
+void write_index(const std::string& host_path, const Keys& keys) {
+  write_file(host_path, area_index_bytes(keys));
 }
 
 // The lines of a bare file area / message area with `names` after its
