@@ -8,11 +8,13 @@ int B_cur_next(Tree* tree) {
   if (!leaf) return -1;
   Blk_Nbr blk = tree->cur_blk;
   int16_t idx = tree->cur_idx;
+  bool crossed = false;
   // Past the leaf's last entry (also when the leaf is empty) the walk goes on
   // in the right sibling.
   if (idx + 1 >= blk_key_cnt(leaf)) {
     blk = blk_right(leaf);
     idx = 0;
+    crossed = true;
     if (blk != 0 && tree->cur_hops >= B_walk_limit(tree)) {  // the chain loops
       rlse_blk(tree->ctl->pool_file, leaf);
       B_fail(CB_ERR_CORRUPT, CB_CON_NEXT_KEY);
@@ -26,7 +28,7 @@ int B_cur_next(Tree* tree) {
     B_cur_end(tree);
     return CUR_END;
   }
-  if (blk != tree->cur_blk) tree->cur_hops++;
+  if (crossed) tree->cur_hops++;
   tree->cur_blk = blk;
   tree->cur_idx = idx;
   return CUR_ON;
