@@ -1,11 +1,10 @@
-#include "tests/support/tree_check.h"
+#include "CBT/cbcheck.h"
 
-#include <fstream>
-#include <iterator>
-#include <sstream>
+#include <cstring>
 #include <vector>
 
 #include "formats/le.h"
+#include "platform/dos_file.h"
 
 namespace {
 
@@ -48,6 +47,7 @@ class Checker {
     return a.item < b.item ? -1 : a.item > b.item ? 1 : 0;
   }
   std::string fault(long n, const std::string& what) const {
+    if (stats_) stats_->fault_block = n;
     return "block " + std::to_string(n) + ": " + what;
   }
   std::string check_layout(long n, bool leaf) const;
@@ -61,6 +61,7 @@ class Checker {
   long last_blk_ = 0;
   std::vector<uint8_t> state_;
   long released_ = 0;
+  TreeStats* stats_ = nullptr;
 };
 
 // Header, directory and packed key area of one node.
@@ -101,32 +102,40 @@ std::string Checker::check_layout(long n, bool leaf) const {
 }
 
 std::string Checker::check_released() {
-  long n = les32(f_ + kEmptyList);
+  long n = les32(f_ + kEmptyList), prev = 0;  // prev 0: empty_list of the control record
   while (n != 0) {
-    if (!in_range(n)) return "released chain: block number " + std::to_string(n) + " out of range";
+    if (!in_range(n)) return fault(prev, "released chain: block number " + std::to_string(n) + " out of range");
     if (state_[n] != kUnseen) return fault(n, "released chain loops");
     if (les32(blk(n) + kLowPath) != 0) return fault(n, "on the released chain but low_path is not 0");
     state_[n] = kReleased;
     ++released_;
+    prev = n;
     n = les32(blk(n) + kLeftSib);
   }
   return "";
 }
 
 std::string Checker::run(TreeStats* stats) {
-  if (size_ < 26) return "file shorter than a control record";
+  stats_ = stats;
+  if (size_ < 26) return fault(0, "file shorter than a control record");
   bs_ = les16(f_ + kBlksize);
-  if (bs_ < 33) return "block size " + std::to_string(bs_) + " below 33";
-  if (size_ % size_t(bs_) != 0) return "file size is not a whole number of blocks";
+  if (bs_ < 33) return fault(0, "block size " + std::to_string(bs_) + " below 33");
   uint16_t parity = 0;
   for (int w = 0; w < 12; ++w) parity ^= le16(f_ + 2 * w);
-  if (parity != le16(f_ + kParity)) return "block 0: control record parity error";
+  if (parity != le16(f_ + kParity)) return fault(0, "control record parity error");
+  if (stats) {
+    stats->control_ok = true;
+    stats->blksize = bs_;
+  }
+  if (size_ % size_t(bs_) != 0)
+    return fault(long(size_ / size_t(bs_)), "file size is not a whole number of blocks");
   for (size_t p = 26; p < size_t(bs_); ++p)
-    if (f_[p]) return "block 0: non-zero byte after the control record";
+    if (f_[p]) return fault(0, "non-zero byte after the control record");
   last_blk_ = les32(f_ + kLastBlk);
   long nblocks = long(size_ / size_t(bs_));
   if (last_blk_ != nblocks - 1)
-    return "last_blk " + std::to_string(last_blk_) + " but the file holds " + std::to_string(nblocks) + " blocks";
+    return fault(0, "last_blk " + std::to_string(last_blk_) + " but the file holds " + std::to_string(nblocks) +
+                        " blocks");
   state_.assign(size_t(nblocks), kUnseen);
   if (std::string e = check_released(); !e.empty()) return e;
   if (stats) stats->released = released_;
@@ -134,7 +143,7 @@ std::string Checker::run(TreeStats* stats) {
   long root = les32(f_ + kRoot);
   std::vector<std::vector<long>> levels;
   if (root != 0) {
-    if (!in_range(root)) return "root " + std::to_string(root) + " out of range";
+    if (!in_range(root)) return fault(0, "root " + std::to_string(root) + " out of range");
     std::vector<long> expect{root};  // the nodes the level above references, in order
     for (;;) {
       bool leaf = is_leaf(expect[0]);
@@ -159,9 +168,9 @@ std::string Checker::run(TreeStats* stats) {
       for (long n : level) {
         next.push_back(les32(blk(n) + kLowPath));
         for (int i = 0; i < key_cnt(n); ++i) next.push_back(child(n, i));
+        for (size_t c = next.size() - size_t(key_cnt(n)) - 1; c < next.size(); ++c)
+          if (!in_range(next[c])) return fault(n, "child block number " + std::to_string(next[c]) + " out of range");
       }
-      for (long c : next)
-        if (!in_range(c)) return "child block number " + std::to_string(c) + " out of range";
       expect = std::move(next);
     }
   }
@@ -170,10 +179,11 @@ std::string Checker::run(TreeStats* stats) {
 
   if (root == 0) return "";
   const std::vector<long>& leaves = levels.back();
-  if (les32(f_ + kFirstLeaf) != leaves.front()) return "first_leaf is not the leftmost leaf";
-  if (les32(f_ + kLastLeaf) != leaves.back()) return "last_leaf is not the rightmost leaf";
+  if (les32(f_ + kFirstLeaf) != leaves.front()) return fault(0, "first_leaf is not the leftmost leaf");
+  if (les32(f_ + kLastLeaf) != leaves.back()) return fault(0, "last_leaf is not the rightmost leaf");
   if (le16(f_ + kDepth) != levels.size())
-    return "depth " + std::to_string(le16(f_ + kDepth)) + " but the tree has " + std::to_string(levels.size()) + " levels";
+    return fault(0, "depth " + std::to_string(le16(f_ + kDepth)) + " but the tree has " +
+                        std::to_string(levels.size()) + " levels");
 
   // Every entry above the one before it, across leaves.
   long entries = 0, used = 0;
@@ -227,8 +237,11 @@ std::string check_tree_bytes(const std::string& file, const TreeKeyCmp& cmp, Tre
 
 std::string check_tree_file(const std::string& path, const TreeKeyCmp& cmp, TreeStats* stats,
                             const TreeCheckOptions& opt) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return "cannot read " + path;
-  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (stats) *stats = TreeStats{};
+  std::string bytes;
+  if (!dos_read_file(path, &bytes, kTreeCheckFileLimit + 1)) return "cannot read " + path;
+  if (bytes.size() > kTreeCheckFileLimit)
+    return "larger than " + std::to_string(kTreeCheckFileLimit >> 20) + " MiB";
   return check_tree_bytes(bytes, cmp, stats, opt);
 }
+
