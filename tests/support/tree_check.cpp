@@ -1,0 +1,244 @@
+#include "tests/support/tree_check.h"
+
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <vector>
+
+#include "formats/le.h"
+
+namespace {
+
+// Control record and block header offsets.
+constexpr size_t kBlksize = 0, kRoot = 2, kLastBlk = 6, kFirstLeaf = 10, kLastLeaf = 14,
+                 kEmptyList = 18, kDepth = 22, kParity = 24;
+constexpr size_t kLowPath = 0, kLeftSib = 4, kRightSib = 8, kKeyCnt = 12, kKeyStart = 14;
+constexpr size_t kHeader = 16;
+
+enum BlockState : uint8_t { kUnseen, kReleased, kInTree };
+
+struct Entry {
+  const uint8_t* key;
+  int len;
+  int32_t item;
+};
+
+class Checker {
+ public:
+  Checker(const std::string& file, const TreeKeyCmp& cmp, const TreeCheckOptions& opt)
+      : f_(reinterpret_cast<const uint8_t*>(file.data())), size_(file.size()), cmp_(cmp), opt_(opt) {}
+
+  std::string run(TreeStats* stats);
+
+ private:
+  const uint8_t* blk(long n) const { return f_ + size_t(n) * size_t(bs_); }
+  bool in_range(long n) const { return n >= 1 && n <= last_blk_; }
+  bool is_leaf(long n) const { return les32(blk(n) + kLowPath) == -1; }
+  int esz(long n) const { return is_leaf(n) ? 8 : 12; }
+  int key_cnt(long n) const { return les16(blk(n) + kKeyCnt); }
+  const uint8_t* ent(long n, int i) const { return blk(n) + kHeader + size_t(i) * size_t(esz(n)); }
+  Entry entry(long n, int i) const {
+    const uint8_t* e = ent(n, i);
+    return {blk(n) + le16(e), le16(e + 2), les32(e + 4)};
+  }
+  int32_t child(long n, int i) const { return les32(ent(n, i) + 8); }
+  int compare(const Entry& a, const Entry& b) const {
+    int r = cmp_(a.key, a.len, b.key, b.len);
+    if (r) return r;
+    return a.item < b.item ? -1 : a.item > b.item ? 1 : 0;
+  }
+  std::string fault(long n, const std::string& what) const {
+    return "block " + std::to_string(n) + ": " + what;
+  }
+  std::string check_layout(long n, bool leaf) const;
+  std::string check_released();
+
+  const uint8_t* f_;
+  size_t size_;
+  const TreeKeyCmp& cmp_;
+  const TreeCheckOptions& opt_;
+  int bs_ = 0;
+  long last_blk_ = 0;
+  std::vector<uint8_t> state_;
+  long released_ = 0;
+};
+
+// Header, directory and packed key area of one node.
+std::string Checker::check_layout(long n, bool leaf) const {
+  const uint8_t* b = blk(n);
+  int kc = key_cnt(n);
+  int es = leaf ? 8 : 12;
+  if (kc < 0) return fault(n, "key_cnt " + std::to_string(kc));
+  if (leaf && kc == 0) return fault(n, "empty leaf in the tree");
+  long dir_end = long(kHeader) + long(kc) * es;
+  int ks = le16(b + kKeyStart);
+  if (dir_end > bs_) return fault(n, "directory runs past the block");
+  if (ks < dir_end || ks > bs_) return fault(n, "key_start " + std::to_string(ks) + " out of place");
+  long pos = ks;
+  int prev_off = -1, prev_len = -1;
+  for (int i = 0; i < kc; ++i) {
+    const uint8_t* e = b + kHeader + size_t(i) * es;
+    int off = le16(e), len = le16(e + 2);
+    bool shared = len > 0 && off == prev_off && len == prev_len;
+    if (shared) {
+      Entry a = entry(n, i - 1), c = entry(n, i);
+      if (cmp_(a.key, a.len, c.key, c.len) != 0)
+        return fault(n, "entry " + std::to_string(i) + " shares bytes with an unequal neighbour");
+    } else {
+      if (off != pos) return fault(n, "key area not packed at entry " + std::to_string(i));
+      if (off + len > bs_) return fault(n, "key of entry " + std::to_string(i) + " runs past the block");
+      pos += len;
+    }
+    prev_off = off;
+    prev_len = len;
+  }
+  if (pos != bs_) return fault(n, "key bytes do not end at the block end");
+  if (opt_.zero_gaps) {
+    for (long p = dir_end; p < ks; ++p)
+      if (b[p]) return fault(n, "non-zero byte in the free gap at " + std::to_string(p));
+  }
+  return "";
+}
+
+std::string Checker::check_released() {
+  long n = les32(f_ + kEmptyList);
+  while (n != 0) {
+    if (!in_range(n)) return "released chain: block number " + std::to_string(n) + " out of range";
+    if (state_[n] != kUnseen) return fault(n, "released chain loops");
+    if (les32(blk(n) + kLowPath) != 0) return fault(n, "on the released chain but low_path is not 0");
+    state_[n] = kReleased;
+    ++released_;
+    n = les32(blk(n) + kLeftSib);
+  }
+  return "";
+}
+
+std::string Checker::run(TreeStats* stats) {
+  if (size_ < 26) return "file shorter than a control record";
+  bs_ = les16(f_ + kBlksize);
+  if (bs_ < 33) return "block size " + std::to_string(bs_) + " below 33";
+  if (size_ % size_t(bs_) != 0) return "file size is not a whole number of blocks";
+  uint16_t parity = 0;
+  for (int w = 0; w < 12; ++w) parity ^= le16(f_ + 2 * w);
+  if (parity != le16(f_ + kParity)) return "block 0: control record parity error";
+  for (size_t p = 26; p < size_t(bs_); ++p)
+    if (f_[p]) return "block 0: non-zero byte after the control record";
+  last_blk_ = les32(f_ + kLastBlk);
+  long nblocks = long(size_ / size_t(bs_));
+  if (last_blk_ != nblocks - 1)
+    return "last_blk " + std::to_string(last_blk_) + " but the file holds " + std::to_string(nblocks) + " blocks";
+  state_.assign(size_t(nblocks), kUnseen);
+  if (std::string e = check_released(); !e.empty()) return e;
+  if (stats) stats->released = released_;
+
+  long root = les32(f_ + kRoot);
+  std::vector<std::vector<long>> levels;
+  if (root != 0) {
+    if (!in_range(root)) return "root " + std::to_string(root) + " out of range";
+    std::vector<long> expect{root};  // the nodes the level above references, in order
+    for (;;) {
+      bool leaf = is_leaf(expect[0]);
+      std::vector<long> level;
+      long prev = 0;
+      for (long n = expect[0]; n != 0; n = les32(blk(n) + kRightSib)) {
+        if (!in_range(n)) return fault(prev, "right_sib out of range");
+        if (state_[n] == kReleased) return fault(n, "released block in the tree");
+        if (state_[n] == kInTree) return fault(n, "met twice in the tree");
+        state_[n] = kInTree;
+        if (les32(blk(n) + kLeftSib) != prev) return fault(n, "left_sib does not match the chain");
+        if (is_leaf(n) != leaf) return fault(n, "leaf and interior node on one level");
+        if (!leaf && les32(blk(n) + kLowPath) == 0) return fault(n, "low_path 0 in the tree");
+        if (std::string e = check_layout(n, leaf); !e.empty()) return e;
+        level.push_back(n);
+        prev = n;
+      }
+      if (level != expect) return fault(expect[0], "level does not match the references of its parents");
+      levels.push_back(level);
+      if (leaf) break;
+      std::vector<long> next;
+      for (long n : level) {
+        next.push_back(les32(blk(n) + kLowPath));
+        for (int i = 0; i < key_cnt(n); ++i) next.push_back(child(n, i));
+      }
+      for (long c : next)
+        if (!in_range(c)) return "child block number " + std::to_string(c) + " out of range";
+      expect = std::move(next);
+    }
+  }
+  for (long n = 1; n <= last_blk_; ++n)
+    if (state_[n] == kUnseen) return fault(n, "neither in the tree nor released");
+
+  if (root == 0) return "";
+  const std::vector<long>& leaves = levels.back();
+  if (les32(f_ + kFirstLeaf) != leaves.front()) return "first_leaf is not the leftmost leaf";
+  if (les32(f_ + kLastLeaf) != leaves.back()) return "last_leaf is not the rightmost leaf";
+  if (le16(f_ + kDepth) != levels.size())
+    return "depth " + std::to_string(le16(f_ + kDepth)) + " but the tree has " + std::to_string(levels.size()) + " levels";
+
+  // Every entry above the one before it, across leaves.
+  long entries = 0, used = 0;
+  bool have_prev = false;
+  Entry prev{};
+  for (long n : leaves) {
+    used += long(kHeader) + key_cnt(n) * 8L + (bs_ - le16(blk(n) + kKeyStart));
+    for (int i = 0; i < key_cnt(n); ++i, ++entries) {
+      Entry e = entry(n, i);
+      if (have_prev) {
+        if (compare(prev, e) >= 0) return fault(n, "entry " + std::to_string(i) + " out of order");
+        if (opt_.unique_keys && cmp_(prev.key, prev.len, e.key, e.len) == 0)
+          return fault(n, "entry " + std::to_string(i) + " repeats a key");
+      }
+      prev = e;
+      have_prev = true;
+    }
+  }
+
+  // Separators: the first entry of the leftmost leaf below each child.
+  std::vector<Entry> first(size_t(last_blk_ + 1));
+  for (long n : leaves) first[n] = entry(n, 0);
+  for (size_t l = levels.size() - 1; l-- > 0;) {
+    for (long n : levels[l]) {
+      first[n] = first[les32(blk(n) + kLowPath)];
+      for (int i = 0; i < key_cnt(n); ++i) {
+        Entry sep = entry(n, i), low = first[child(n, i)];
+        if (sep.len != low.len || sep.item != low.item || std::memcmp(sep.key, low.key, size_t(sep.len)) != 0)
+          return fault(n, "separator " + std::to_string(i) + " is not the first entry below its child");
+      }
+    }
+  }
+
+  if (stats) {
+    stats->entries = entries;
+    stats->depth = int(levels.size());
+    for (const auto& l : levels) stats->blocks += long(l.size());
+    stats->leaves = long(leaves.size());
+    stats->leaf_fill = double(used) / (double(leaves.size()) * bs_);
+  }
+  return "";
+}
+
+}  // namespace
+
+std::string check_tree_bytes(const std::string& file, const TreeKeyCmp& cmp, TreeStats* stats,
+                             const TreeCheckOptions& opt) {
+  if (stats) *stats = TreeStats{};
+  return Checker(file, cmp, opt).run(stats);
+}
+
+std::string check_tree_file(const std::string& path, const TreeKeyCmp& cmp, TreeStats* stats,
+                            const TreeCheckOptions& opt) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return "cannot read " + path;
+  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  return check_tree_bytes(bytes, cmp, stats, opt);
+}
+
+#include "CBT/cbt_internal.h"
+
+std::string check_open_tree(Tree* tree, TreeStats* stats, const TreeCheckOptions& opt) {
+  if (cbflush(tree) != 1) return "cbflush failed";
+  Cb_Cmp cmp = tree->cmp;
+  return check_tree_file(tree->ctl->path, [cmp](const uint8_t* a, int la, const uint8_t* b, int lb) {
+    return cmp(a, la, b, lb);
+  }, stats, opt);
+}
