@@ -23,10 +23,6 @@ struct ListBoard : DelveBoard {
     make_dirs(host("FILES/UPLOADS"));
     make_dirs(host("FILES/GAMES"));
   }
-  // An area whose walk gives one file line.
-  void one_file(uint16_t number, const char* name, const char* desc) {
-    db.area(number, db.add(FdbEntryBuilder(number, name, F).description(desc)));
-  }
   std::string uploads(const std::string& name) const { return read_file(host("FILES/UPLOADS/" + name)); }
   bool in_uploads(const std::string& name) const { return file_exists(host("FILES/UPLOADS/" + name)); }
 };
@@ -337,6 +333,20 @@ TEST(DelveAreas, AreaWithoutFileDatabaseRecordKeepsItsList) {
   EXPECT_EQ(r.out, kArea1Head);
   EXPECT_EQ(b.uploads("FILES.BBS"), "old list\r\n");
   EXPECT_FALSE(b.in_uploads("FILES.BAK"));
+}
+
+// NUMBER.FDX over several leaves: area 10 is found under the key 00010.
+TEST(DelveAreas, NumberIndexOfSeveralLeaves) {
+  DelveBoard b;
+  for (uint16_t n = 12; n >= 3; --n) b.area(n, "C:\\FILES\\A" + std::to_string(n) + "\\");
+  make_dirs(b.host("FILES/A10"));
+  b.one_file(10, "TEN.ZIP", "ten");
+  b.write();
+  RunResult r = b.run({"10"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, std::string(kDelveHead) + "processing area 10\nfilepath = `C:\\FILES\\A10\\'\n"
+                   "TEN.ZIP        ten\n");
+  EXPECT_EQ(read_file(b.host("FILES/A10/FILES.BBS")), "TEN.ZIP        ten\r\n");
 }
 
 TEST(DelveAreas, AreaWithoutIndexKeyOnlySaysItsNumber) {
