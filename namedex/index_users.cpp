@@ -1,0 +1,26 @@
+#include "namedex/index_users.h"
+
+#include <cstdint>
+#include <string>
+
+#include "formats/user_record.h"
+#include "namedex/name_key.h"
+
+int index_users(FILE* users, Tree* tree) {
+  uint8_t rec[kUsrSize];
+  int counter = 0;
+  uint32_t offset = 0;  // items are 32 bits; a DOS user file stays far below
+  while (read_usr(users, rec) == 1) {
+    // At most the field's 36 bytes, also when the terminator is missing.
+    const std::string name = usr_name(rec);
+    const std::string key = name_key(name);
+    if (cbinsert(tree, key.data(), int(key.size()), Item(offset), 0) != 1) {
+      cbprterr();
+      std::printf("\nName = |%s|\n", key.c_str());
+    }
+    std::printf("User %3d: %30s |%s|\n", counter, name.c_str(), key.c_str());
+    ++counter;
+    offset += kUsrSize;
+  }
+  return usr_status == kUsrEnd ? 1 : -1;
+}

@@ -1,0 +1,13 @@
+// The one pass of NAMEDEX: every whole user record becomes one index entry.
+#pragma once
+
+#include <cstdio>
+
+#include "CBT/cbtree.h"
+
+// Reads the user file from its start, record by record; for each builds the
+// key, inserts it into `tree` with the record's byte offset as item (an
+// equal key already present is refused and reported) and prints the User
+// line. A trailing piece shorter than a record ends the pass.
+// 1 when the file was read to its end, -1 when reading failed.
+int index_users(FILE* users, Tree* tree);

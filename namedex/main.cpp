@@ -1,0 +1,77 @@
+// NAMEDEX: rebuilds the user-name index user.ndx from the user file.
+//
+//   namedex [user-file]        (default "user.dat"; further arguments ignored)
+//
+// Exit status: 1 after a complete run; 255 when the library's final shutdown
+// fails; 1 when the library cannot start or user.ndx cannot be created;
+// 2 when the user file cannot be opened or read, or its path is too long.
+// An existing user.ndx is replaced only once the user file is open.
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+#include "CBT/cbtree.h"
+#include "namedex/index_users.h"
+#include "platform/dos_file.h"
+
+namespace {
+
+constexpr int16_t kBufferCount = 8;
+constexpr int16_t kBlockSize = 512;
+constexpr const char* kIndexPath = "user.ndx";
+constexpr const char* kDefaultUserFile = "user.dat";
+constexpr size_t kUserPathMax = 79;  // the board's 80-byte path buffer
+
+constexpr int kExitDone = 1;
+constexpr int kExitShutdownFailed = 255;
+constexpr int kExitNoUserFile = 2;
+
+// Ends the run after a failure in the user file: the library is shut down,
+// its own status no longer matters.
+int end_without_users() {
+  cbexit();
+  return kExitNoUserFile;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (cbinit(kBufferCount, 0) != 1) {
+    cbprterr();
+    return kExitDone;
+  }
+
+  const std::string user_path = argc > 1 ? argv[1] : kDefaultUserFile;
+  if (user_path.size() > kUserPathMax) {
+    std::printf("User file path longer than %zu characters: %s\n", kUserPathMax, user_path.c_str());
+    return end_without_users();
+  }
+  DosFile users(dos_fopen(user_path, "rb"));
+  if (!users) {
+    std::printf("Cannot open user file %s\n", user_path.c_str());
+    return end_without_users();
+  }
+
+  // User names sort with letters folded to upper case: the board reads the
+  // index in that order.
+  cbkeyfold(CB_FOLD_UPPER);
+  Tree* tree = cbcreate(kIndexPath, nullptr, kBlockSize);
+  if (!tree) {
+    cbprterr();
+    return kExitDone;
+  }
+
+  const int read_ok = index_users(users.get(), tree);
+  users.reset();
+  cbclose(tree);
+  const int shut = cbexit();
+  if (read_ok != 1) {
+    std::printf("Error reading user file %s\n", user_path.c_str());
+    return kExitNoUserFile;
+  }
+  if (shut != 1) {
+    cbprterr();
+    return kExitShutdownFailed;
+  }
+  return kExitDone;
+}

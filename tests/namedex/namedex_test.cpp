@@ -1,0 +1,288 @@
+// NAMEDEX as a sysop runs it: console output, user.ndx bytes, index content.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <tuple>
+#include <random>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "CBT/cbtree.h"
+#include "formats/le.h"
+#include "tests/support/files.h"
+#include "tests/support/run.h"
+#include "tests/support/tree_check.h"
+#include "tests/support/user_builder.h"
+
+namespace {
+
+using Entries = std::vector<std::pair<std::string, int32_t>>;
+
+// The user-name order, written out independently of the library: letters
+// folded to upper case, bytes unsigned, a prefix before the longer key.
+int upper_fold_cmp(const uint8_t* a, int alen, const uint8_t* b, int blen) {
+  for (int i = 0; i < alen && i < blen; ++i) {
+    int x = a[i] >= 'a' && a[i] <= 'z' ? a[i] - 32 : a[i];
+    int y = b[i] >= 'a' && b[i] <= 'z' ? b[i] - 32 : b[i];
+    if (x != y) return x < y ? -1 : 1;
+  }
+  return alen == blen ? 0 : alen < blen ? -1 : 1;
+}
+
+bool key_less(const std::pair<std::string, int32_t>& a, const std::pair<std::string, int32_t>& b) {
+  int r = upper_fold_cmp(reinterpret_cast<const uint8_t*>(a.first.data()), int(a.first.size()),
+                         reinterpret_cast<const uint8_t*>(b.first.data()), int(b.first.size()));
+  return r ? r < 0 : a.second < b.second;
+}
+
+struct Namedex {
+  TempDir dir;
+  RunResult run(const std::string& user_file_bytes, const std::vector<std::string>& args = {}) {
+    write_file(dir / "user.dat", user_file_bytes);
+    return run_program(PROGRAM_NAMEDEX, args, RunOptions{dir.path(), {}, {}, "", false});
+  }
+  std::string index() const { return read_file(dir / "user.ndx"); }
+  std::string check() const { return check_tree_file(dir / "user.ndx", upper_fold_cmp, nullptr, {true, true}); }
+
+  // Every (key, item) of user.ndx in walk order, through the library's read side.
+  Entries walk() const {
+    Entries out;
+    EXPECT_EQ(cbinit(0, 0), 1);
+    const int fold = cbkeyfold(CB_FOLD_UPPER);
+    Tree* t = cbopen((dir / "user.ndx").c_str(), nullptr);
+    EXPECT_NE(t, nullptr);
+    if (t) {
+      Item item = 0;
+      for (int r = cbhead(t, &item); r == 1; r = cbnext(t, &item)) {
+        char key[64];
+        EXPECT_EQ(cbkey(t, key, sizeof key), 1);
+        out.emplace_back(key, int32_t(item));
+      }
+      EXPECT_EQ(cbclose(t), 1);
+    }
+    EXPECT_EQ(cbexit(), 1);
+    cbkeyfold(fold);
+    return out;
+  }
+};
+
+const char kDupLine[] = "context: inserting key into node, function: cbinsert\nduplicate key not allowed\n";
+
+TEST(Namedex, ListsEveryUserAndRefusesEqualKeys) {
+  Namedex nd;
+  RunResult r = nd.run(user_file_bytes(std::vector<std::string>{
+      "John Smith", "Mary Ann  Jones ", "Sysop", "Sysop  ", "JOHN SMITH", "", "", "Ann Lee"}));
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.out, std::string("User   0:                     John Smith |Smith, John|\n"
+                               "User   1:               Mary Ann  Jones  |Jones, Mary Ann|\n"
+                               "User   2:                          Sysop |Sysop|\n"
+                               "User   3:                        Sysop   |Sysop  |\n") +
+                       kDupLine + "\nName = |SMITH, JOHN|\n" +
+                       "User   4:                     JOHN SMITH |SMITH, JOHN|\n"
+                       "User   5:                                ||\n" +
+                       kDupLine + "\nName = ||\n" +
+                       "User   6:                                ||\n"
+                       "User   7:                        Ann Lee |Lee, Ann|\n");
+  // Items are n x 1024 whatever failed before; the first of two equal keys stays.
+  EXPECT_EQ(nd.walk(), (Entries{{"", 5120},
+                                {"Jones, Mary Ann", 1024},
+                                {"Lee, Ann", 7168},
+                                {"Smith, John", 0},
+                                {"Sysop", 2048},
+                                {"Sysop  ", 3072}}));
+  EXPECT_EQ(nd.check(), "");
+}
+
+TEST(Namedex, EmptyUserFileGivesEmptyIndex) {
+  Namedex nd;
+  RunResult r = nd.run("");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, "");
+  std::string expected(512, '\0');
+  expected[1] = 0x02;   // blksize 512
+  expected[25] = 0x02;  // parity = blksize; root 0
+  EXPECT_EQ(nd.index(), expected);
+}
+
+TEST(Namedex, TrailingPieceIsNoRecord) {
+  const std::string users = user_file_bytes(std::vector<std::string>{"John Smith", "Ann Lee"});
+  Namedex whole, cut;
+  RunResult a = whole.run(users);
+  RunResult b = cut.run(users + UserBuilder("Extra User").bytes().substr(0, 1023));
+  EXPECT_EQ(b.status, 1);
+  EXPECT_EQ(b.out, a.out);
+  EXPECT_EQ(cut.index(), whole.index());
+}
+
+// Two users in one leaf: block 0 the control record, block 1 the root leaf.
+TEST(Namedex, OneLeafIndexBytes) {
+  Namedex nd;
+  ASSERT_EQ(nd.run(user_file_bytes(std::vector<std::string>{"John Smith", "Ann Lee"})).status, 1);
+
+  std::string expected(1024, '\0');
+  uint8_t* b = reinterpret_cast<uint8_t*>(&expected[0]);
+  put_le16(b + 0, 512);  // blksize
+  put_le32(b + 2, 1);    // root
+  put_le32(b + 6, 1);    // last_blk
+  put_le32(b + 10, 1);   // first_leaf
+  put_le32(b + 14, 1);   // last_leaf
+  put_le16(b + 22, 1);   // depth
+  put_le16(b + 24, 512 ^ 1 ^ 1 ^ 1 ^ 1 ^ 1);  // parity
+  uint8_t* leaf = b + 512;
+  put_le32(leaf + 0, 0xFFFFFFFF);  // leaf
+  put_le16(leaf + 12, 2);          // key_cnt
+  put_le16(leaf + 14, 493);        // key_start
+  put_le16(leaf + 16, 493);        // "Lee, Ann", record 1
+  put_le16(leaf + 18, 8);
+  put_le32(leaf + 20, 1024);
+  put_le16(leaf + 24, 501);  // "Smith, John", record 0
+  put_le16(leaf + 26, 11);
+  put_le32(leaf + 28, 0);
+  std::memcpy(leaf + 493, "Lee, AnnSmith, John", 19);
+  EXPECT_EQ(nd.index(), expected);
+}
+
+TEST(Namedex, NameWithoutTerminatorEndsAtItsField) {
+  Namedex nd;
+  const std::string name = "Abcdefghijklmnopqr Stuvwxyzabcdefghi";  // 36 bytes
+  ASSERT_EQ(name.size(), 36u);
+  UserBuilder u(name);
+  u.text(kUsrCity, kUsrCitySize, "Springfield");
+  RunResult r = nd.run(user_file_bytes(std::vector<UserBuilder>{u, UserBuilder("Next One")}));
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out,
+            "User   0: Abcdefghijklmnopqr Stuvwxyzabcdefghi |Stuvwxyzabcdefghi, Abcdefghijklmnopqr|\n"
+            "User   1:                       Next One |One, Next|\n");
+  EXPECT_EQ(nd.walk(), (Entries{{"One, Next", 1024}, {"Stuvwxyzabcdefghi, Abcdefghijklmnopqr", 0}}));
+}
+
+TEST(Namedex, UserFileThatCannotBeOpenedLeavesIndexAlone) {
+  Namedex nd;
+  write_file(nd.dir / "user.ndx", "the board's index");
+  RunResult r = run_program(PROGRAM_NAMEDEX, {"missing.dat"}, RunOptions{nd.dir.path(), {}, {}, "", false});
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.out, "Cannot open user file missing.dat\n");
+  EXPECT_EQ(nd.index(), "the board's index");
+
+  // Without an argument and without user.dat: no index is made.
+  TempDir empty;
+  r = run_program(PROGRAM_NAMEDEX, {}, RunOptions{empty.path(), {}, {}, "", false});
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.out, "Cannot open user file user.dat\n");
+  EXPECT_FALSE(file_exists(empty / "user.ndx"));
+}
+
+TEST(Namedex, UserFilePathOfAtMost79Characters) {
+  Namedex nd;
+  const std::string users = user_file_bytes(std::vector<std::string>{"John Smith"});
+  const std::string longest(79, 'u'), too_long(80, 'u');
+  write_file(nd.dir / longest, users);
+  write_file(nd.dir / too_long, users);
+
+  RunResult r = run_program(PROGRAM_NAMEDEX, {longest, "ignored"}, RunOptions{nd.dir.path(), {}, {}, "", false});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, "User   0:                     John Smith |Smith, John|\n");
+
+  write_file(nd.dir / "user.ndx", "kept");
+  r = run_program(PROGRAM_NAMEDEX, {too_long}, RunOptions{nd.dir.path(), {}, {}, "", false});
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.out, "User file path longer than 79 characters: " + too_long + "\n");
+  EXPECT_EQ(nd.index(), "kept");
+}
+
+// Random distinct names, some with the six characters between Z and a, in
+// random and in key order: a sound tree holding exactly the expected entries.
+class NamedexMany : public ::testing::TestWithParam<std::tuple<int, bool>> {};
+
+std::vector<std::string> random_names(int n, std::mt19937& rng) {
+  static const char kChars[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ[\\]^_`'-";
+  std::uniform_int_distribution<int> len(1, 16), ch(0, sizeof kChars - 2);
+  std::set<std::string, bool (*)(const std::string&, const std::string&)> seen(
+      [](const std::string& a, const std::string& b) {
+        return upper_fold_cmp(reinterpret_cast<const uint8_t*>(a.data()), int(a.size()),
+                              reinterpret_cast<const uint8_t*>(b.data()), int(b.size())) < 0;
+      });
+  std::vector<std::string> names;
+  while (int(names.size()) < n) {
+    std::string first, last;
+    for (int i = len(rng); i > 0; --i) first += kChars[ch(rng)];
+    for (int i = len(rng); i > 0; --i) last += kChars[ch(rng)];
+    if (seen.insert(last + ", " + first).second) names.push_back(first + " " + last);
+  }
+  return names;
+}
+
+TEST_P(NamedexMany, IndexHoldsEveryUserInOrder) {
+  const int n = std::get<0>(GetParam());
+  const bool sorted = std::get<1>(GetParam());
+  std::mt19937 rng(uint32_t(n * 2 + sorted));
+  std::vector<std::string> names = random_names(n, rng);
+  auto key_of = [](const std::string& name) {
+    size_t sp = name.find(' ');
+    return name.substr(sp + 1) + ", " + name.substr(0, sp);
+  };
+  if (sorted)
+    std::sort(names.begin(), names.end(), [&](const std::string& a, const std::string& b) {
+      return key_less({key_of(a), 0}, {key_of(b), 0});
+    });
+
+  Entries expected;
+  for (int i = 0; i < n; ++i) expected.emplace_back(key_of(names[i]), i * 1024);
+  std::sort(expected.begin(), expected.end(), key_less);
+
+  Namedex nd;
+  RunResult r = nd.run(user_file_bytes(names));
+  ASSERT_EQ(r.status, 1);
+  EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), n);
+  TreeStats stats;
+  EXPECT_EQ(check_tree_file(nd.dir / "user.ndx", upper_fold_cmp, &stats, {true, true}), "");
+  EXPECT_EQ(stats.entries, n);
+  EXPECT_EQ(nd.walk(), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, NamedexMany,
+                         ::testing::Combine(::testing::Values(1, 30, 10000), ::testing::Bool()));
+
+// Every file operation in turn fails once: the run ends with a status of its
+// own, never a crash, and a run that says 1 either reported the failure or
+// wrote the whole index.
+TEST(Namedex, EachFailedFileOperationIsReported) {
+#ifndef WREN_FAULT_INJECTION
+  GTEST_SKIP() << "needs the fault-injection build";
+#else
+  std::vector<std::string> names;
+  for (int i = 0; i < 200; ++i) names.push_back("User" + std::to_string(i) + " Name" + std::to_string(i * 7));
+  const std::string users = user_file_bytes(names);
+  Namedex clean;
+  ASSERT_EQ(clean.run(users).status, 1);
+  const Entries complete = clean.walk();
+
+  bool saw_shutdown_failure = false;
+  for (int k = 1;; ++k) {
+    Namedex nd;
+    write_file(nd.dir / "user.dat", users);
+    RunResult r = run_program(PROGRAM_NAMEDEX, {},
+                              RunOptions{nd.dir.path(),
+                                         {{"WREN_FAULT_AT", std::to_string(k)}, {"WREN_FAULT_MARK", nd.dir / "hit"}},
+                                         {}, "", false});
+    const bool hit = file_exists(nd.dir / "hit");
+    if (!hit) {
+      EXPECT_EQ(r.status, 1) << "k=" << k;
+      break;  // past the run's last operation
+    }
+    ASSERT_TRUE(r.status == 1 || r.status == 2 || r.status == 255) << "k=" << k << " status " << r.status;
+    if (r.status == 255) saw_shutdown_failure = true;
+    if (r.status == 1 && r.out.find("context: ") == std::string::npos) {
+      EXPECT_EQ(nd.check(), "") << "k=" << k;
+      EXPECT_EQ(nd.walk(), complete) << "k=" << k;
+    }
+  }
+  EXPECT_TRUE(saw_shutdown_failure);
+#endif
+}
+
+}  // namespace
