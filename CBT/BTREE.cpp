@@ -40,3 +40,12 @@ void B_drop_handle(Tree* tree, Ctl_Rec* ctl) {
   if (tree) B_treefree(tree);
   if (ctl && ctl->open_cnt == 0) B_ctlfree(ctl);
 }
+
+Tree* B_new_handle(const char* path, Cb_Cmp cmp) {
+  Ctl_Rec* ctl = B_ctlfind(path);
+  if (!ctl) ctl = B_ctlalloc(path);
+  if (!ctl) return nullptr;
+  Tree* tree = B_treealloc(cmp, ctl);
+  if (!tree) B_drop_handle(nullptr, ctl);
+  return tree;
+}

@@ -35,20 +35,16 @@ Tree* cbcreate(const char* path, Cb_Cmp cmp, int16_t blksize) {
     B_fail(CB_ERR_BLKSIZE, CB_CON_MAKE_CTL);
     return nullptr;
   }
-  Ctl_Rec* ctl = B_ctlfind(path);
   // Truncating a file that other handles have open would pull the tree away
   // under them.
-  if (ctl && ctl->open_cnt > 0) {
+  Ctl_Rec* open = B_ctlfind(path);
+  if (open && open->open_cnt > 0) {
     B_fail(CB_ERR_CREATE, CB_CON_CREATE);
     return nullptr;
   }
-  if (!ctl) ctl = B_ctlalloc(path);
-  if (!ctl) return nullptr;
-  Tree* tree = B_treealloc(cmp, ctl);
-  if (!tree) {
-    B_drop_handle(nullptr, ctl);
-    return nullptr;
-  }
+  Tree* tree = B_new_handle(path, cmp);
+  if (!tree) return nullptr;
+  Ctl_Rec* ctl = tree->ctl;
   int16_t err = write_size_word(path, blksize);
   if (err != CB_ERR_NONE) {
     B_drop_handle(tree, ctl);

@@ -10,14 +10,9 @@ Tree* cbopen(const char* path, Cb_Cmp cmp) {
     B_fail(CB_ERR_NO_POOL, CB_CON_OPEN);
     return nullptr;
   }
-  Ctl_Rec* ctl = B_ctlfind(path);
-  if (!ctl) ctl = B_ctlalloc(path);
-  if (!ctl) return nullptr;
-  Tree* tree = B_treealloc(cmp, ctl);
-  if (!tree) {
-    B_drop_handle(nullptr, ctl);
-    return nullptr;
-  }
+  Tree* tree = B_new_handle(path, cmp);
+  if (!tree) return nullptr;
+  Ctl_Rec* ctl = tree->ctl;
   if (ctl->open_cnt == 0) {
     ctl->pool_file = open_blks(path, B_cbtpool);
     if (!ctl->pool_file) {

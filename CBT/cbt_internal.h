@@ -247,6 +247,8 @@ int B_check_tree(const Tree* tree);
 // Undoes a failed create or open: frees the handle, and the control record
 // when no other handle uses it.
 void B_drop_handle(Tree* tree, Ctl_Rec* ctl);
+// A new handle on the path's control record (found, or made with open_cnt 0).
+Tree* B_new_handle(const char* path, Cb_Cmp cmp);
 
 // ---------------------------------------------------------------------------
 // Keys and node search (CBKEYCMP, KEYVALID, SPACE, NODE).
