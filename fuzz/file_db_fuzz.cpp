@@ -1,0 +1,37 @@
+// DELVE's file database walk. Input: u8 flags (bit 0: extra texts), u8 count
+// of 18-byte filesbbs.adx records that follow, then filesbbs.dat. Every area
+// record is looked up and walked.
+#include "delve/file_db.h"
+#include "fuzz/support/fuzz_util.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size < 2) return 0;
+  bool with_extra = data[0] & 1;
+  size_t adx_size = size_t(data[1] % 8) * FDB_AREA_SIZE;
+  if (size - 2 < adx_size) adx_size = size - 2;
+  const uint8_t* adx_bytes = data + 2;
+  const uint8_t* dat_bytes = data + 2 + adx_size;
+  size_t dat_size = size - 2 - adx_size;
+
+  FILE* adx = fuzz::memory_stream(adx_bytes, adx_size);
+  FILE* dat = fuzz::memory_stream(dat_bytes, dat_size);
+  if (adx && dat) {
+    FdbArea area;
+    std::vector<FdbArea> areas;
+    while (read_fdb_area(adx, &area) == 1) areas.push_back(area);
+    for (const FdbArea& a : areas) {
+      FdbArea found;
+      (void)find_fdb_area(adx, a.area, &found);
+      size_t entries = 0;
+      walk_fdb_area(dat, a, with_extra, [&](const FdbEntry& e) {
+        // Every entry shown takes at least its fixed part of the file, and
+        // the walk reads no entry more than FDB_MAX_READS_PER_ENTRY times.
+        if (++entries > FDB_MAX_READS_PER_ENTRY * (dat_size / FDB_ENTRY_FIXED_SIZE + 1)) __builtin_trap();
+        return e.desc.size() + e.extra.size() + e.file_name.size() <= dat_size ? 1 : (__builtin_trap(), -1);
+      });
+    }
+  }
+  if (adx) std::fclose(adx);
+  if (dat) std::fclose(dat);
+  return 0;
+}

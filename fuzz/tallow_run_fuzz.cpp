@@ -1,0 +1,29 @@
+// A whole TALLOW run on a fuzzed board: "tallow [switches] C:\BBS" with the
+// board root as drive C: and the current directory. Input: u8 switches
+// (bit 0 -V, bit 1 -NOM, bit 2 -NOS), then a bundle of the board's files.
+#include <string>
+#include <vector>
+
+#include "fuzz/support/board_bundle.h"
+#include "fuzz/support/child_run.h"
+#include "fuzz/support/fuzz_util.h"
+
+int tallow_main(int argc, char** argv);
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size < 1) return 0;
+  const std::string root = fuzz::scratch_dir() + "/board";
+  fuzz::lay_out_board(root, fuzz::kTallowBoard, fuzz::board_slots(fuzz::kTallowBoard), data + 1, size - 1);
+  std::vector<std::string> args = {"tallow"};
+  if (data[0] & 1) args.push_back("-V");
+  if (data[0] & 2) args.push_back("-NOM");
+  if (data[0] & 4) args.push_back("-NOS");
+  args.push_back("C:\\BBS");
+  fuzz::run_program_in_child(root, [&] {
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(&a[0]);
+    argv.push_back(nullptr);
+    return tallow_main(int(argv.size() - 1), argv.data());
+  }, {0, 1});
+  return 0;
+}
