@@ -1,0 +1,224 @@
+// NAMEDEX on large user files, against the same index built by sqlite3.
+//
+//   namedex_bench [--namedex PATH] [--sqlite3 PATH] [COUNT...]
+//   (NAMEDEX defaults to ../bin/namedex beside this binary)
+//
+// For each COUNT (default 100000 and 1000000) a user file of COUNT random,
+// distinct "First Last" names is generated, in random and in sorted key
+// order; NAMEDEX runs on it in a scratch directory (console to /dev/null)
+// and the run's wall time, peak resident memory (wait4), index size and
+// leaf fill are reported. The same keys with their items then go through
+// sqlite3 (CSV import into a table, CREATE INDEX ... COLLATE NOCASE; no
+// journal, no sync) and the time ratio is printed. NAMEDEX's peak memory
+// must stay flat as COUNT grows: it holds 8 blocks and one record.
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr size_t kRecord = 1024;
+constexpr size_t kBlock = 512;
+
+struct RunStats {
+  int status = -1;
+  double seconds = 0;
+  long peak_kib = 0;
+};
+
+// Runs argv in cwd with stdin from `in` (or /dev/null) and stdout/stderr to
+// /dev/null, under /usr/bin/time: a child forked from this (large) process
+// would count the parent's pages in its peak, one forked from time does not.
+RunStats run(std::vector<std::string> argv, const std::string& cwd, const std::string& in = "") {
+  RunStats st;
+  const std::string peak_file = cwd + "/peak.txt";
+  argv.insert(argv.begin(), {"/usr/bin/time", "-f", "%M", "-o", peak_file});
+  auto t0 = std::chrono::steady_clock::now();
+  pid_t pid = fork();
+  if (pid == 0) {
+    if (chdir(cwd.c_str()) != 0) _exit(127);
+    int null_fd = open("/dev/null", O_RDWR);
+    int in_fd = in.empty() ? null_fd : open(in.c_str(), O_RDONLY);
+    dup2(in_fd, 0);
+    dup2(null_fd, 1);
+    dup2(null_fd, 2);
+    std::vector<char*> args;
+    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    execv(args[0], args.data());
+    _exit(127);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  st.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+  st.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  if (FILE* f = std::fopen(peak_file.c_str(), "r")) {
+    // time reports a non-zero exit on a line of its own before the figure.
+    char line[256];
+    while (std::fgets(line, sizeof line, f))
+      if (line[0] >= '0' && line[0] <= '9') st.peak_kib = std::strtol(line, nullptr, 10);
+    std::fclose(f);
+  }
+  std::remove(peak_file.c_str());
+  return st;
+}
+
+// Letters from a number: distinct numbers give distinct (case-folded) words.
+std::string word_of(uint64_t n, size_t min_len) {
+  static const char* const kSyllables[] = {"ba", "ke", "li", "mo", "nu", "ra", "se", "ti", "vo", "wy",
+                                           "da", "fe", "gi", "ho", "ju", "pa"};
+  std::string w;
+  do {
+    w += kSyllables[n % 16];
+    n /= 16;
+  } while (n != 0 || w.size() < min_len);
+  w[0] = char(w[0] - 'a' + 'A');
+  return w;
+}
+
+struct User {
+  std::string first, last;
+  std::string key() const { return last + ", " + first; }
+};
+
+std::vector<User> make_users(size_t n, std::mt19937_64& rng) {
+  std::vector<User> users(n);
+  for (size_t i = 0; i < n; ++i) {
+    users[i].first = word_of(rng() % 4096, 4);
+    users[i].last = word_of(i, 6);  // the surname makes every name distinct
+  }
+  return users;
+}
+
+void write_user_file(const std::string& path, const std::vector<User>& users) {
+  FILE* f = std::fopen(path.c_str(), "wb");
+  if (!f) std::exit(2);
+  std::vector<uint8_t> rec(kRecord);
+  for (const User& u : users) {
+    std::fill(rec.begin(), rec.end(), 0);
+    std::string name = u.first + " " + u.last;
+    std::memcpy(rec.data(), name.data(), std::min(name.size(), size_t(35)));
+    std::fwrite(rec.data(), 1, rec.size(), f);
+  }
+  std::fclose(f);
+}
+
+void write_key_csv(const std::string& path, const std::vector<User>& users) {
+  FILE* f = std::fopen(path.c_str(), "wb");
+  if (!f) std::exit(2);
+  for (size_t i = 0; i < users.size(); ++i)
+    std::fprintf(f, "\"%s\",%zu\n", users[i].key().c_str(), i * kRecord);
+  std::fclose(f);
+}
+
+struct IndexStats {
+  uint64_t bytes = 0;
+  int depth = 0;
+  long leaves = 0;
+  double leaf_fill = 0;  // mean used share of a leaf block
+};
+
+uint32_t u16(const uint8_t* p) { return uint32_t(p[0] | (p[1] << 8)); }
+int32_t s32(const uint8_t* p) { return int32_t(uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24); }
+
+IndexStats index_stats(const std::string& path) {
+  IndexStats st;
+  FILE* f = std::fopen(path.c_str(), "rb");
+  if (!f) return st;
+  uint8_t blk[kBlock];
+  double used = 0;
+  for (long n = 0; std::fread(blk, 1, kBlock, f) == kBlock; ++n) {
+    st.bytes += kBlock;
+    if (n == 0) {
+      st.depth = int(u16(blk + 22));
+      continue;
+    }
+    if (s32(blk) != -1) continue;  // interior or released
+    int key_cnt = int16_t(u16(blk + 12));
+    uint32_t key_start = u16(blk + 14);
+    used += 16 + 8.0 * key_cnt + (kBlock - key_start);
+    ++st.leaves;
+  }
+  std::fclose(f);
+  if (st.leaves) st.leaf_fill = used / (double(st.leaves) * kBlock);
+  return st;
+}
+
+std::string self_dir() {
+  std::error_code ec;
+  auto p = std::filesystem::read_symlink("/proc/self/exe", ec);
+  return ec ? std::string(".") : p.parent_path().string();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string namedex = self_dir() + "/../bin/namedex";  // build/bench beside build/bin
+  std::string sqlite = "/usr/bin/sqlite3";
+  std::vector<size_t> counts;
+  for (int i = 1; i < argc; ++i) {
+    std::string a = argv[i];
+    if (a == "--namedex" && i + 1 < argc) namedex = argv[++i];
+    else if (a == "--sqlite3" && i + 1 < argc) sqlite = argv[++i];
+    else counts.push_back(std::strtoul(a.c_str(), nullptr, 10));
+  }
+  if (counts.empty()) counts = {100000, 1000000};
+  namedex = std::filesystem::absolute(namedex).string();  // runs in the scratch directory
+
+  char templ[] = "/tmp/namedex-bench-XXXXXX";
+  if (!mkdtemp(templ)) return 2;
+  const std::string dir = templ;
+
+  std::printf("%-9s %-7s %9s %10s %11s %6s %9s %8s %10s %6s\n", "users", "order", "namedex_s", "peak_KiB",
+              "index_B", "depth", "leaf_fill", "sqlite_s", "sqlite_KiB", "ratio");
+  std::mt19937_64 rng(20240601);
+  for (size_t n : counts) {
+    std::vector<User> users = make_users(n, rng);
+    std::shuffle(users.begin(), users.end(), rng);
+    for (const char* order : {"random", "sorted"}) {
+      if (std::strcmp(order, "sorted") == 0)
+        std::sort(users.begin(), users.end(), [](const User& a, const User& b) { return a.key() < b.key(); });
+      const std::string user_dat = dir + "/user.dat";
+      write_user_file(user_dat, users);
+      std::remove((dir + "/user.ndx").c_str());
+      RunStats nd = run({namedex}, dir);
+      IndexStats ix = index_stats(dir + "/user.ndx");
+      std::remove(user_dat.c_str());
+
+      // The same keys and items through sqlite3.
+      const std::string csv = dir + "/keys.csv", script = dir + "/load.sql", db = dir + "/users.db";
+      write_key_csv(csv, users);
+      std::remove(db.c_str());
+      FILE* s = std::fopen(script.c_str(), "w");
+      std::fprintf(s,
+                   "PRAGMA journal_mode=OFF;\nPRAGMA synchronous=OFF;\n"
+                   "CREATE TABLE users(name TEXT, item INTEGER);\n.mode csv\n.import %s users\n"
+                   "CREATE INDEX users_name ON users(name COLLATE NOCASE);\n",
+                   csv.c_str());
+      std::fclose(s);
+      RunStats sq = run({sqlite, db}, dir, script);
+      std::remove(csv.c_str());
+      std::remove(db.c_str());
+
+      std::printf("%-9zu %-7s %9.3f %10ld %11llu %6d %9.3f %8.3f %10ld %6.2f%s\n", n, order, nd.seconds,
+                  nd.peak_kib, static_cast<unsigned long long>(ix.bytes), ix.depth, ix.leaf_fill, sq.seconds,
+                  sq.peak_kib, sq.seconds > 0 ? nd.seconds / sq.seconds : 0.0,
+                  nd.status == 1 && sq.status == 0 ? "" : "  (run failed)");
+      std::fflush(stdout);
+    }
+  }
+  std::filesystem::remove_all(dir);
+  return 0;
+}
