@@ -1,6 +1,5 @@
 // A whole DELVE run on a fuzzed board, WREN=C:\BBS.PRM. Input: u8 mode
 // (0 every area, 1 /F, 2 areas 1 and 2 named), then a bundle of the files.
-#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -9,6 +8,11 @@
 #include "fuzz/support/fuzz_util.h"
 
 int delve_main(int argc, char** argv);
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  fuzz::start_program_server(delve_main);
+  return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 1) return 0;
@@ -20,12 +24,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     case 2: args.push_back("1"); args.push_back("2"); break;
     default: break;
   }
-  fuzz::run_program_in_child(root, [&] {
-    setenv("WREN", "C:\\BBS.PRM", 1);
-    std::vector<char*> argv;
-    for (std::string& a : args) argv.push_back(&a[0]);
-    argv.push_back(nullptr);
-    return delve_main(int(argv.size() - 1), argv.data());
-  }, {0, 3});
+  fuzz::run_program(root, args, {"WREN=C:\\BBS.PRM"}, {0, 3});
   return 0;
 }

@@ -9,16 +9,15 @@
 
 int markseed_main(int argc, char** argv);
 
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  fuzz::start_program_server(markseed_main);
+  return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string root = fuzz::scratch_dir() + "/board";
   fuzz::lay_out_board(root, fuzz::kMarkseedBoard, fuzz::board_slots(fuzz::kMarkseedBoard), data, size);
   std::vector<std::string> args = {"markseed", "C:\\SYS\\USER.DAT", "C:\\SYS\\SysMsg.Dat"};
-  fuzz::run_program_in_child(root, [&] {
-    setenv("SOURCE_DATE_EPOCH", "800000000", 1);
-    std::vector<char*> argv;
-    for (std::string& a : args) argv.push_back(&a[0]);
-    argv.push_back(nullptr);
-    return markseed_main(int(argv.size() - 1), argv.data());
-  }, {0, 2});
+  fuzz::run_program(root, args, {"SOURCE_DATE_EPOCH=800000000"}, {0, 2});
   return 0;
 }

@@ -10,6 +10,11 @@
 
 int tallow_main(int argc, char** argv);
 
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  fuzz::start_program_server(tallow_main);
+  return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 1) return 0;
   const std::string root = fuzz::scratch_dir() + "/board";
@@ -19,11 +24,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (data[0] & 2) args.push_back("-NOM");
   if (data[0] & 4) args.push_back("-NOS");
   args.push_back("C:\\BBS");
-  fuzz::run_program_in_child(root, [&] {
-    std::vector<char*> argv;
-    for (std::string& a : args) argv.push_back(&a[0]);
-    argv.push_back(nullptr);
-    return tallow_main(int(argv.size() - 1), argv.data());
-  }, {0, 1});
+  fuzz::run_program(root, args, {}, {0, 1});
   return 0;
 }

@@ -87,14 +87,107 @@ extern "C" void __wrap_exit(int status) {
 
 namespace fuzz {
 
-void run_program_in_child(const std::string& board_dir, const std::function<int()>& program,
-                          std::initializer_list<int> statuses) {
-  if (__start___sancov_cntrs && __stop___sancov_cntrs > __start___sancov_cntrs && !shared_counters) {
+namespace {
+
+pid_t server_pid = 0;
+int to_server = -1, from_server = -1;
+ProgramMain server_program = nullptr;
+
+bool write_all(int fd, const void* p, size_t n) {
+  const char* c = static_cast<const char*>(p);
+  while (n > 0) {
+    ssize_t w = ::write(fd, c, n);
+    if (w <= 0) return false;
+    c += w;
+    n -= size_t(w);
+  }
+  return true;
+}
+
+bool read_all(int fd, void* p, size_t n) {
+  char* c = static_cast<char*>(p);
+  while (n > 0) {
+    ssize_t r = ::read(fd, c, n);
+    if (r <= 0) return false;
+    c += r;
+    n -= size_t(r);
+  }
+  return true;
+}
+
+// One run in a fresh child of the server. Request: board directory, then
+// the environment settings, an empty string, then the arguments.
+[[noreturn]] void run_child(const std::vector<std::string>& request, const std::string& log) {
+  in_child = true;
+  ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+  __sanitizer_set_death_callback(child_died);
+  ::signal(SIGALRM, SIG_DFL);
+  ::alarm(kChildSeconds);
+  confine_root = request[0];
+  if (::chdir(confine_root.c_str()) != 0) _exit(kChildDied);
+  for (char d = 'A'; d <= 'Z'; ++d)
+    ::setenv((std::string("WREN_DRIVE_") + d).c_str(), confine_root.c_str(), 1);
+  size_t i = 1;
+  for (; i < request.size() && !request[i].empty(); ++i) {
+    size_t eq = request[i].find('=');
+    ::setenv(request[i].substr(0, eq).c_str(), request[i].substr(eq + 1).c_str(), 1);
+  }
+  std::vector<std::string> args(request.begin() + long(i < request.size() ? i + 1 : i), request.end());
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(&a[0]);
+  argv.push_back(nullptr);
+  if (!std::getenv("WREN_FUZZ_SHOW")) {
+    int null = ::open("/dev/null", O_WRONLY);
+    int err = ::open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (null < 0 || err < 0) _exit(kChildDied);
+    ::dup2(null, STDOUT_FILENO);
+    ::dup2(err, STDERR_FILENO);
+  }
+  child_finish(server_program(int(args.size()), argv.data()));
+}
+
+[[noreturn]] void serve(int in, int out, const std::string& log) {
+  ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+  for (;;) {
+    uint32_t n = 0;
+    if (!read_all(in, &n, sizeof n)) _exit(0);
+    std::string bytes(n, '\0');
+    if (n && !read_all(in, &bytes[0], n)) _exit(0);
+    std::vector<std::string> request;
+    for (size_t at = 0; at < bytes.size();) {
+      size_t end = bytes.find('\0', at);
+      request.push_back(bytes.substr(at, end - at));
+      at = end + 1;
+    }
+    if (request.empty()) _exit(0);
+    pid_t pid = ::fork();
+    if (pid == 0) run_child(request, log);
+    int wstatus = 0;
+    if (pid < 0)
+      wstatus = kChildDied << 8;
+    else
+      while (::waitpid(pid, &wstatus, 0) < 0) {
+      }
+    if (!write_all(out, &wstatus, sizeof wstatus)) _exit(0);
+  }
+}
+
+}  // namespace
+
+void start_program_server(ProgramMain program) {
+  if (server_pid) return;
+  server_program = program;
+  if (__start___sancov_cntrs && __stop___sancov_cntrs > __start___sancov_cntrs) {
     counter_count = size_t(__stop___sancov_cntrs - __start___sancov_cntrs);
     void* map = ::mmap(nullptr, counter_count, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
     shared_counters = map == MAP_FAILED ? nullptr : static_cast<uint8_t*>(map);
   }
   const std::string log = scratch_dir() + "/child.log";
+  int request[2], reply[2];
+  if (::pipe(request) != 0 || ::pipe(reply) != 0) {
+    std::perror("pipe");
+    std::abort();
+  }
   std::fflush(nullptr);
   pid_t pid = ::fork();
   if (pid < 0) {
@@ -102,25 +195,33 @@ void run_program_in_child(const std::string& board_dir, const std::function<int(
     std::abort();
   }
   if (pid == 0) {
-    in_child = true;
-    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
-    __sanitizer_set_death_callback(child_died);
-    ::signal(SIGALRM, SIG_DFL);
-    ::alarm(kChildSeconds);
-    confine_root = board_dir;
-    if (::chdir(board_dir.c_str()) != 0) _exit(kChildDied);
-    for (char d = 'A'; d <= 'Z'; ++d) ::setenv((std::string("WREN_DRIVE_") + d).c_str(), board_dir.c_str(), 1);
-    // WREN_FUZZ_SHOW=1 lets the program's output through, to check a seed.
-    if (std::getenv("WREN_FUZZ_SHOW")) child_finish(program());
-    int null = ::open("/dev/null", O_WRONLY);
-    int err = ::open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (null < 0 || err < 0) _exit(kChildDied);
-    ::dup2(null, STDOUT_FILENO);
-    ::dup2(err, STDERR_FILENO);
-    child_finish(program());
+    ::close(request[1]);
+    ::close(reply[0]);
+    serve(request[0], reply[1], log);
   }
+  ::close(request[0]);
+  ::close(reply[1]);
+  server_pid = pid;
+  to_server = request[1];
+  from_server = reply[0];
+}
+
+void run_program(const std::string& board_dir, const std::vector<std::string>& args,
+                 const std::vector<std::string>& env, std::initializer_list<int> statuses) {
+  if (!server_pid) {
+    std::fprintf(stderr, "run_program: no program server (start_program_server)\n");
+    std::abort();
+  }
+  std::string bytes = board_dir + '\0';
+  for (const std::string& e : env) bytes += e + '\0';
+  bytes += '\0';
+  for (const std::string& a : args) bytes += a + '\0';
+  uint32_t n = uint32_t(bytes.size());
   int wstatus = 0;
-  while (::waitpid(pid, &wstatus, 0) < 0) {
+  if (!write_all(to_server, &n, sizeof n) || !write_all(to_server, bytes.data(), n) ||
+      !read_all(from_server, &wstatus, sizeof wstatus)) {
+    std::fprintf(stderr, "run_program: the program server has gone\n");
+    std::abort();
   }
   if (shared_counters) {
     std::memcpy(__start___sancov_cntrs, shared_counters, counter_count);
@@ -131,12 +232,11 @@ void run_program_in_child(const std::string& board_dir, const std::function<int(
     for (int s : statuses) expected = expected || WEXITSTATUS(wstatus) == s;
   if (expected) return;
   std::string text;
-  {
-    FILE* f = std::fopen(log.c_str(), "rb");
+  if (FILE* f = std::fopen((scratch_dir() + "/child.log").c_str(), "rb")) {
     char buf[4096];
-    size_t n;
-    while (f && (n = std::fread(buf, 1, sizeof buf, f)) > 0) text.append(buf, n);
-    if (f) std::fclose(f);
+    size_t got;
+    while ((got = std::fread(buf, 1, sizeof buf, f)) > 0) text.append(buf, got);
+    std::fclose(f);
   }
   std::fprintf(stderr, "---- program run (child) ----\n%s\n-----------------------------\n", text.c_str());
   if (WIFSIGNALED(wstatus))
