@@ -1,0 +1,289 @@
+// cbtcheck on index files: sound ones written by the library (statistics,
+// exact lines), broken ones (the first fault with its block, exit 1), files
+// that are no index at all and wrong command lines (exit 2), and the key fold
+// picked by switch or by file name.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "CBT/cbtree.h"
+#include "tests/support/files.h"
+#include "tests/support/index_image.h"
+#include "tests/support/run.h"
+
+namespace {
+
+struct Key {
+  std::string key;
+  int32_t item;
+};
+
+// Writes an index with the library: cbcreate, cbinsert of every key (equal
+// keys allowed when dup_ok), cbclose, cbexit.
+void write_index(const std::string& path, int fold, int16_t blksize, const std::vector<Key>& keys,
+                 int dup_ok = 0) {
+  ASSERT_EQ(cbinit(0, 0), 1);
+  int old = cbkeyfold(fold);
+  Tree* t = cbcreate(path.c_str(), nullptr, blksize);
+  ASSERT_NE(t, nullptr);
+  for (const Key& k : keys)
+    ASSERT_EQ(cbinsert(t, k.key.data(), int(k.key.size()), k.item, dup_ok) > 0, true) << k.key;
+  ASSERT_EQ(cbclose(t), 1);
+  ASSERT_EQ(cbexit(), 1);
+  cbkeyfold(old);
+}
+
+std::string sound_lines(const std::string& name, int blksize, long entries, int depth, long blocks, long leaves,
+                        const char* fill, long released, const char* fold) {
+  char text[512];
+  std::snprintf(text, sizeof text,
+                "%s: sound\n  block size       %d\n  entries          %ld\n  depth            %d\n"
+                "  blocks           %ld\n  leaves           %ld\n  leaf fill        %s\n"
+                "  released blocks  %ld\n  key fold         %s\n",
+                name.c_str(), blksize, entries, depth, blocks, leaves, fill, released, fold);
+  return text;
+}
+
+RunResult check(const TempDir& dir, const std::vector<std::string>& args) {
+  RunOptions o;
+  o.cwd = dir.path();
+  return run_program(PROGRAM_CBTCHECK, args, o);
+}
+
+TEST(Cbtcheck, SoundFilesFromTheLibraryPrintTheirStatistics) {
+  TempDir d;
+  write_index(d / "NUMBER.FDX", CB_FOLD_LOWER, 512, {{"00001", 0}, {"00002", 607}, {"00003", 1200}});
+  write_index(d / "empty.ndx", CB_FOLD_LOWER, 0, {});
+  write_index(d / "user.ndx", CB_FOLD_UPPER, 512, {{"Quill, Ada", 0}, {"Stone, Bob", 1024}});
+
+  struct Case {
+    std::vector<std::string> args;
+    std::string out;
+  } cases[] = {
+      // 16 + 3 x 8 + 15 key bytes = 55 of 512
+      {{"NUMBER.FDX"}, sound_lines("NUMBER.FDX", 512, 3, 1, 1, 1, "10.7%", 0, "lower case")},
+      {{"empty.ndx"}, sound_lines("empty.ndx", 512, 0, 0, 0, 0, "-", 0, "lower case")},
+      // 16 + 2 x 8 + 20 = 52 of 512
+      {{"user.ndx"}, sound_lines("user.ndx", 512, 2, 1, 1, 1, "10.2%", 0, "upper case")},
+      {{"-k", "-z", "user.ndx"}, sound_lines("user.ndx", 512, 2, 1, 1, 1, "10.2%", 0, "upper case")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args.back());
+    RunResult r = check(d, c.args);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, c.out);
+    EXPECT_EQ(r.err, "");
+  }
+}
+
+TEST(Cbtcheck, AManyLevelTreeFromTheLibraryIsSound) {
+  TempDir d;
+  std::vector<Key> keys;
+  for (int i = 0; i < 300; ++i) {
+    char k[16];
+    std::snprintf(k, sizeof k, "key %05d", (i * 7919) % 1000);
+    keys.push_back({k, i});
+  }
+  write_index(d / "big.ndx", CB_FOLD_LOWER, 64, keys);
+  RunResult r = check(d, {"-k", "big.ndx"});
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_EQ(r.out.substr(0, r.out.find('\n', r.out.find("entries"))),
+            "big.ndx: sound\n  block size       64\n  entries          300");
+  EXPECT_EQ(r.out.find("  depth            1\n"), std::string::npos);
+}
+
+// Leaves 1-4 of three keys each (K000, K002, ... K022), nodes 5 and 6,
+// root 7; block size 64.
+constexpr int kBs = 64;
+std::string image() {
+  std::vector<ImageEntry> es;
+  for (int i = 0; i < 12; ++i) {
+    char k[8];
+    std::snprintf(k, sizeof k, "K%03d", 2 * i);
+    es.push_back({k, i});
+  }
+  return image_tree(kBs, es, 3, 3);
+}
+size_t at(int block, size_t off) { return size_t(block) * kBs + off; }
+
+TEST(Cbtcheck, TheFirstFaultWithItsBlock) {
+  struct Case {
+    const char* what;
+    std::function<void(std::string*)> patch;
+    std::string fault;
+  } cases[] = {
+      {"sound image", [](std::string*) {}, ""},
+      {"a key out of order", [](std::string* f) { (*f)[at(2, kBs - 4)] = 'A'; },
+       "block 2: entry 2 out of order"},
+      {"key_start below the directory", [](std::string* f) { image_put16(f, at(3, 14), 20); },
+       "block 3: key_start 20 out of place"},
+      {"right sibling cut", [](std::string* f) { image_put32(f, at(2, 8), 0); },
+       "block 1: level does not match the references of its parents"},
+      {"left sibling wrong", [](std::string* f) { image_put32(f, at(4, 4), 2); },
+       "block 4: left_sib does not match the chain"},
+      {"a child out of range", [](std::string* f) { image_put32(f, at(5, 16 + 8), 99); },
+       "block 5: child block number 99 out of range"},
+      {"a separator that is no first entry", [](std::string* f) { image_put32(f, at(5, 16 + 4), 77); },
+       "block 5: separator 0 is not the first entry below its child"},
+      {"depth wrong",
+       [](std::string* f) {
+         image_put16(f, 22, 2);
+         image_fix_parity(f);
+       },
+       "block 0: depth 2 but the tree has 3 levels"},
+      {"root out of range",
+       [](std::string* f) {
+         image_put32(f, 2, 8);
+         image_fix_parity(f);
+       },
+       "block 0: root 8 out of range"},
+      {"a block more than last_blk", [](std::string* f) { f->append(size_t(kBs), '\0'); },
+       "block 0: last_blk 7 but the file holds 9 blocks"},
+      {"a cut block", [](std::string* f) { f->resize(f->size() - 10); },
+       "block 7: file size is not a whole number of blocks"},
+      {"a released chain that loops",
+       [](std::string* f) {
+         f->append(image_block(kBs, ImageBlock{}));  // block 8: released, low_path 0
+         image_put32(f, at(8, 0), 0);
+         image_put32(f, at(8, 4), 8);
+         image_put32(f, 6, 8);
+         image_put32(f, 18, 8);
+         image_fix_parity(f);
+       },
+       "block 8: released chain loops"},
+      {"a block neither in the tree nor released",
+       [](std::string* f) {
+         f->append(size_t(kBs), '\0');
+         image_put32(f, 6, 8);
+         image_fix_parity(f);
+       },
+       "block 8: neither in the tree nor released"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir d;
+    std::string f = image();
+    c.patch(&f);
+    write_file(d / "NAME.FDX", f);
+    RunResult r = check(d, {"NAME.FDX"});
+    if (c.fault.empty()) {
+      EXPECT_EQ(r.status, 0);
+      EXPECT_EQ(r.out, sound_lines("NAME.FDX", kBs, 12, 3, 7, 4, "81.2%", 0, "lower case"));
+    } else {
+      EXPECT_EQ(r.status, 1);
+      EXPECT_EQ(r.out, "NAME.FDX: " + c.fault + "\n");
+    }
+    EXPECT_EQ(r.err, "");
+  }
+}
+
+TEST(Cbtcheck, ALibraryFileWithABrokenLeaf) {
+  TempDir d;
+  write_index(d / "NAME.MDX", CB_FOLD_LOWER, 512, {{"chat", 0}, {"netmail", 200}, {"sysops", 400}});
+  std::string f = read_file(d / "NAME.MDX");
+  image_put16(&f, 512 + 12, 4);  // block 1: key_cnt 4 of 3 entries
+  write_file(d / "NAME.MDX", f);
+  RunResult r = check(d, {"NAME.MDX"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, "NAME.MDX: block 1: key area not packed at entry 3\n");
+}
+
+// Built with upper case, "ab" sorts before "a_"; with lower case after it.
+TEST(Cbtcheck, TheKeyFoldBySwitchOrByName) {
+  TempDir d;
+  write_index(d / "upper.idx", CB_FOLD_UPPER, 512, {{"ab", 1}, {"a_", 2}});
+  const std::string bytes = read_file(d / "upper.idx");
+  write_file(d / "USER.NDX", bytes);
+  write_file(d / "NAME.FDX", bytes);
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+    std::string first_line;
+  } cases[] = {
+      {{"USER.NDX"}, 0, "USER.NDX: sound"},
+      {{"-l", "USER.NDX"}, 1, "USER.NDX: block 1: entry 1 out of order"},
+      {{"NAME.FDX"}, 1, "NAME.FDX: block 1: entry 1 out of order"},
+      {{"-u", "NAME.FDX"}, 0, "NAME.FDX: sound"},
+      {{"-l", "-u", "NAME.FDX"}, 0, "NAME.FDX: sound"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args.back() + " " + c.args.front());
+    RunResult r = check(d, c.args);
+    EXPECT_EQ(r.status, c.status);
+    EXPECT_EQ(r.out.substr(0, r.out.find('\n')), c.first_line);
+  }
+}
+
+TEST(Cbtcheck, EqualKeysOnlyWhenAsked) {
+  TempDir d;
+  write_index(d / "dups.idx", CB_FOLD_LOWER, 512, {{"same", 1}, {"SAME", 2}}, 1);
+  RunResult plain = check(d, {"dups.idx"});
+  EXPECT_EQ(plain.status, 0) << plain.out;
+  RunResult unique = check(d, {"-k", "dups.idx"});
+  EXPECT_EQ(unique.status, 1);
+  EXPECT_EQ(unique.out, "dups.idx: block 1: entry 1 repeats a key\n");
+}
+
+TEST(Cbtcheck, GapBytesOnlyWithZ) {
+  TempDir d;
+  std::string f = image();
+  f[at(1, 16 + 3 * 8)] = 'x';  // in the free gap of leaf 1
+  write_file(d / "NAME.FDX", f);
+  EXPECT_EQ(check(d, {"NAME.FDX"}).status, 0);
+  RunResult z = check(d, {"-z", "NAME.FDX"});
+  EXPECT_EQ(z.status, 1);
+  EXPECT_EQ(z.out, "NAME.FDX: block 1: non-zero byte in the free gap at 40\n");
+}
+
+TEST(Cbtcheck, FilesThatAreNoIndexAreNotChecked) {
+  TempDir d;
+  std::string bad_parity = image();
+  bad_parity[2] ^= 1;
+  std::string small_blocks = image_ctl(ImageCtl{});
+  image_put16(&small_blocks, 0, 32);
+  image_fix_parity(&small_blocks);
+  write_file(d / "parity.ndx", bad_parity);
+  write_file(d / "small.ndx", small_blocks);
+  write_file(d / "text.ndx", "no index here\n");
+  write_file(d / "empty.ndx", "");
+  make_dirs(d / "dir.ndx");
+  struct Case {
+    const char* name;
+    std::string out;
+  } cases[] = {
+      {"parity.ndx", "parity.ndx: not checked: block 0: control record parity error\n"},
+      {"small.ndx", "small.ndx: not checked: block 0: block size 32 below 33\n"},
+      {"text.ndx", "text.ndx: not checked: block 0: file shorter than a control record\n"},
+      {"empty.ndx", "empty.ndx: not checked: block 0: file shorter than a control record\n"},
+      {"missing.ndx", "missing.ndx: not checked: cannot read missing.ndx\n"},
+      {"dir.ndx", "dir.ndx: not checked: cannot read dir.ndx\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RunResult r = check(d, {c.name});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.out, c.out);
+  }
+}
+
+TEST(Cbtcheck, WrongCommandLinesGiveTheUsage) {
+  TempDir d;
+  const std::string usage =
+      "usage: cbtcheck [-u | -l] [-k] [-z] index-file\n"
+      "  -u  keys folded to upper case (default for user.ndx)\n"
+      "  -l  keys folded to lower case (default for every other file)\n"
+      "  -k  no two entries may have equal keys\n"
+      "  -z  the free gap of every block must be zero\n";
+  const std::vector<std::vector<std::string>> lines = {{}, {"-u"}, {"-x", "a.ndx"}, {"a.ndx", "b.ndx"}, {"-uk", "a"}};
+  for (const auto& args : lines) {
+    RunResult r = check(d, args);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, usage);
+  }
+}
+
+}  // namespace

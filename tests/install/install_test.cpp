@@ -1,0 +1,132 @@
+// The installed tree: `cmake --install` of this build into a scratch prefix
+// lays out the programs, the help file and the manual pages, and every
+// program runs from there.
+#include <sys/stat.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "formats/prm.h"
+#include "tests/support/files.h"
+#include "tests/support/prm_builder.h"
+#include "tests/support/run.h"
+#include "tests/support/user_builder.h"
+
+namespace {
+
+const std::vector<std::string> kPrograms = {"tallow", "namedex", "delve", "userfix", "markseed", "cbtcheck"};
+
+// Installs the build under a fresh prefix.
+class Installed : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    RunResult r = run_program(CMAKE_COMMAND_PATH, {"--install", BUILD_DIR, "--prefix", prefix_.path()});
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+  }
+  std::string bin(const std::string& program) const { return prefix_ / (INSTALL_BINDIR "/" + program); }
+  std::string at(const std::string& relative) const { return prefix_ / relative; }
+
+  TempDir prefix_;
+};
+
+bool is_executable(const std::string& path) {
+  struct stat st;
+  return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && (st.st_mode & S_IXUSR);
+}
+
+TEST_F(Installed, ProgramsInBinHelpInShareManualPagesInMan1) {
+  for (const std::string& p : kPrograms) {
+    SCOPED_TRACE(p);
+    EXPECT_TRUE(is_executable(bin(p)));
+    EXPECT_TRUE(file_exists(at(INSTALL_MANDIR "/man1/" + p + ".1")));
+    EXPECT_EQ(read_file(at(INSTALL_MANDIR "/man1/" + p + ".1")), read_file(SOURCE_DIR "/man/" + p + ".1"));
+  }
+  EXPECT_TRUE(file_exists(at(INSTALL_DATADIR "/wrenutil/BRAMBLE.HLP")));
+  EXPECT_EQ(read_file(at(INSTALL_DATADIR "/wrenutil/BRAMBLE.HLP")), read_file(SOURCE_DIR "/BRAMBLE.HLP"));
+  EXPECT_FALSE(file_exists(at(INSTALL_BINDIR "/BRAMBLE.HLP")));
+}
+
+// One run of an installed program in the board directory; the runs share
+// it, in order.
+struct Step {
+  const char* what;
+  std::string program;
+  std::vector<std::string> args;
+  int status;
+  std::string out;
+  std::string err;  // compared only when `check_err`
+  bool check_err = false;
+  bool out_is_prefix = false;  // `out` is how standard output begins
+};
+
+std::string padded(const std::string& text, size_t width) {
+  return text + std::string(width > text.size() ? width - text.size() : 0, ' ');
+}
+
+TEST_F(Installed, EveryProgramRunsFromTheInstalledTree) {
+  TempDir board;
+  write_file(board / "USER.DAT", user_file_bytes(std::vector<std::string>{"Ada Quill", "Bob Stone"}));
+  write_file(board / "BBS.PRM", PrmBuilder(18).str(PRM_SYSTEM_NAME, "Installed").bytes());
+  write_file(board / "junk.ndx", "this is no index");
+
+  const std::string banner = "Wrenboard. TALLOW, Version 2.37.\r\n\n";
+  const std::string help = read_file(SOURCE_DIR "/BRAMBLE.HLP");
+  const std::string markseed_usage =
+      "\n\nMARKSEED.EXE creates the Wren 1.20 LREAD.DAT files in each message\n"
+      "area. To run you need to give it the path to your user file and message\n"
+      "area definition file.\n\nExample:\n\tMARKSEED C:\\Wren\\User.Dat C:\\System\\Sysmsg.Dat\n";
+  const std::string delve_usage =
+      "\n\n DELVE v0.3\n\n"
+      "\tCreates FILES.BBS that match the contents of FILESBBS.DAT\n"
+      "\tin each file area. If a FILES.BBS is already there it will\n"
+      "\tbe renamed to FILES.BAK. With no parameters DELVE works on\n"
+      "\tall areas. Other wise you can list which areas to create\n"
+      "\tFILES.BBS\n\n"
+      "DELVE 1 2 3 4\tCreates FILES.BBS in areas 1, 2, 3 and 4\n"
+      "DELVE 1\t\tCreates FILES.BBS in just area 1\n"
+      "DELVE \t\tCreates FILES.BBS in all areas\n\n";
+  const Step steps[] = {
+      {"tallow: help from share/", "tallow", {}, 1, "", banner + help, true},
+      {"tallow: control text", "tallow", {"BBS"}, 0,
+       "% Wrenboard. CTLfile v18 from PRMfile v18 prepared by Tallow, version 2.37\n%\n", "", false, true},
+      {"userfix", "userfix", {}, 0,
+       "\nUser: " + padded("Ada Quill", 36) + "\nUser: " + padded("Bob Stone", 36) + "\nDone!\n", ""},
+      {"namedex", "namedex", {"USER.DAT"}, 1,
+       "User   0:                      Ada Quill |Quill, Ada|\n"
+       "User   1:                      Bob Stone |Stone, Bob|\n", ""},
+      {"cbtcheck: the index namedex wrote", "cbtcheck", {"user.ndx"}, 0,
+       "user.ndx: sound\n"
+       "  block size       512\n"
+       "  entries          2\n"
+       "  depth            1\n"
+       "  blocks           1\n"
+       "  leaves           1\n"
+       "  leaf fill        10.2%\n"
+       "  released blocks  0\n"
+       "  key fold         upper case\n", ""},
+      {"cbtcheck: no index", "cbtcheck", {"junk.ndx"}, 2,
+       "junk.ndx: not checked: block 0: file shorter than a control record\n", ""},
+      {"markseed: usage", "markseed", {}, 1, markseed_usage, ""},
+      {"delve: usage", "delve", {"?"}, 0, delve_usage, ""},
+  };
+  RunOptions options;
+  options.cwd = board.path();
+  options.env = {{"SOURCE_DATE_EPOCH", "1700000000"}, {"TZ", "UTC"}};
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.what);
+    RunResult r = run_program(bin(s.program), s.args, options);
+    EXPECT_EQ(r.status, s.status) << r.out << r.err;
+    if (s.out_is_prefix) {
+      EXPECT_EQ(r.out.substr(0, s.out.size()), s.out);
+    } else {
+      EXPECT_EQ(r.out, s.out);
+    }
+    if (s.check_err) {
+      EXPECT_EQ(r.err, s.err);
+    }
+  }
+}
+
+}  // namespace
