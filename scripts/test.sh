@@ -14,4 +14,7 @@ export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktra
 status=0
 ctest --test-dir build -j"$jobs" --output-on-failure || status=1
 ctest --test-dir build-asan -j"$jobs" --output-on-failure || status=1
+# The fuzz targets (clang): seed corpora and saved regression inputs replayed,
+# then every target fuzzed for a few seconds, all at once.
+FUZZ_SECONDS=${FUZZ_SECONDS:-3} bash scripts/fuzz.sh || status=1
 exit $status
