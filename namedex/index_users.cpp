@@ -5,6 +5,13 @@
 
 #include "formats/user_record.h"
 #include "namedex/name_key.h"
+#include "platform/dos_file.h"
+
+int user_file_readable(FILE* users) {
+  uint8_t rec[kUsrSize];
+  if (read_usr(users, rec) != 1 && usr_status != kUsrEnd) return -1;
+  return dos_fseek(users, 0, SEEK_SET) == 0 ? 1 : -1;
+}
 
 int index_users(FILE* users, Tree* tree) {
   uint8_t rec[kUsrSize];

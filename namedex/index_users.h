@@ -5,6 +5,11 @@
 
 #include "CBT/cbtree.h"
 
+// Tries the first record and goes back to the start, so that a user file
+// that opens but cannot be read (a directory, a failing disk) is refused
+// before user.ndx is replaced. 1 readable (also when empty), -1 not.
+int user_file_readable(FILE* users);
+
 // Reads the user file from its start, record by record; for each builds the
 // key, inserts it into `tree` with the record's byte offset as item (an
 // equal key already present is refused and reported) and prints the User

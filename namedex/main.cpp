@@ -2,10 +2,10 @@
 //
 //   namedex [user-file]        (default "user.dat"; further arguments ignored)
 //
-// Exit status: 1 after a complete run; 255 when the library's final shutdown
-// fails; 1 when the library cannot start or user.ndx cannot be created;
+// Exit status: 1 after a complete run; 255 when closing the index or the
+// library's final shutdown fails; 1 when the library cannot start or user.ndx cannot be created;
 // 2 when the user file cannot be opened or read, or its path is too long.
-// An existing user.ndx is replaced only once the user file is open.
+// An existing user.ndx is replaced only once the user file opens and reads.
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -24,7 +24,7 @@ constexpr size_t kUserPathMax = 79;  // the board's 80-byte path buffer
 
 constexpr int kExitDone = 1;
 constexpr int kExitShutdownFailed = 255;
-constexpr int kExitNoUserFile = 2;
+constexpr int kExitNoUserFile = 2;  // also: reading it failed
 
 // Ends the run after a failure in the user file: the library is shut down,
 // its own status no longer matters.
@@ -51,6 +51,10 @@ int main(int argc, char** argv) {
     std::printf("Cannot open user file %s\n", user_path.c_str());
     return end_without_users();
   }
+  if (user_file_readable(users.get()) != 1) {
+    std::printf("Error reading user file %s\n", user_path.c_str());
+    return end_without_users();
+  }
 
   // User names sort with letters folded to upper case: the board reads the
   // index in that order.
@@ -63,15 +67,15 @@ int main(int argc, char** argv) {
 
   const int read_ok = index_users(users.get(), tree);
   users.reset();
-  cbclose(tree);
+  // A failed close is reported even when cbexit's second attempt succeeds:
+  // the index file met a write or close error.
+  const int closed = cbclose(tree);
+  if (closed != 1) cbprterr();
   const int shut = cbexit();
+  if (shut != 1) cbprterr();
   if (read_ok != 1) {
     std::printf("Error reading user file %s\n", user_path.c_str());
     return kExitNoUserFile;
   }
-  if (shut != 1) {
-    cbprterr();
-    return kExitShutdownFailed;
-  }
-  return kExitDone;
+  return closed == 1 && shut == 1 ? kExitDone : kExitShutdownFailed;
 }

@@ -168,6 +168,13 @@ TEST(Namedex, UserFileThatCannotBeOpenedLeavesIndexAlone) {
   EXPECT_EQ(r.out, "Cannot open user file missing.dat\n");
   EXPECT_EQ(nd.index(), "the board's index");
 
+  // A path that opens but does not read (a directory): refused the same way.
+  make_dirs(nd.dir / "users");
+  r = run_program(PROGRAM_NAMEDEX, {"users"}, RunOptions{nd.dir.path(), {}, {}, "", false});
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.out, "Error reading user file users\n");
+  EXPECT_EQ(nd.index(), "the board's index");
+
   // Without an argument and without user.dat: no index is made.
   TempDir empty;
   r = run_program(PROGRAM_NAMEDEX, {}, RunOptions{empty.path(), {}, {}, "", false});
