@@ -1,18 +1,6 @@
-// TALLOW's program-wide state for the targets that fuzz its readers without
-// its driver (the driver defines the same variables in tallow/main.cpp).
+// The reader targets link TALLOW's driver (its main renamed), which defines
+// the program-wide state; this sets the parts of it a reader looks up.
 #include "fuzz/support/tallow_state.h"
-
-#include <cstring>
-
-bool full_listing = false;
-bool show_progress = false;
-bool no_areas = false;
-bool no_menus = false;
-bool noe_switch = false;
-bool nou_switch = false;
-Prm prm;
-Tree* name_index = nullptr;
-char prm_path[PRM_PATH_SIZE] = "";
 
 namespace fuzz {
 

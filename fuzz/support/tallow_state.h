@@ -1,5 +1,6 @@
-// TALLOW's program-wide state for reader targets, and a way to give the
-// parameter record the texts a reader looks up (file names, directories).
+// TALLOW's program-wide state (defined by its driver) for the reader
+// targets, and a way to give the parameter record the texts a reader looks
+// up (file names, directories).
 #pragma once
 
 #include <string>
