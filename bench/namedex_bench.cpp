@@ -27,10 +27,12 @@
 #include <string>
 #include <vector>
 
+#include "CBT/cbtree.h"
+#include "tests/support/tree_check.h"
+
 namespace {
 
 constexpr size_t kRecord = 1024;
-constexpr size_t kBlock = 512;
 
 struct RunStats {
   int status = -1;
@@ -123,36 +125,20 @@ void write_key_csv(const std::string& path, const std::vector<User>& users) {
   std::fclose(f);
 }
 
+// Size, depth and leaf fill of user.ndx, from the tree checker; a fault found
+// there is printed, since figures of a broken tree mean nothing.
 struct IndexStats {
   uint64_t bytes = 0;
-  int depth = 0;
-  long leaves = 0;
-  double leaf_fill = 0;  // mean used share of a leaf block
+  TreeStats tree;
 };
-
-uint32_t u16(const uint8_t* p) { return uint32_t(p[0] | (p[1] << 8)); }
-int32_t s32(const uint8_t* p) { return int32_t(uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24); }
 
 IndexStats index_stats(const std::string& path) {
   IndexStats st;
-  FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) return st;
-  uint8_t blk[kBlock];
-  double used = 0;
-  for (long n = 0; std::fread(blk, 1, kBlock, f) == kBlock; ++n) {
-    st.bytes += kBlock;
-    if (n == 0) {
-      st.depth = int(u16(blk + 22));
-      continue;
-    }
-    if (s32(blk) != -1) continue;  // interior or released
-    int key_cnt = int16_t(u16(blk + 12));
-    uint32_t key_start = u16(blk + 14);
-    used += 16 + 8.0 * key_cnt + (kBlock - key_start);
-    ++st.leaves;
-  }
-  std::fclose(f);
-  if (st.leaves) st.leaf_fill = used / (double(st.leaves) * kBlock);
+  std::error_code ec;
+  st.bytes = std::filesystem::file_size(path, ec);
+  cbkeyfold(CB_FOLD_UPPER);
+  std::string fault = check_tree_file(path, cbkeycmp, &st.tree, {true, true});
+  if (!fault.empty()) std::printf("user.ndx: %s\n", fault.c_str());
   return st;
 }
 
@@ -213,7 +199,7 @@ int main(int argc, char** argv) {
       std::remove(db.c_str());
 
       std::printf("%-9zu %-7s %9.3f %10ld %11llu %6d %9.3f %8.3f %10ld %6.2f%s\n", n, order, nd.seconds,
-                  nd.peak_kib, static_cast<unsigned long long>(ix.bytes), ix.depth, ix.leaf_fill, sq.seconds,
+                  nd.peak_kib, static_cast<unsigned long long>(ix.bytes), ix.tree.depth, ix.tree.leaf_fill, sq.seconds,
                   sq.peak_kib, sq.seconds > 0 ? nd.seconds / sq.seconds : 0.0,
                   nd.status == 1 && sq.status == 0 ? "" : "  (run failed)");
       std::fflush(stdout);
