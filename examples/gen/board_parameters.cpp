@@ -44,7 +44,7 @@ bool board_add_parameters(const std::string& dir) {
   b.str(PRM_NEWUSER1_FILE, "C:\\MISC\\NEWUSER1.BBS").str(PRM_BYEBYE_FILE, "C:\\MISC\\BYEBYE.BBS");
   b.str(PRM_EDITORHELP_FILE, "C:\\MISC\\WREDHELP.BBS").str(PRM_QUOTE_FILE, "C:\\MISC\\QUOTES.TXT");
   b.str(PRM_MAILER_COMMAND, "MAILER.BAT").str(PRM_ECHOTOSS_DIR, "C:\\NET\\ECHOTOSS.LOG");
-  b.str(PRM_LANGUAGE, "ENGLISH").str(PRM_LANGUAGE + 2, "DEUTSCH");
+  b.str(PRM_LANGUAGE, kBoardLanguages[0]).str(PRM_LANGUAGE + 2, kBoardLanguages[1]);
   b.str(PRM_PROTOCOL, "C:\\PROTO\\ZMODEM.EXE").str(PRM_BADECHO_PATH, "C:\\NET\\BAD\\");
   write_file(dir + "/" + kBoardParameterFile, b.bytes());
   return true;
