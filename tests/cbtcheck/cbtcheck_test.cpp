@@ -217,25 +217,29 @@ TEST(Cbtcheck, TheKeyFoldBySwitchOrByName) {
   }
 }
 
-TEST(Cbtcheck, EqualKeysOnlyWhenAsked) {
+// -k and -z tighten the check: the file is sound without them.
+TEST(Cbtcheck, EqualKeysAndGapBytesOnlyWhenAsked) {
   TempDir d;
   write_index(d / "dups.idx", CB_FOLD_LOWER, 512, {{"same", 1}, {"SAME", 2}}, 1);
-  RunResult plain = check(d, {"dups.idx"});
-  EXPECT_EQ(plain.status, 0) << plain.out;
-  RunResult unique = check(d, {"-k", "dups.idx"});
-  EXPECT_EQ(unique.status, 1);
-  EXPECT_EQ(unique.out, "dups.idx: block 1: entry 1 repeats a key\n");
-}
-
-TEST(Cbtcheck, GapBytesOnlyWithZ) {
-  TempDir d;
-  std::string f = image();
-  f[at(1, 16 + 3 * 8)] = 'x';  // in the free gap of leaf 1
-  write_file(d / "NAME.FDX", f);
-  EXPECT_EQ(check(d, {"NAME.FDX"}).status, 0);
-  RunResult z = check(d, {"-z", "NAME.FDX"});
-  EXPECT_EQ(z.status, 1);
-  EXPECT_EQ(z.out, "NAME.FDX: block 1: non-zero byte in the free gap at 40\n");
+  std::string gap = image();
+  gap[at(1, 16 + 3 * 8)] = 'x';  // in the free gap of leaf 1
+  write_file(d / "NAME.FDX", gap);
+  struct Case {
+    const char* name;
+    const char* option;
+    std::string fault;
+  } cases[] = {
+      {"dups.idx", "-k", "dups.idx: block 1: entry 1 repeats a key\n"},
+      {"NAME.FDX", "-z", "NAME.FDX: block 1: non-zero byte in the free gap at 40\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.option);
+    RunResult plain = check(d, {c.name});
+    EXPECT_EQ(plain.status, 0) << plain.out;
+    RunResult strict = check(d, {c.option, c.name});
+    EXPECT_EQ(strict.status, 1);
+    EXPECT_EQ(strict.out, c.fault);
+  }
 }
 
 TEST(Cbtcheck, FilesThatAreNoIndexAreNotChecked) {
