@@ -5,6 +5,8 @@
 namespace {
 
 const uint8_t* u8(const std::string& s) { return reinterpret_cast<const uint8_t*>(s.data()); }
+// Texts live as long as the literal, not as a temporary string.
+const uint8_t* u8(const char* s) { return reinterpret_cast<const uint8_t*>(s); }
 
 int cmp(const std::string& a, const std::string& b) {
   return cbkeycmp(u8(a), int(a.size()), u8(b), int(b.size()));
