@@ -3,16 +3,19 @@
 #include <cstring>
 #include <vector>
 
+#include "CBT/cbt_internal.h"
 #include "formats/le.h"
 #include "platform/dos_file.h"
 
 namespace {
 
-// Control record and block header offsets.
-constexpr size_t kBlksize = 0, kRoot = 2, kLastBlk = 6, kFirstLeaf = 10, kLastLeaf = 14,
-                 kEmptyList = 18, kDepth = 22, kParity = 24;
-constexpr size_t kLowPath = 0, kLeftSib = 4, kRightSib = 8, kKeyCnt = 12, kKeyStart = 14;
-constexpr size_t kHeader = 16;
+// Control record and block header offsets, as the library lays them out.
+constexpr size_t kBlksize = CTL_BLKSIZE, kRoot = CTL_ROOT, kLastBlk = CTL_LAST_BLK,
+                 kFirstLeaf = CTL_FIRST_LEAF, kLastLeaf = CTL_LAST_LEAF,
+                 kEmptyList = CTL_EMPTY_LIST, kDepth = CTL_DEPTH, kParity = CTL_PARITY;
+constexpr size_t kLowPath = BLK_LOW_PATH, kLeftSib = BLK_LEFT_SIB, kRightSib = BLK_RIGHT_SIB,
+                 kKeyCnt = BLK_KEY_CNT, kKeyStart = BLK_KEY_START;
+constexpr size_t kHeader = BLK_HDR;
 
 enum BlockState : uint8_t { kUnseen, kReleased, kInTree };
 
@@ -245,3 +248,10 @@ std::string check_tree_file(const std::string& path, const TreeKeyCmp& cmp, Tree
   return check_tree_bytes(bytes, cmp, stats, opt);
 }
 
+std::string check_open_tree(Tree* tree, TreeStats* stats, const TreeCheckOptions& opt) {
+  if (cbflush(tree) != 1) return "cbflush failed";
+  Cb_Cmp cmp = tree->cmp;
+  return check_tree_file(tree->ctl->path, [cmp](const uint8_t* a, int la, const uint8_t* b, int lb) {
+    return cmp(a, la, b, lb);
+  }, stats, opt);
+}

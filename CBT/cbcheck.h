@@ -47,3 +47,7 @@ std::string check_tree_bytes(const std::string& file, const TreeKeyCmp& cmp,
 std::string check_tree_file(const std::string& path, const TreeKeyCmp& cmp,
                             TreeStats* stats = nullptr, const TreeCheckOptions& opt = {});
 
+// The same check on a tree open in the library: flushes it (cbflush) and
+// reads its file back. The handle's own compare function orders the keys.
+struct Tree;
+std::string check_open_tree(Tree* tree, TreeStats* stats = nullptr, const TreeCheckOptions& opt = {});
