@@ -1,4 +1,5 @@
 // Reading the entry under the cursor: its key (cbkey) and its item.
+#include <algorithm>
 #include <cstring>
 
 #include "CBT/cbt_internal.h"
