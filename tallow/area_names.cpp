@@ -2,10 +2,7 @@
 
 #include <cstring>
 
-#if __has_include("CBT/cbtree.h")
 #include "CBT/cbtree.h"
-#define HAVE_CBT 1
-#endif
 #include "platform/dos_path.h"
 #include "tallow/area_text.h"
 
@@ -23,7 +20,6 @@ void AreaNames::load(Tree* index, const std::string& dos_path) {
   keys_.clear();
   DosDirEntry entry;
   if (!index || !dos_find_file(dos_path, &entry)) return;
-#ifdef HAVE_CBT
   Item item = 0;
   char key[kKeyBufferSize + 1];
   uint64_t left = entry.size / 8;
@@ -32,7 +28,6 @@ void AreaNames::load(Tree* index, const std::string& dos_path) {
     if (cbkey(index, key, kKeyBufferSize) != 1) break;
     keys_[uint32_t(item)].emplace_back(key);
   }
-#endif
 }
 
 const std::vector<std::string>& AreaNames::keys_for(uint32_t record_id) const {

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 
+#include "CBT/cbtree.h"
 #include "platform/dos_file.h"
 #include "platform/dos_path.h"
 #include "platform/host.h"
@@ -151,15 +152,11 @@ bool form_index_path(const char* name) {
 // Opens an area name index into name_index; a failed open leaves it empty.
 void open_name_index(const char* name) {
   form_index_path(name);
-#if __has_include("CBT/cbtree.h")
   name_index = cbopen(prm_path, nullptr);
-#endif
 }
 
 void close_name_index() {
-#if __has_include("CBT/cbtree.h")
   if (name_index) cbclose(name_index);
-#endif
   name_index = nullptr;
 }
 
@@ -172,9 +169,7 @@ static void write_area_sections() {
   progress("\nFile Area definitions...\n");
   put_comment_line();
   if (indexed) {
-#if __has_include("CBT/cbtree.h")
     cbinit(0, 0);
-#endif
     open_name_index("NAME.FDX");
   }
   write_file_areas();
@@ -186,9 +181,7 @@ static void write_area_sections() {
   write_message_areas();
   if (indexed) {
     close_name_index();
-#if __has_include("CBT/cbtree.h")
     cbexit();
-#endif
   }
 }
 

@@ -6,11 +6,7 @@
 
 #include "formats/prm.h"
 
-#if __has_include("CBT/cbtree.h")
 #include "CBT/cbtree.h"
-#else
-struct Tree;
-#endif
 
 // The layout TALLOW writes, and its own version.
 constexpr unsigned REQUIRED_VERSION = 18;
