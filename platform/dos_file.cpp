@@ -19,12 +19,12 @@ FILE* dos_fopen(const std::string& dos_path, const char* mode) {
 }
 
 size_t dos_fread(void* buf, size_t size, size_t count, FILE* f) {
-  if (fault_hit(FAULT_READ)) return 0;
+  if (fault_hit(FAULT_READ, f)) return 0;
   return std::fread(buf, size, count, f);
 }
 
 size_t dos_fwrite(const void* buf, size_t size, size_t count, FILE* f) {
-  if (fault_hit(FAULT_WRITE)) return 0;
+  if (fault_hit(FAULT_WRITE, f)) return 0;
   return std::fwrite(buf, size, count, f);
 }
 

@@ -1,18 +1,46 @@
-// Test-only I/O fault hook.
+// Test-only fault hook.
 //
 // Built with WREN_FAULT_INJECTION, every file operation of the platform layer
 // (and the index library's block I/O) counts itself; when the environment
-// variable WREN_FAULT_AT=k is set, the k-th operation fails with EIO. When
-// WREN_FAULT_MARK names a file, that file is created the moment the fault
-// fires, so a harness can tell a run that reached its failure point from one
-// that ended before it. Without the build option the hook compiles to nothing.
+// variable WREN_FAULT_AT=k is set, the k-th operation fails with EIO. In the
+// same way every allocation made through fault_new / fault_new_array (the
+// allocations that have an out-of-memory path) counts itself, and with
+// WREN_FAULT_ALLOC_AT=k the k-th one fails with ENOMEM. When WREN_FAULT_MARK
+// names a file, that file is created the moment a fault fires, holding the
+// name of the failed operation ("read", "alloc", ...), so a harness can tell
+// a run that reached its failure point from one that ended before it. A
+// failed stream operation also sets the stream's error indicator, as a real
+// one does. Without the build option the hook compiles to nothing.
 #pragma once
+
+#include <cstddef>
+#include <cstdio>
+#include <new>
+#include <utility>
 
 enum FaultOp { FAULT_OPEN, FAULT_READ, FAULT_WRITE, FAULT_SEEK, FAULT_CLOSE, FAULT_RENAME, FAULT_DELETE };
 
 #ifdef WREN_FAULT_INJECTION
 // True when this operation is the one to fail; errno is then EIO.
 bool fault_hit(FaultOp op);
+// fault_hit for an operation on a stream: a hit also sets ferror(f).
+bool fault_hit(FaultOp op, FILE* f);
+// True when this allocation is the one to fail; errno is then ENOMEM.
+bool fault_alloc_hit();
 #else
 inline bool fault_hit(FaultOp) { return false; }
+inline bool fault_hit(FaultOp, FILE*) { return false; }
+inline bool fault_alloc_hit() { return false; }
 #endif
+
+// new (std::nothrow), through the allocation counter: null when it fails.
+template <class T, class... Args>
+T* fault_new(Args&&... args) {
+  if (fault_alloc_hit()) return nullptr;
+  return new (std::nothrow) T(std::forward<Args>(args)...);
+}
+template <class T>
+T* fault_new_array(size_t count) {
+  if (fault_alloc_hit()) return nullptr;
+  return new (std::nothrow) T[count];
+}
