@@ -1,12 +1,12 @@
 // Tree handles: one per successful cbcreate or cbopen.
-#include <new>
 
 #include "CBT/cbt_internal.h"
+#include "platform/fault.h"
 
 Tree* B_valid_trees = nullptr;
 
 Tree* B_treealloc(Cb_Cmp cmp, Ctl_Rec* ctl) {
-  Tree* tree = new (std::nothrow) Tree;
+  Tree* tree = fault_new<Tree>();
   if (!tree) {
     B_fail(CB_ERR_MEMORY, CB_CON_ALLOC_TREE);
     return nullptr;

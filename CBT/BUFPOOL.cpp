@@ -11,10 +11,10 @@
 #include <unistd.h>
 
 #include <cstring>
-#include <new>
 
 #include "CBT/cbt_internal.h"
 #include "platform/dos_file.h"
+#include "platform/fault.h"
 
 int16_t bufpool_err = 0;
 
@@ -150,7 +150,7 @@ Blk_Nbr blk_count(const Pool_File* pf) { return pf ? pf->nblks : 0; }
 
 Pool* mk_pool(int16_t bufsize, int16_t count) {
   bufpool_err = BP_OK;
-  Pool* pool = new (std::nothrow) Pool;
+  Pool* pool = fault_new<Pool>();
   if (!pool || bufsize <= 0) {
     delete pool;
     bufpool_err = BP_NO_MEMORY;
@@ -177,8 +177,8 @@ int expand_pool(Pool* pool, int count) {
   bufpool_err = BP_OK;
   int made = 0;
   for (; made < count; made++) {
-    Buf_Hdr* buf = new (std::nothrow) Buf_Hdr;
-    uint8_t* data = buf ? new (std::nothrow) uint8_t[size_t(pool->bufsize)] : nullptr;
+    Buf_Hdr* buf = fault_new<Buf_Hdr>();
+    uint8_t* data = buf ? fault_new_array<uint8_t>(size_t(pool->bufsize)) : nullptr;
     if (!data) {
       delete buf;
       bufpool_err = BP_NO_MEMORY;
@@ -231,7 +231,7 @@ Pool_File* open_blks(const char* path, Pool* pool) {
     bufpool_err = BP_BAD_POOL;
     return nullptr;
   }
-  Pool_File* pf = new (std::nothrow) Pool_File;
+  Pool_File* pf = fault_new<Pool_File>();
   if (!pf) {
     bufpool_err = BP_NO_MEMORY;
     return nullptr;

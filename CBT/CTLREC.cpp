@@ -1,9 +1,9 @@
 // Control records: one per open file, shared by every handle on it, written
 // to block 0 on flush and close. The parity word is the XOR of the 12 words
 // before it.
-#include <new>
 
 #include "CBT/cbt_internal.h"
+#include "platform/fault.h"
 
 Ctl_Rec* B_ctl_list = nullptr;
 
@@ -44,7 +44,7 @@ uint16_t B_calc_parity(const uint16_t* words, int count) {
 }
 
 Ctl_Rec* B_ctlalloc(const char* path) {
-  Ctl_Rec* ctl = new (std::nothrow) Ctl_Rec;
+  Ctl_Rec* ctl = fault_new<Ctl_Rec>();
   if (!ctl) {
     B_fail(CB_ERR_MEMORY, CB_CON_ALLOC_CTL);
     return nullptr;

@@ -2,10 +2,10 @@
 
 #include <cstdio>
 #include <cstring>
-#include <new>
 
 #include "formats/le.h"
 #include "platform/dos_file.h"
+#include "platform/fault.h"
 #include "platform/dos_path.h"
 #include "tallow/tallow.h"
 
@@ -34,7 +34,7 @@ int load_layout(int language, const MenuLayout& layout, MenuFile* file) {
   // from a file of 64 KiB or more.
   *file = MenuFile();
   size_t size = entry.size < MENU_FILE_LIMIT ? size_t(entry.size) : MENU_FILE_LIMIT;
-  file->bytes.reset(new (std::nothrow) uint8_t[size ? size : 1]);
+  file->bytes.reset(fault_new_array<uint8_t>(size ? size : 1));
   if (!file->bytes) return MENU_NO_MEMORY;
   file->size = size;
 
