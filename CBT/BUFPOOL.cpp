@@ -294,7 +294,11 @@ int close_blks(Pool_File* pf) {
       b->pin_cnt = pins;
     }
   }
-  dos_close(pf->fd);
+  // A close can be the first to report that a write did not reach the disk.
+  if (dos_close(pf->fd) != 0 && result == 1) {
+    result = -1;
+    err = BP_DISK;
+  }
   del_member(&file_list, pf);
   delete pf;
   bufpool_err = err;

@@ -1,0 +1,110 @@
+// NAMEDEX on 300 users with each file operation, then each allocation, failing
+// in turn: the run reports the failure (the library's status line, or its
+// own line about the user file) and never passes an incomplete index off as
+// complete.
+#include "tests/faults/sweep.h"
+
+#include "tests/support/user_builder.h"
+
+namespace {
+
+const std::string kOldIndex = "the index of an earlier run";
+
+std::string users() {
+  std::vector<std::string> names;
+  for (int i = 0; i < 300; ++i) names.push_back("User" + std::to_string(i) + " Name" + std::to_string(i * 7));
+  return user_file_bytes(names);
+}
+
+struct Clean {
+  RunResult r;
+  std::string index;
+};
+
+const Clean& clean_run() {
+  static const Clean clean = [] {
+    TempDir d;
+    write_file(d / "user.dat", users());
+    Clean c;
+    c.r = run_program(PROGRAM_NAMEDEX, {}, RunOptions{d.path(), {}, {}, "", false});
+    c.index = read_file(d / "user.ndx");
+    return c;
+  }();
+  return clean;
+}
+
+class NamedexSweep : public ::testing::TestWithParam<SweepParam> {};
+
+TEST_P(NamedexSweep, EveryFailureIsReported) {
+  const auto [kind, shard] = GetParam();
+  const Clean& clean = clean_run();
+  ASSERT_EQ(clean.r.status, 1);
+  const std::string user_bytes = users();
+  int end = sweep_shard(shard, [&](int k) {
+    TempDir d;
+    write_file(d / "user.dat", user_bytes);
+    write_file(d / "user.ndx", kOldIndex);
+    FaultRun run = run_with_fault(PROGRAM_NAMEDEX_FAULTY, {}, d.path(), {}, kind, k, d / "fault.fired");
+    const RunResult& r = run.r;
+    const std::string index = read_file(d / "user.ndx");
+    expect_no_crash(r);
+    EXPECT_EQ(r.err, "");
+    if (run.failed.empty()) {
+      EXPECT_EQ(r.status, 1);
+      EXPECT_EQ(r.out, clean.r.out);
+      EXPECT_EQ(index, clean.index);
+      return false;
+    }
+    SCOPED_TRACE("failed " + run.failed);
+    const bool status_line = contains(r.out, "context: ");
+    switch (r.status) {
+      case 1:  // a complete index, or a reported library failure
+        if (!status_line) {
+          EXPECT_EQ(r.out, clean.r.out);
+          EXPECT_EQ(index, clean.index);
+        }
+        break;
+      case 2:  // the user file; one that does not open leaves an earlier index
+        if (ends_with(r.out, "Cannot open user file user.dat\n")) {
+          EXPECT_EQ(index, kOldIndex);
+        } else {
+          EXPECT_TRUE(ends_with(r.out, "Error reading user file user.dat\n")) << r.out;
+        }
+        break;
+      case 255:  // closing the index or shutting the library down failed
+        EXPECT_TRUE(status_line) << r.out;
+        break;
+      default:
+        ADD_FAILURE() << "status " << r.status << "\n" << r.out;
+    }
+    return true;
+  });
+  if (shard == 0) {
+    EXPECT_GT(end, kind == kFileFault ? 300 : 5);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, NamedexSweep, WREN_SWEEP_VALUES, sweep_name);
+
+// The run's last operation closes user.ndx; a close can be the first to
+// report that written blocks did not reach the disk.
+TEST(NamedexFaults, FailedCloseOfTheIndexIsReported) {
+  const std::string user_bytes = users();
+  auto run_at = [&](int k) {
+    TempDir d;
+    write_file(d / "user.dat", user_bytes);
+    return run_with_fault(PROGRAM_NAMEDEX_FAULTY, {}, d.path(), {}, kFileFault, k, d / "fault.fired");
+  };
+  int lo = 1, hi = 2;  // the fault fires at lo, not at hi
+  while (!run_at(hi).failed.empty()) lo = hi, hi *= 2;
+  while (hi - lo > 1) {
+    int mid = (lo + hi) / 2;
+    (run_at(mid).failed.empty() ? hi : lo) = mid;
+  }
+  FaultRun last = run_at(lo);
+  EXPECT_EQ(last.failed, "close");
+  EXPECT_EQ(last.r.status, 255);
+  EXPECT_TRUE(contains(last.r.out, "context: physically closing file, function: cbclose\n")) << last.r.out;
+}
+
+}  // namespace
