@@ -24,7 +24,7 @@ int find_fdb_area(FILE* adx, uint16_t area, FdbArea* rec) {
   if (dos_fseek(adx, 0, SEEK_SET) != 0) return -1;
   while (read_fdb_area(adx, rec) == 1)
     if (rec->area == area) return 1;
-  return -1;
+  return std::ferror(adx) ? -1 : 0;
 }
 
 namespace {
@@ -53,7 +53,7 @@ bool read_text(Cursor* c, size_t len, std::string* text) {
 }
 
 // Skips texts not shown. Skipping past the end is no error here: the next
-// fixed part then does not arrive and the walk ends.
+// fixed part then does not arrive and the walk ends. A failed seek is.
 bool skip_text(Cursor* c, size_t len) { return len == 0 || seek_to(c, c->pos + len); }
 
 int fail(int status, uint32_t offset) {
@@ -72,17 +72,17 @@ int walk_fdb_area(FILE* dat, const FdbArea& area, bool with_extra,
   // Offsets of the entries read: a continuation that leads back to one of
   // them would make the walk endless.
   std::unordered_set<uint64_t> visited;
-  // 1 moved, 0 the seek failed (the walk ends), -1 a cycle.
+  // 1 moved, -1 a cycle or a failed seek.
   auto jump = [&](uint32_t target) {
     if (visited.count(target)) return fail(FDB_CYCLE, target);
-    return seek_to(&c, target) ? 1 : 0;
+    return seek_to(&c, target) ? 1 : fail(FDB_READ, target);
   };
 
   if (dos_fseek(dat, 0, SEEK_END) != 0) return fail(FDB_READ, 0);
   long size = std::ftell(dat);
   uint64_t reads_left = FDB_MAX_READS_PER_ENTRY * (uint64_t(size < 0 ? 0 : size) / FDB_ENTRY_FIXED_SIZE + 1);
 
-  if (!seek_to(&c, area.first_entry)) return 1;
+  if (!seek_to(&c, area.first_entry)) return fail(FDB_READ, area.first_entry);
   uint32_t pending = 0, back = 0;
   for (;;) {
     FdbEntry e;
@@ -112,7 +112,7 @@ int walk_fdb_area(FILE* dat, const FdbArea& area, bool with_extra,
     e.has_extra = with_extra && extra_len != 0;
     if (!read_text(&c, desc_len, &e.desc) || (with_extra && !read_text(&c, extra_len, &e.extra)))
       return fail(std::ferror(dat) ? FDB_READ : FDB_CUT_SHORT, e.offset);
-    if (!skip_text(&c, (with_extra ? 0 : extra_len) + other_len)) return 1;
+    if (!skip_text(&c, (with_extra ? 0 : extra_len) + other_len)) return fail(FDB_READ, e.offset);
     if (handler(e) != 1) return fail(FDB_OUTPUT, e.offset);
 
     if (!(area.walk_flags & FDB_WALK_FOLLOW_AT_ONCE)) continue;
@@ -122,7 +122,7 @@ int walk_fdb_area(FILE* dat, const FdbArea& area, bool with_extra,
       if (r != 1) return r < 0 ? -1 : 1;
       pending = 0;
     } else if (back != 0) {
-      if (!seek_to(&c, back)) return 1;
+      if (!seek_to(&c, back)) return fail(FDB_READ, back);
       back = 0;
     }
   }

@@ -82,7 +82,9 @@ int write_file_list(uint16_t area, const std::string& dir) {
   {
     DosFile adx(dos_fopen(adx_name, "rb"));
     if (!adx) return abnormal_end("Unable to open " + quoted(adx_name) + "\n", errno);
-    if (find_fdb_area(adx.get(), area, &rec) != 1) return 1;
+    int found = find_fdb_area(adx.get(), area, &rec);
+    if (found < 0) return abnormal_end("Unable to read " + quoted(adx_name) + "\n", errno);
+    if (found == 0) return 1;
   }
   // The database opens before the old list is touched, so a run that cannot
   // read it leaves FILES.BBS and FILES.BAK as they were.

@@ -46,6 +46,8 @@ int list_all_areas() {
     if (area_directory(rec.area, &dir) != 1) continue;
     if (write_file_list(rec.area, dir) != 1) return -1;
   }
+  // A read error is not the end of the area list.
+  if (std::ferror(adx.get())) return abnormal_end("Unable to read " + quoted(adx_name) + "\n", errno);
   return 1;
 }
 

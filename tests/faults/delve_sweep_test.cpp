@@ -1,0 +1,103 @@
+// DELVE on the sample board (every area) with each file operation, then each
+// allocation, failing in turn. A run either ends abnormally (status 3, its
+// message on standard output, the system's error text on the error stream),
+// or reports the area it could not list and goes on, or writes exactly what
+// the fault-free run writes. No list is ever left cut short under status 0,
+// and every area's previous FILES.BBS survives as FILES.BBS or FILES.BAK.
+#include "tests/faults/sweep.h"
+
+#include "tests/faults/board_copy.h"
+
+namespace {
+
+// What DELVE says when it skips an area and goes on.
+const char* const kAreaReports[] = {"context: ", "\nFailed to open ", "No file area record at offset",
+                                    " is cut short"};
+
+std::map<std::string, std::string> env_for(const std::string& root) {
+  return {{"WREN_DRIVE_C", root}, {"WREN", "C:\\BBS"}};
+}
+
+struct Clean {
+  RunResult r;
+  std::map<std::string, std::string> before, after;
+};
+
+const Clean& clean_run() {
+  static const Clean clean = [] {
+    TempDir d;
+    copy_sample_board(d.path());
+    Clean c;
+    c.before = board_files(d.path());
+    c.r = run_program(PROGRAM_DELVE, {}, RunOptions{d.path(), env_for(d.path()), {}, "", false});
+    c.after = board_files(d.path());
+    return c;
+  }();
+  return clean;
+}
+
+class DelveSweep : public ::testing::TestWithParam<SweepParam> {};
+
+TEST_P(DelveSweep, EveryFailureIsReportedAndNoListIsLost) {
+  const auto [kind, shard] = GetParam();
+  const Clean& clean = clean_run();
+  ASSERT_EQ(clean.r.status, 0);
+  ASSERT_NE(clean.before, clean.after);
+  int end = sweep_shard(shard, [&](int k) {
+    TempDir d;
+    copy_sample_board(d.path());
+    FaultRun run = run_with_fault(PROGRAM_DELVE_FAULTY, {}, d.path(), env_for(d.path()), kind, k, d / "fault.fired");
+    const RunResult& r = run.r;
+    std::map<std::string, std::string> files = board_files(d.path());
+    files.erase("fault.fired");
+    expect_no_crash(r);
+    if (run.failed.empty()) {
+      EXPECT_EQ(r.status, 0);
+      EXPECT_EQ(r.out, clean.r.out);
+      EXPECT_EQ(files, clean.after);
+      return false;
+    }
+    SCOPED_TRACE("failed " + run.failed + "\n" + r.out);
+    // The old list of every area lives on under one of its two names.
+    for (const auto& [path, bytes] : clean.before)
+      if (ends_with(path, "FILES.BBS")) {
+        std::string bak = path.substr(0, path.size() - 3) + "BAK";
+        EXPECT_TRUE(files[path] == bytes || files[bak] == bytes) << path;
+      }
+    bool reported = false;
+    for (const char* m : kAreaReports) reported = reported || contains(r.out, m);
+    if (r.status == 3 && !contains(r.out, "sys files path = ")) {
+      // The parameter file: find_system_path said why there is no system directory.
+      EXPECT_TRUE(contains(r.out, "\nFailed to open ") || contains(r.out, "\nWrong PRM version!\n") ||
+                  contains(r.out, "\nNo system path in "))
+          << r.out;
+    } else if (r.status == 3) {
+      std::string last = r.out.substr(r.out.rfind('\n', r.out.size() - 2) + 1);
+      EXPECT_TRUE(last.rfind("Unable to ", 0) == 0 || last.rfind("cannot ", 0) == 0) << last;
+      EXPECT_NE(r.err, "");
+    } else {
+      EXPECT_EQ(r.status, 0);
+      if (!reported) {
+        EXPECT_EQ(r.out, clean.r.out);
+        EXPECT_EQ(r.err, "");
+      }
+    }
+    // Under status 0 every list is the old one or the whole new one.
+    if (r.status == 0) {
+      for (const auto& [path, bytes] : files) {
+        if (!ends_with(path, "FILES.BBS")) continue;
+        auto before = clean.before.find(path);
+        bool old = before != clean.before.end() && before->second == bytes;
+        EXPECT_TRUE(old || bytes == clean.after.at(path)) << path;
+      }
+    }
+    return true;
+  });
+  if (shard == 0) {
+    EXPECT_GT(end, kind == kFileFault ? 100 : 2);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, DelveSweep, WREN_SWEEP_VALUES, sweep_name);
+
+}  // namespace
