@@ -1,6 +1,7 @@
 #include "tallow/area_text.h"
 
 #include <cstdio>
+#include <cstdlib>
 
 #include "formats/area_records.h"
 #include "tallow/tallow.h"
@@ -19,4 +20,10 @@ void put_format(const char* format, ...) {
   va_start(args, format);
   std::vfprintf(stdout, format, args);
   va_end(args);
+}
+
+void area_file_unreadable(const char* name) {
+  std::fflush(stdout);
+  std::fprintf(stderr, "\nCan't read %s file!!\n", name);
+  std::exit(1);
 }

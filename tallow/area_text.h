@@ -13,5 +13,10 @@ void put_stored_text(const char* keyword, const std::string& bytes);
 // printf-style output on standard output.
 void put_format(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
+// An area file that opened but could not be read to its end: the control
+// text would be incomplete, so the run ends with "\nCan't read %s file!!\n"
+// on standard error and exit status 1.
+[[noreturn]] void area_file_unreadable(const char* name);
+
 // A parameter-record text that is absent counts as empty.
 inline const char* or_empty(const char* text) { return text ? text : ""; }

@@ -92,7 +92,8 @@ void write_current_file_areas(const std::string& system_path) {
   names.load(name_index, system_path + "NAME.FDX");
   put_text("%\nFILE AREAS\n%\n");
   FareaRecord rec;
-  while (read_farea(file.get(), &rec) == 1) put_farea(rec, names);
+  while (read_farea(file.get(), &rec) == 1 && !std::ferror(file.get())) put_farea(rec, names);
+  if (std::ferror(file.get())) area_file_unreadable("SYSFILE.DAT");
   put_text("%\nEND FILE SECTION\n%\n");
 }
 

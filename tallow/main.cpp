@@ -125,7 +125,10 @@ void load_parameters() {
     dos_fclose(f);
     fail("Can't read %s: %s\n", prm_path);
   }
-  dos_fseek(f, 0, SEEK_SET);
+  if (dos_fseek(f, 0, SEEK_SET) != 0) {
+    dos_fclose(f);
+    fail("Can't read %s: %s\n", prm_path);
+  }
   int result;
   switch (prm.u8(PRM_VERSION)) {
     case PRM_VERSION_17:

@@ -112,7 +112,8 @@ void write_current_message_areas(const std::string& system_path) {
   AreaNames names;
   names.load(name_index, system_path + "NAME.MDX");
   MareaRecord rec;
-  while (read_marea(file.get(), &rec) == 1) put_marea(rec, names);
+  while (read_marea(file.get(), &rec) == 1 && !std::ferror(file.get())) put_marea(rec, names);
+  if (std::ferror(file.get())) area_file_unreadable("SYSMSG.DAT");
   put_text("%\nEND MESSAGE SECTION\n%\n");
 }
 

@@ -1,0 +1,127 @@
+// TALLOW on the sample board with each file operation, then each allocation,
+// failing in turn (the version-17 parameter file with failing allocations
+// only: its old-layout area and echo control files are still read with
+// failures taken for missing or short files). A run that
+// exits 0 wrote the whole control text, unless the failure is one TALLOW is
+// documented to pass over:
+// - SysFile.Dat or SysMsg.Dat that does not open: its message on standard
+//   error, the section without areas;
+// - an area name index that does not open or whose walk fails (also when the
+//   library cannot start): the areas without their NAME lines;
+// - a menu file that does not open, does not read, or whose buffer cannot be
+//   allocated: the language keeps only its "Getting menus from" comment;
+// - closing a file it only read, and the write-back of an index's control
+//   record on close (TALLOW only reads the indexes).
+// Anything else exits 1 with a message on standard error.
+#include "tests/faults/sweep.h"
+
+#include <sstream>
+
+#include "tests/faults/board_copy.h"
+
+namespace {
+
+std::map<std::string, std::string> env_for(const std::string& root) {
+  return {{"WREN_DRIVE_C", root}, {"SOURCE_DATE_EPOCH", "1700000000"}, {"TZ", "UTC"}};
+}
+
+std::vector<std::string> lines_of(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+// Empty when `part` is `whole` with only NAME lines, or lines of the menu
+// sections, left out; otherwise the first line that breaks the rule.
+std::string passed_over_only(const std::string& whole, const std::string& part) {
+  std::vector<std::string> w = lines_of(whole), p = lines_of(part);
+  size_t j = 0;
+  bool in_menus = false;
+  for (size_t i = 0; i < w.size(); ++i) {
+    in_menus = in_menus || w[i].rfind("%\tGetting menus from: ", 0) == 0;
+    if (j < p.size() && p[j] == w[i]) {
+      ++j;
+      continue;
+    }
+    if (!in_menus && w[i].rfind("\tNAME\t", 0) != 0) return "missing: " + w[i];
+  }
+  return j == p.size() ? "" : "unexpected: " + p[j];
+}
+
+struct Clean {
+  RunResult r;
+};
+
+const Clean& clean_run(const std::string& prm) {
+  static std::map<std::string, Clean> runs;
+  auto it = runs.find(prm);
+  if (it != runs.end()) return it->second;
+  TempDir d;
+  copy_sample_board(d.path());
+  Clean c;
+  c.r = run_program(PROGRAM_TALLOW, {prm}, RunOptions{d.path(), env_for(d.path()), {}, "", false});
+  return runs[prm] = c;
+}
+
+using TallowParam = std::tuple<std::string, FaultKind, int>;
+
+std::vector<TallowParam> tallow_sweeps() {
+  std::vector<TallowParam> sweeps;
+  for (int shard = 0; shard < kSweepShards; ++shard)
+    for (TallowParam p : {TallowParam{"BBS", kFileFault, shard}, TallowParam{"BBS", kAllocFault, shard},
+                          TallowParam{"OLD", kAllocFault, shard}})
+      sweeps.push_back(p);
+  return sweeps;
+}
+
+class TallowSweep : public ::testing::TestWithParam<TallowParam> {};
+
+TEST_P(TallowSweep, ControlTextIsCompleteOrTheFailureIsReported) {
+  const auto [prm, kind, shard] = GetParam();
+  const Clean& clean = clean_run(prm);
+  ASSERT_EQ(clean.r.status, 0) << clean.r.err;
+  int end = sweep_shard(shard, [&](int k) {
+    TempDir d;
+    copy_sample_board(d.path());
+    FaultRun run = run_with_fault(PROGRAM_TALLOW_FAULTY, {prm}, d.path(), env_for(d.path()), kind, k, d / "fault.fired");
+    const RunResult& r = run.r;
+    expect_no_crash(r);
+    if (run.failed.empty()) {
+      EXPECT_EQ(r.status, 0);
+      EXPECT_EQ(r.out, clean.r.out);
+      EXPECT_EQ(r.err, clean.r.err);
+      return false;
+    }
+    SCOPED_TRACE("failed " + run.failed + "\n" + r.err);
+    if (r.status == 1) {
+      // The last message names what failed.
+      bool said = false;
+      for (const char* m : {"Can't find ", "Can't read ", "Not enough memory\n", "Can't malloc memory for old prm file",
+                            "VERSION MISMATCH"})
+        said = said || contains(r.err, m);
+      EXPECT_TRUE(said);
+      EXPECT_EQ(r.out.find("\n\n\n", r.out.size() >= 3 ? r.out.size() - 3 : 0), std::string::npos)
+          << "the control text's end was written";
+      return true;
+    }
+    EXPECT_EQ(r.status, 0);
+    if (r.out == clean.r.out) return true;
+    if (contains(r.err, "\nCan't open SYSFILE.DAT file!!\n") || contains(r.err, "\nNo SYSMSG.DAT file!!\n"))
+      return true;
+    EXPECT_EQ(passed_over_only(clean.r.out, r.out), "");
+    return true;
+  });
+  if (shard == 0) {
+    EXPECT_GT(end, kind == kFileFault ? 40 : 2);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, TallowSweep,
+                         ::testing::ValuesIn(tallow_sweeps()),
+                         [](const ::testing::TestParamInfo<TallowParam>& info) {
+                           return std::get<0>(info.param) + fault_kind_name(std::get<1>(info.param)) + "Shard" +
+                                  std::to_string(std::get<2>(info.param));
+                         });
+
+}  // namespace
