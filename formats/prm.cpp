@@ -1,9 +1,11 @@
 // The version-18 loader and the pieces both loaders share.
 #include <cerrno>
 #include <cstring>
+#include <new>
 
 #include "formats/prm.h"
 #include "platform/dos_file.h"
+#include "platform/fault.h"
 
 int prm_read_file(FILE* f, const DosDirEntry& entry, size_t record_size, uint8_t* record,
                   std::vector<char>* area) {
@@ -20,7 +22,18 @@ int prm_read_file(FILE* f, const DosDirEntry& entry, size_t record_size, uint8_t
   // Offsets are 16 bits: nothing past 64 KiB of string area can be reached.
   size_t n = entry.size > record_size ? size_t(entry.size - record_size) : 0;
   if (n > PRM_STRING_AREA_MAX) n = PRM_STRING_AREA_MAX;
-  area->assign(n, '\0');
+  bool allocated = !fault_alloc_hit();
+  if (allocated) {
+    try {
+      area->assign(n, '\0');
+    } catch (const std::bad_alloc&) {
+      allocated = false;
+    }
+  }
+  if (!allocated) {
+    std::fprintf(stderr, "Not enough memory\n");
+    return -1;
+  }
   // A short read without an error leaves the rest zero.
   if (n != 0 && dos_fread(area->data(), 1, n, f) != n && std::ferror(f)) {
     std::fprintf(stderr, "Can't read PRM file\n");

@@ -1,8 +1,11 @@
 // The version-17 loader: reads the previous layout and converts it into the
 // current parameter record.
 #include <cstring>
+#include <memory>
 
 #include "formats/prm.h"
+#include "platform/dos_file.h"
+#include "platform/fault.h"
 
 namespace {
 
@@ -38,25 +41,31 @@ void checkpoint(HeapCheck check, int16_t n) {
 
 int read_prm_v17(FILE* f, const DosDirEntry& entry, Prm* prm, HeapCheck check) {
   checkpoint(check, 54);
-  std::vector<uint8_t> old(PRM_V17_SIZE);
+  std::unique_ptr<uint8_t[]> old(fault_new_array<uint8_t>(PRM_V17_SIZE));
+  if (!old) {
+    std::fprintf(stderr, "Can't malloc memory for old prm file: %s\n", std::strerror(ENOMEM));
+    dos_fclose(f);
+    return -1;
+  }
+  std::memset(old.get(), 0, PRM_V17_SIZE);
   std::fprintf(stderr, "Reading PRM file %s, VERSION 17\n", entry.name.c_str());
-  if (prm_read_file(f, entry, PRM_V17_SIZE, old.data(), &prm->area) != 1) return -1;
+  if (prm_read_file(f, entry, PRM_V17_SIZE, old.get(), &prm->area) != 1) return -1;
   checkpoint(check, 88);
 
   // Old string fields count from 1.
   int32_t old_text[PRM17_STRING_COUNT];
   for (int i = 0; i < PRM17_STRING_COUNT; i++)
-    old_text[i] = prm_resolve_string(prm->area, le16(old.data() + PRM17_STRINGS + 2 * i), 1);
+    old_text[i] = prm_resolve_string(prm->area, le16(old.get() + PRM17_STRINGS + 2 * i), 1);
   checkpoint(check, 95);
 
   std::memset(prm->rec, 0, sizeof prm->rec);
   prm->clear_strings();
-  for (const Span& s : kSameOffset) std::memcpy(prm->rec + s.from, old.data() + s.from, s.to - s.from);
+  for (const Span& s : kSameOffset) std::memcpy(prm->rec + s.from, old.get() + s.from, s.to - s.from);
   // Class limits: every field but the uninterpreted byte.
   for (int c = 0; c < CLASS_LIMIT_COUNT; c++) {
     size_t base = PRM17_CLASS_LIMITS + size_t(c) * CL_SIZE;
     prm->rec[base + CL_CLASS_PRIV] = old[base + CL_CLASS_PRIV];
-    std::memcpy(prm->rec + base + CL_CUME, old.data() + base + CL_CUME, CL_SIZE - CL_CUME);
+    std::memcpy(prm->rec + base + CL_CUME, old.get() + base + CL_CUME, CL_SIZE - CL_CUME);
   }
   for (const StringRun& r : kStringRuns)
     for (int i = 0; i < r.count; i++)
