@@ -33,9 +33,13 @@ pids=()
 for t in $targets; do
   mkdir -p "$work/$t/corpus" "$build/artifacts/$t"
   [ -d "fuzz/corpus/$t" ] && cp -r "fuzz/corpus/$t/." "$work/$t/corpus/"
+  # The readers print what they read; a whole program run sends its output
+  # away itself and reports a failed run on standard error.
+  quiet=3
+  case $t in *_run) quiet=0 ;; esac
   for w in $(seq 1 "$workers"); do
     "$build/fuzz/fuzz_$t" "$work/$t/corpus" -max_total_time="$seconds" -timeout=5 -rss_limit_mb=2048 \
-      -detect_leaks=1 -print_final_stats=1 -close_fd_mask=3 -reload=1 \
+      -detect_leaks=1 -print_final_stats=1 -close_fd_mask=$quiet -reload=1 \
       -artifact_prefix="$root/$build/artifacts/$t/" >"$work/$t/log.$w" 2>&1 &
     pids+=("$!:$t:$w")
   done

@@ -1,5 +1,6 @@
 #include "fuzz/support/child_run.h"
 
+#include <errno.h>
 #include <fcntl.h>
 #include <sanitizer/common_interface_defs.h>
 #include <sanitizer/lsan_interface.h>
@@ -97,6 +98,7 @@ bool write_all(int fd, const void* p, size_t n) {
   const char* c = static_cast<const char*>(p);
   while (n > 0) {
     ssize_t w = ::write(fd, c, n);
+    if (w < 0 && errno == EINTR) continue;  // the fuzzer's timer ticks
     if (w <= 0) return false;
     c += w;
     n -= size_t(w);
@@ -108,6 +110,7 @@ bool read_all(int fd, void* p, size_t n) {
   char* c = static_cast<char*>(p);
   while (n > 0) {
     ssize_t r = ::read(fd, c, n);
+    if (r < 0 && errno == EINTR) continue;  // the fuzzer's timer ticks
     if (r <= 0) return false;
     c += r;
     n -= size_t(r);
@@ -220,7 +223,11 @@ void run_program(const std::string& board_dir, const std::vector<std::string>& a
   int wstatus = 0;
   if (!write_all(to_server, &n, sizeof n) || !write_all(to_server, bytes.data(), n) ||
       !read_all(from_server, &wstatus, sizeof wstatus)) {
-    std::fprintf(stderr, "run_program: the program server has gone\n");
+    int server_status = 0;
+    pid_t gone = ::waitpid(server_pid, &server_status, WNOHANG);
+    std::fprintf(stderr, "run_program: the program server has gone (%s %d)\n",
+                 gone != server_pid ? "still there" : WIFSIGNALED(server_status) ? "signal" : "exit",
+                 gone != server_pid ? 0 : WIFSIGNALED(server_status) ? WTERMSIG(server_status) : WEXITSTATUS(server_status));
     std::abort();
   }
   if (shared_counters) {
