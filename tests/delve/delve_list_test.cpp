@@ -135,7 +135,7 @@ TEST(DelveList, ExtraTextOnlyInFullMode) {
 // Without walk flag 0x02: a run of the area's entries ends at an entry of
 // another area, and the walk goes on at the first continuation met.
 TEST(DelveWalk, RunsJoinedByContinuation) {
-  // Which entries carry a continuation: the spec'd example (A2 to A9), and
+  // Which entries carry a continuation: the documented example (A2 to A9), and
   // two continuations in one run, of which only the first met counts.
   const std::vector<std::pair<const char*, const char*>> links[] = {
       {{"A2", "A9"}},

@@ -12,7 +12,7 @@ std::string suggestion(const std::string& name, const std::string& priv, const s
   return menu_suggestion_line(name, priv, prompt);
 }
 
-MenuItemSpec spec(uint16_t command, const std::string& prompt, std::optional<std::string> argument = std::nullopt) {
+MenuItemSpec make_item(uint16_t command, const std::string& prompt, std::optional<std::string> argument = std::nullopt) {
   MenuItemSpec s;
   s.command = command;
   s.priv = 0x30;
@@ -62,12 +62,12 @@ const std::string kClose =
 
 TEST(OldMenuSection, WritesAllNineMenusWithSuggestionsAndSkips) {
   std::vector<MenuSpec> menus(9);
-  menus[0].items = {spec(0x1001, "Goodbye"), spec(0x4001, "Areas"), spec(0x00AB, "Odd"),
-                    spec(0x1007, "Door", std::string("\x05" "DOOR.BAT"))};
-  menus[1].items = {spec(0x200C, "City"), spec(0x2002, "Help")};
-  menus[5].items = {spec(0x1002, "Stats")};
-  menus[6].items = {spec(0x1003, "Show", std::string("FILE"))};
-  menus[7].items = {spec(0x6001, "Save")};
+  menus[0].items = {make_item(0x1001, "Goodbye"), make_item(0x4001, "Areas"), make_item(0x00AB, "Odd"),
+                    make_item(0x1007, "Door", std::string("\x05" "DOOR.BAT"))};
+  menus[1].items = {make_item(0x200C, "City"), make_item(0x2002, "Help")};
+  menus[5].items = {make_item(0x1002, "Stats")};
+  menus[6].items = {make_item(0x1003, "Show", std::string("FILE"))};
+  menus[7].items = {make_item(0x6001, "Save")};
 
   MenuBoard board(PROGRAM_TALLOW);
   board.prm(menu_board_prm(17, 1, {std::string("ENGLISH")}));
@@ -111,7 +111,7 @@ TEST(OldMenuSection, CodeTableDiffersFromTheCurrentOne) {
   std::vector<MenuSpec> menus(9);
   std::string lines;
   for (const Case& c : cases) {
-    menus[2].items.push_back(spec(c.code, "X"));
+    menus[2].items.push_back(make_item(c.code, "X"));
     lines += c.line;
   }
   MenuBoard board(PROGRAM_TALLOW);

@@ -17,7 +17,7 @@ std::string locked(const std::string& name, const std::string& priv, const std::
 const std::string kEnd = "%\nEND MENU SECTION\n%\n%\n%\n%\n\n\n";
 const std::string kFrom = "%\n%\tGetting menus from: C:\\Lang\\English.MNU\n%\n";
 
-MenuItemSpec spec(uint16_t command, uint8_t priv, const std::string& prompt, uint32_t lock = 0,
+MenuItemSpec make_item(uint16_t command, uint8_t priv, const std::string& prompt, uint32_t lock = 0,
                   std::optional<std::string> argument = std::nullopt) {
   MenuItemSpec s;
   s.command = command;
@@ -36,16 +36,16 @@ std::vector<MenuSpec> sample_menus() {
   std::vector<MenuSpec> menus(15);
   menus[0].title = "Main Menu";
   menus[0].items = {
-      spec(0x1001, 0x50, "Goodbye"),
-      spec(0x1003, 0x30, "Show", 0, std::string("WELCOME")),
-      spec(0x1007, 0xD0, "Door", 0x5, std::string("\x05" "DOOR.BAT")),
-      spec(0x4001, 0x50, "Area"),
-      spec(0x00AB, 0x50, "Odd"),
-      spec(0x1008, 0x50, "Change", uint32_t(1) << 26),
+      make_item(0x1001, 0x50, "Goodbye"),
+      make_item(0x1003, 0x30, "Show", 0, std::string("WELCOME")),
+      make_item(0x1007, 0xD0, "Door", 0x5, std::string("\x05" "DOOR.BAT")),
+      make_item(0x4001, 0x50, "Area"),
+      make_item(0x00AB, 0x50, "Odd"),
+      make_item(0x1008, 0x50, "Change", uint32_t(1) << 26),
   };
-  menus[1].items = {spec(0x200C, 0x30, "Protocol")};
+  menus[1].items = {make_item(0x200C, 0x30, "Protocol")};
   menus[3].title = "Messages";
-  menus[3].items = {spec(0x3017, 0x50, "Help", 0, std::string("MSGHELP"))};
+  menus[3].items = {make_item(0x3017, 0x50, "Help", 0, std::string("MSGHELP"))};
   return menus;
 }
 
@@ -111,7 +111,7 @@ TEST(MenuSection, OutsideCommandKindWords) {
   std::vector<MenuSpec> menus(1);
   std::string expected = kFrom + "%\n%\nMENU SECTION for English\n%\n%\n  MAIN MENU\n";
   for (const Case& c : cases) {
-    menus[0].items.push_back(spec(0x1007, 0x50, "Out", 0, c.argument));
+    menus[0].items.push_back(make_item(0x1007, 0x50, "Out", 0, c.argument));
     expected += item("_OUTSIDE", "Normal", "Out") + c.shown + "\n";
   }
   MenuBoard board(PROGRAM_TALLOW);
@@ -125,7 +125,7 @@ TEST(MenuSection, OutsideCommandKindWords) {
 // Where the menu file of a language is looked for, and what is written when
 // it is missing or broken.
 TEST(MenuLoading, FileNamesAndFallbacks) {
-  const std::string one_item = build_menu_file({MenuSpec{std::nullopt, {spec(0x1001, 0x50, "Bye")}}});
+  const std::string one_item = build_menu_file({MenuSpec{std::nullopt, {make_item(0x1001, 0x50, "Bye")}}});
   const std::string section = "%\n%\nMENU SECTION for French\n%\n%\n  MAIN MENU\n" + item("_GOODBYE", "Normal", "Bye") +
                               "\n END Menu\n%\n" + kEnd;
   struct Case {
@@ -145,7 +145,7 @@ TEST(MenuLoading, FileNamesAndFallbacks) {
       {"no menu directory: the name alone", std::nullopt, {{"FRENCH.MNU", one_item}},
        "%\n%\tGetting menus from: French.MNU\n%\n" + section},
       {"wrong version word", std::string("C:\\MENU\\"),
-       {{"MENU/FRENCH.MNU", build_old_menu_file({MenuSpec{std::nullopt, {spec(0x1001, 0x50, "Bye")}}})}},
+       {{"MENU/FRENCH.MNU", build_old_menu_file({MenuSpec{std::nullopt, {make_item(0x1001, 0x50, "Bye")}}})}},
        "%\n%\tGetting menus from: C:\\Menu\\French.MNU\n%\n"},
       {"shorter than its header", std::string("C:\\MENU\\"), {{"MENU/FRENCH.MNU", one_item.substr(0, 93)}},
        "%\n%\tGetting menus from: C:\\Menu\\French.MNU\n%\n"},
@@ -191,8 +191,8 @@ TEST(MenuLoading, LanguageCount) {
 TEST(MenuLoading, EachLanguageGetsItsOwnFile) {
   MenuBoard board(PROGRAM_TALLOW);
   board.prm(menu_board_prm(18, 2, {std::string("ENGLISH"), std::string("GERMAN")}));
-  board.file("LANG/ENGLISH.MNU", build_menu_file({MenuSpec{std::nullopt, {spec(0x1001, 0x50, "Bye")}}}));
-  board.file("LANG/GERMAN.MNU", build_menu_file({MenuSpec{std::string("Haupt"), {spec(0x1002, 0x50, "Info")}}}));
+  board.file("LANG/ENGLISH.MNU", build_menu_file({MenuSpec{std::nullopt, {make_item(0x1001, 0x50, "Bye")}}}));
+  board.file("LANG/GERMAN.MNU", build_menu_file({MenuSpec{std::string("Haupt"), {make_item(0x1002, 0x50, "Info")}}}));
   MenuRun run = board.run();
   ASSERT_TRUE(run.framed);
   EXPECT_EQ(run.out, kFrom + "%\n%\nMENU SECTION for English\n%\n%\n  MAIN MENU\n" + item("_GOODBYE", "Normal", "Bye") +
