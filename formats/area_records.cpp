@@ -82,7 +82,7 @@ int read_oarea(const std::string& dos_path, OareaRecord* rec) {
     return -1;
   }
   if (dos_fread(rec->bytes, 1, kOareaSize, f.get()) != kOareaSize) {
-    area_status = kAreaShortFile;
+    area_status = std::ferror(f.get()) ? kAreaReadError : kAreaShortFile;
     return -1;
   }
   area_status = kAreaOk;

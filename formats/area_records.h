@@ -243,7 +243,8 @@ int read_farea(FILE* f, FareaRecord* rec);
 int read_marea(FILE* f, MareaRecord* rec);
 
 // Opens SYSTEMxx.DAT (a DOS path) and reads its 512 bytes. 1 = all arrived;
-// -1 with area_status kAreaNoFile or kAreaShortFile.
+// -1 with area_status kAreaNoFile, kAreaShortFile (the file ended first) or
+// kAreaReadError (the stream reported an error).
 int read_oarea(const std::string& dos_path, OareaRecord* rec);
 
 // "SYSTEM%02X.DAT" for an area number.

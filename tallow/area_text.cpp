@@ -27,3 +27,10 @@ void area_file_unreadable(const char* name) {
   std::fprintf(stderr, "\nCan't read %s file!!\n", name);
   std::exit(1);
 }
+
+bool read_old_area(const std::string& system_path, int n, OareaRecord* rec) {
+  const std::string name = oarea_file_name(n);
+  if (read_oarea(system_path + name, rec) == 1) return true;
+  if (area_status == kAreaReadError) area_file_unreadable(name.c_str());
+  return false;
+}

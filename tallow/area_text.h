@@ -18,5 +18,12 @@ void put_format(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // on standard error and exit status 1.
 [[noreturn]] void area_file_unreadable(const char* name);
 
+struct OareaRecord;
+// Reads the old-layout file SYSTEMxx.DAT of area number n from the system
+// directory: true when all 512 bytes arrived. A file that does not open or
+// ends early defines no area; one that opened but failed to read ends the
+// run through area_file_unreadable.
+bool read_old_area(const std::string& system_path, int n, OareaRecord* rec);
+
 // A parameter-record text that is absent counts as empty.
 inline const char* or_empty(const char* text) { return text ? text : ""; }

@@ -15,9 +15,11 @@ void put_scan_list(const std::vector<ScanEntry>& scan) {
 int open_echo_control(const std::string& netinfo_path, const std::string& system_path,
                       EchoControl* echo) {
   echo->areas_bbs = false;
+  echo->name = "ECHO.CTL";
   echo->file = dos_fopen(netinfo_path + "Echo.Ctl", "rb");
   if (!echo->file) {
     echo->areas_bbs = true;
+    echo->name = "AREAS.BBS";
     echo->file = dos_fopen(system_path + "Areas.BBS", "rb");
   }
   return echo->file ? 1 : -1;
@@ -33,9 +35,11 @@ namespace {
 // Reads text lines from the start of a stream as DOS text mode does: the
 // line end (LF, or CR LF) is not part of the line, a ^Z ends the file, and a
 // NUL ends the line's text. A line longer than kEchoLineMax keeps its start.
+// A failed read ends the lines too; failed() tells it from the end of file.
 class LineReader {
  public:
   explicit LineReader(FILE* f) : f_(f) {}
+  bool failed() const { return failed_; }
   bool next(std::string* line) {
     line->clear();
     bool any = false;
@@ -44,6 +48,10 @@ class LineReader {
         if (eof_) break;
         len_ = dos_fread(buf_, 1, sizeof buf_, f_);
         pos_ = 0;
+        if (std::ferror(f_)) {
+          failed_ = eof_ = true;
+          return false;
+        }
         if (const void* z = std::memchr(buf_, kCtrlZ, len_)) {
           len_ = size_t(static_cast<const char*>(z) - buf_);
           eof_ = true;
@@ -73,6 +81,7 @@ class LineReader {
   char buf_[4096];
   size_t pos_ = 0, len_ = 0;
   bool eof_ = false;
+  bool failed_ = false;
 };
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
@@ -104,8 +113,9 @@ bool serves_number(const std::string& line, int number) {
 
 }  // namespace
 
-void put_echo_scan(EchoControl* echo, int number, const std::string& echo_tag) {
-  if (!echo->file || dos_fseek(echo->file, 0, SEEK_SET) != 0) return;
+int put_echo_scan(EchoControl* echo, int number, const std::string& echo_tag) {
+  if (!echo->file) return 1;
+  if (dos_fseek(echo->file, 0, SEEK_SET) != 0) return -1;
   LineReader reader(echo->file);
   std::string line;
   while (reader.next(&line)) {
@@ -122,6 +132,7 @@ void put_echo_scan(EchoControl* echo, int number, const std::string& echo_tag) {
     size_t amp = text.rfind('&');
     if (amp != std::string::npos) text.resize(amp);
     put_format("\tSCAN\t%s\n", text.c_str());
-    if (amp == std::string::npos) return;
+    if (amp == std::string::npos) return 1;
   }
+  return reader.failed() ? -1 : 1;
 }

@@ -18,6 +18,7 @@ void put_scan_list(const std::vector<ScanEntry>& scan);
 struct EchoControl {
   FILE* file = nullptr;
   bool areas_bbs = false;  // Areas.BBS form: no leading area number
+  const char* name = "";   // "ECHO.CTL" or "AREAS.BBS", for messages
 };
 
 // Opens "%sEcho.Ctl" in the NetInfo directory, else "%sAreas.BBS" in the
@@ -30,8 +31,10 @@ void close_echo_control(EchoControl* echo);
 // `number` with tag `echo_tag`: the file is read from its start; a serving
 // line whose scan text holds "&" is cut at its last "&" and the scan text
 // goes on in the next serving line. Every SCAN line is ended before
-// anything else is written, and each serving line starts its own.
-void put_echo_scan(EchoControl* echo, int number, const std::string& echo_tag);
+// anything else is written, and each serving line starts its own. 1, or -1
+// when the file could not be rewound or read (the lines written so far may
+// miss their end).
+int put_echo_scan(EchoControl* echo, int number, const std::string& echo_tag);
 
 // Longest line kept from the echo control file; a longer line is still one
 // line, its excess dropped.

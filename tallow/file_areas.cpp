@@ -136,7 +136,7 @@ void write_old_file_areas(const std::string& system_path) {
   put_text("%\nFILE AREAS\n%\n");
   OareaRecord rec;
   for (int n = 0; n < kOareaCount; ++n) {
-    if (read_oarea(system_path + oarea_file_name(n), &rec) != 1) continue;
+    if (!read_old_area(system_path, n, &rec)) continue;
     if (rec.bytes[kOareaDownloadPath] == 0) continue;  // no file area of this number
     put_oarea_files(n, rec);
   }

@@ -148,7 +148,7 @@ void put_oarea_messages(int n, const OareaRecord& rec, EchoControl* echo) {
     put_text("%\tORIGIN\n%\tDOMAIN\n");
   }
   if (full_listing) put_text("%\tPICTURE\n%\tHELP\t<filename>\n%\tCHARSET\t<ISO set>\n");
-  if (attributes & kMareaEchomail) put_echo_scan(echo, n, echo_tag);
+  if ((attributes & kMareaEchomail) && put_echo_scan(echo, n, echo_tag) != 1) area_file_unreadable(echo->name);
   put_text("%\nEND AREA\n%\n");
 }
 
@@ -157,7 +157,7 @@ void write_old_message_areas(const std::string& system_path) {
   if (open_echo_control(or_empty(prm.str(PRM_NETINFO_PATH)), system_path, &echo) != 1) return;
   OareaRecord rec;
   for (int n = 0; n < kOareaCount; ++n) {
-    if (read_oarea(system_path + oarea_file_name(n), &rec) != 1) continue;
+    if (!read_old_area(system_path, n, &rec)) continue;
     if (rec.bytes[kOareaMsgPath] == 0) continue;  // no message area of this number
     put_oarea_messages(n, rec, &echo);
   }

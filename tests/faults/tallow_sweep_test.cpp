@@ -1,11 +1,12 @@
-// TALLOW on the sample board with each file operation, then each allocation,
-// failing in turn (the version-17 parameter file with failing allocations
-// only: its old-layout area and echo control files are still read with
-// failures taken for missing or short files). A run that
-// exits 0 wrote the whole control text, unless the failure is one TALLOW is
-// documented to pass over:
+// TALLOW on the sample board, with its version-18 and its version-17
+// parameter file, each file operation, then each allocation, failing in
+// turn. A run that exits 0 wrote the whole control text, unless the failure
+// is one TALLOW is documented to pass over:
 // - SysFile.Dat or SysMsg.Dat that does not open: its message on standard
 //   error, the section without areas;
+// - an old-layout SYSTEMxx.DAT that does not open: the areas of that number
+//   left out; an echo control file that does not open: the other form
+//   tried, and with neither the message section is its heading alone;
 // - an area name index that does not open or whose walk fails (also when the
 //   library cannot start): the areas without their NAME lines;
 // - a menu file that does not open, does not read, or whose buffer cannot be
@@ -49,6 +50,44 @@ std::string passed_over_only(const std::string& whole, const std::string& part) 
   return j == p.size() ? "" : "unexpected: " + p[j];
 }
 
+// The blocks "%\nAREA\t...%\nEND AREA\n%\n" of a control text, each with
+// the text before it; the text after the last block is the final piece.
+std::vector<std::string> area_pieces(const std::string& text) {
+  const std::string head = "%\nAREA\t", tail = "%\nEND AREA\n%\n";
+  std::vector<std::string> pieces;
+  size_t from = 0;
+  for (size_t at; (at = text.find(head, from)) != std::string::npos;) {
+    size_t end = text.find(tail, at);
+    if (end == std::string::npos) break;
+    pieces.push_back(text.substr(from, at - from));
+    pieces.push_back(text.substr(at, end + tail.size() - at));
+    from = end + tail.size();
+  }
+  pieces.push_back(text.substr(from));
+  return pieces;
+}
+
+// True when `part` is `whole` with some of its area blocks left out, or
+// with the message section cut down to its heading (the old layout without
+// an echo control file).
+bool areas_left_out(const std::string& whole, const std::string& part) {
+  const std::string heading = "%\nMESSAGE AREAS\n%\n", end = "%\nEND MESSAGE SECTION\n%\n";
+  size_t h = whole.find(heading), e = whole.find(end);
+  if (h != std::string::npos && e != std::string::npos && e > h &&
+      part == whole.substr(0, h + heading.size()) + whole.substr(e + end.size()))
+    return true;
+  std::vector<std::string> pieces = area_pieces(whole);
+  size_t j = 0;
+  for (size_t i = 0; i < pieces.size(); ++i) {
+    if (part.compare(j, pieces[i].size(), pieces[i]) == 0) {
+      j += pieces[i].size();
+      continue;
+    }
+    if (i % 2 == 0) return false;  // only blocks may be left out
+  }
+  return j == part.size();
+}
+
 struct Clean {
   RunResult r;
 };
@@ -70,7 +109,7 @@ std::vector<TallowParam> tallow_sweeps() {
   std::vector<TallowParam> sweeps;
   for (int shard = 0; shard < kSweepShards; ++shard)
     for (TallowParam p : {TallowParam{"BBS", kFileFault, shard}, TallowParam{"BBS", kAllocFault, shard},
-                          TallowParam{"OLD", kAllocFault, shard}})
+                          TallowParam{"OLD", kFileFault, shard}, TallowParam{"OLD", kAllocFault, shard}})
       sweeps.push_back(p);
   return sweeps;
 }
@@ -109,6 +148,7 @@ TEST_P(TallowSweep, ControlTextIsCompleteOrTheFailureIsReported) {
     if (r.out == clean.r.out) return true;
     if (contains(r.err, "\nCan't open SYSFILE.DAT file!!\n") || contains(r.err, "\nNo SYSMSG.DAT file!!\n"))
       return true;
+    if (prm == "OLD" && run.failed == "open" && areas_left_out(clean.r.out, r.out)) return true;
     EXPECT_EQ(passed_over_only(clean.r.out, r.out), "");
     return true;
   });

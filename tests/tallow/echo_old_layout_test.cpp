@@ -122,6 +122,43 @@ TEST(OldLayoutAreas, WithoutAnEchoControlFileTheSectionIsItsHeading) {
   EXPECT_EQ(area_messages(r), area_progress());
 }
 
+// A file that opens but does not read (here a directory in its place) is no
+// missing file: the run ends with exit status 1 and a message, instead of a
+// control text short of that file's areas or scan lines.
+TEST(OldLayoutAreas, AFileThatDoesNotReadEndsTheRun) {
+  struct Case {
+    const char* what;
+    const char* unreadable;  // host path below the root, made a directory
+    std::string out_tail;    // the control text ends with this
+    std::string message;
+  };
+  const std::string echo_area_start =
+      "%\nAREA\t0002\n%\n\tECHOMAIL\tFOO\n\tACCESS PRIV\tTwit\n\tEDIT PRIV\tTwit\n\tPEEK PRIV\tSysop\n"
+      "\tUpload PRIV\tTwit\n\tPATH\tC:\\M2\\\n\tMAXLINES\t60\n";
+  const Case cases[] = {
+      {"area file", "SYS/SYSTEM03.DAT", "%\nFILE AREAS\n%\n" + old_file_area(1, "C:\\F1\\"),
+       "\nCan't read SYSTEM03.DAT file!!\n"},
+      {"Echo.Ctl", "NET/ECHO.CTL", echo_area_start, "\nCan't read ECHO.CTL file!!\n"},
+      {"Areas.BBS", "SYS/Areas.BBS", echo_area_start, "\nCan't read AREAS.BBS file!!\n"},
+  };
+  for (const Case& c : cases) {
+    OldBoard board;
+    board.area(1, file_and_message_area("C:\\F1\\", ""));
+    OareaBuilder echo = file_and_message_area("", "C:\\M2\\");
+    echo.set8(kOareaAttributes, 0x20).text(kOareaEchoTag, kOareaEchoTagSize, "FOO");
+    board.area(2, echo);
+    make_dirs(board.root / c.unreadable);
+    RunResult r = board.run();
+    EXPECT_EQ(r.status, 1) << c.what;
+    EXPECT_TRUE(r.out.size() >= c.out_tail.size() &&
+                r.out.compare(r.out.size() - c.out_tail.size(), c.out_tail.size(), c.out_tail) == 0)
+        << c.what << "\n" << r.out;
+    EXPECT_TRUE(r.err.size() >= c.message.size() &&
+                r.err.compare(r.err.size() - c.message.size(), c.message.size(), c.message) == 0)
+        << c.what << "\n" << r.err;
+  }
+}
+
 // The scan lines of echomail area 12 (tag FOO, or `tag`) for one echo
 // control file.
 TEST(EchoControl, ScanLines) {

@@ -83,6 +83,9 @@ TEST(OareaRecords, OnlyWholeFilesDefineAreas) {
   EXPECT_EQ(area_status, kAreaShortFile);
   EXPECT_EQ(read_oarea(dir / "SYSTEM04.DAT", &rec), -1);
   EXPECT_EQ(area_status, kAreaNoFile);
+  make_dirs(dir / "SYSTEM06.DAT");  // opens, but does not read: no short file
+  EXPECT_EQ(read_oarea(dir / "SYSTEM06.DAT", &rec), -1);
+  EXPECT_EQ(area_status, kAreaReadError);
   EXPECT_EQ(oarea_file_name(5), "SYSTEM05.DAT");
   EXPECT_EQ(oarea_file_name(254), "SYSTEMFE.DAT");
 }
