@@ -254,13 +254,10 @@ TEST_P(NamedexMany, IndexHoldsEveryUserInOrder) {
 INSTANTIATE_TEST_SUITE_P(Sizes, NamedexMany,
                          ::testing::Combine(::testing::Values(1, 30, 10000), ::testing::Bool()));
 
-// Every file operation in turn fails once: the run ends with a status of its
-// own, never a crash, and a run that says 1 either reported the failure or
-// wrote the whole index.
+// Every file operation in turn fails once (NAMEDEX built with the fault
+// hook): the run ends with a status of its own, never a crash, and a run
+// that says 1 either reported the failure or wrote the whole index.
 TEST(Namedex, EachFailedFileOperationIsReported) {
-#ifndef WREN_FAULT_INJECTION
-  GTEST_SKIP() << "needs the fault-injection build";
-#else
   std::vector<std::string> names;
   for (int i = 0; i < 200; ++i) names.push_back("User" + std::to_string(i) + " Name" + std::to_string(i * 7));
   const std::string users = user_file_bytes(names);
@@ -272,10 +269,10 @@ TEST(Namedex, EachFailedFileOperationIsReported) {
   for (int k = 1;; ++k) {
     Namedex nd;
     write_file(nd.dir / "user.dat", users);
-    RunResult r = run_program(PROGRAM_NAMEDEX, {},
+    RunResult r = run_program(PROGRAM_NAMEDEX_FAULTY, {},
                               RunOptions{nd.dir.path(),
                                          {{"WREN_FAULT_AT", std::to_string(k)}, {"WREN_FAULT_MARK", nd.dir / "hit"}},
-                                         {}, "", false});
+                                         {"WREN_FAULT_ALLOC_AT"}, "", false});
     const bool hit = file_exists(nd.dir / "hit");
     if (!hit) {
       EXPECT_EQ(r.status, 1) << "k=" << k;
@@ -289,7 +286,6 @@ TEST(Namedex, EachFailedFileOperationIsReported) {
     }
   }
   EXPECT_TRUE(saw_shutdown_failure);
-#endif
 }
 
 }  // namespace
