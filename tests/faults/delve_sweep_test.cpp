@@ -18,21 +18,8 @@ std::map<std::string, std::string> env_for(const std::string& root) {
   return {{"WREN_DRIVE_C", root}, {"WREN", "C:\\BBS"}};
 }
 
-struct Clean {
-  RunResult r;
-  std::map<std::string, std::string> before, after;
-};
-
-const Clean& clean_run() {
-  static const Clean clean = [] {
-    TempDir d;
-    copy_sample_board(d.path());
-    Clean c;
-    c.before = board_files(d.path());
-    c.r = run_program(PROGRAM_DELVE, {}, RunOptions{d.path(), env_for(d.path()), {}, "", false});
-    c.after = board_files(d.path());
-    return c;
-  }();
+const BoardRun& clean_run() {
+  static const BoardRun clean = run_on_board(copy_sample_board, PROGRAM_DELVE, {}, env_for);
   return clean;
 }
 
@@ -40,24 +27,12 @@ class DelveSweep : public ::testing::TestWithParam<SweepParam> {};
 
 TEST_P(DelveSweep, EveryFailureIsReportedAndNoListIsLost) {
   const auto [kind, shard] = GetParam();
-  const Clean& clean = clean_run();
+  const BoardRun& clean = clean_run();
   ASSERT_EQ(clean.r.status, 0);
   ASSERT_NE(clean.before, clean.after);
-  int end = sweep_shard(shard, [&](int k) {
-    TempDir d;
-    copy_sample_board(d.path());
-    FaultRun run = run_with_fault(PROGRAM_DELVE_FAULTY, {}, d.path(), env_for(d.path()), kind, k, d / "fault.fired");
-    const RunResult& r = run.r;
-    std::map<std::string, std::string> files = board_files(d.path());
-    files.erase("fault.fired");
-    expect_no_crash(r);
-    if (run.failed.empty()) {
-      EXPECT_EQ(r.status, 0);
-      EXPECT_EQ(r.out, clean.r.out);
-      EXPECT_EQ(files, clean.after);
-      return false;
-    }
-    SCOPED_TRACE("failed " + run.failed + "\n" + r.out);
+  const auto fired = [&](BoardFaultRun& b) {
+    const RunResult& r = b.run.r;
+    std::map<std::string, std::string>& files = b.files;
     // The old list of every area lives on under one of its two names.
     for (const auto& [path, bytes] : clean.before)
       if (ends_with(path, "FILES.BBS")) {
@@ -91,8 +66,8 @@ TEST_P(DelveSweep, EveryFailureIsReportedAndNoListIsLost) {
         EXPECT_TRUE(old || bytes == clean.after.at(path)) << path;
       }
     }
-    return true;
-  });
+  };
+  int end = sweep_board(shard, copy_sample_board, PROGRAM_DELVE_FAULTY, {}, env_for, kind, clean, fired);
   if (shard == 0) {
     EXPECT_GT(end, kind == kFileFault ? 100 : 2);
   }

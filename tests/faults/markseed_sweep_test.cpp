@@ -34,21 +34,8 @@ std::vector<std::string> records_of(const std::string& bytes) {
   return records;
 }
 
-struct Clean {
-  RunResult r;
-  std::map<std::string, std::string> before, after;
-};
-
-const Clean& clean_run() {
-  static const Clean clean = [] {
-    TempDir d;
-    lay_out(d.path());
-    Clean c;
-    c.before = board_files(d.path());
-    c.r = run_program(PROGRAM_MARKSEED, kArgs, RunOptions{d.path(), env_for(d.path()), {}, "", false});
-    c.after = board_files(d.path());
-    return c;
-  }();
+const BoardRun& clean_run() {
+  static const BoardRun clean = run_on_board(lay_out, PROGRAM_MARKSEED, kArgs, env_for);
   return clean;
 }
 
@@ -56,7 +43,7 @@ class MarkseedSweep : public ::testing::TestWithParam<int> {};
 
 TEST_P(MarkseedSweep, UserRecordsAreWholeAndEveryLreadIsCompleteOrTheFailureIsReported) {
   const int shard = GetParam();
-  const Clean& clean = clean_run();
+  const BoardRun& clean = clean_run();
   ASSERT_EQ(clean.r.status, 0) << clean.r.out;
   const std::vector<std::string> before = records_of(clean.before.at("SYS/USER.DAT"));
   const std::vector<std::string> after = records_of(clean.after.at("SYS/USER.DAT"));
@@ -64,36 +51,20 @@ TEST_P(MarkseedSweep, UserRecordsAreWholeAndEveryLreadIsCompleteOrTheFailureIsRe
   for (size_t i = 0; i < before.size(); ++i) ASSERT_NE(before[i], after[i]) << "user " << i << " is renewed";
   for (const char* dir : kAreaDirs) ASSERT_TRUE(clean.after.count(std::string(dir) + "/LREAD.DAT")) << dir;
 
-  int end = sweep_shard(shard, [&](int k) {
-    TempDir d;
-    lay_out(d.path());
-    FaultRun run = run_with_fault(PROGRAM_MARKSEED_FAULTY, kArgs, d.path(), env_for(d.path()), kFileFault, k,
-                                  d / "fault.fired");
-    const RunResult& r = run.r;
-    std::map<std::string, std::string> files = board_files(d.path());
-    files.erase("fault.fired");
-    expect_no_crash(r);
-    if (run.failed.empty()) {
-      EXPECT_EQ(r.status, 0);
-      EXPECT_EQ(r.out, clean.r.out);
-      EXPECT_EQ(files, clean.after);
-      return false;
-    }
-    SCOPED_TRACE("failed " + run.failed + "\n" + r.out);
-    std::vector<std::string> users = records_of(files["SYS/USER.DAT"]);
+  const auto fired = [&](BoardFaultRun& b) {
+    const RunResult& r = b.run.r;
+    std::vector<std::string> users = records_of(b.files["SYS/USER.DAT"]);
     EXPECT_EQ(users.size(), before.size());
     for (size_t i = 0; i < users.size() && i < before.size(); ++i)
       EXPECT_TRUE(users[i] == before[i] || users[i] == after[i]) << "user " << i;
     if (r.status == 2) {
       EXPECT_TRUE(contains(r.out, "\nCouldn't ")) << "the failure is named";
-      return true;
+      return;
     }
     // Only a failure that loses nothing may pass unreported.
-    EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.out, clean.r.out);
-    EXPECT_EQ(files, clean.after);
-    return true;
-  });
+    expect_as_clean(b, clean);
+  };
+  int end = sweep_board(shard, lay_out, PROGRAM_MARKSEED_FAULTY, kArgs, env_for, kFileFault, clean, fired);
   if (shard == 0) {
     EXPECT_GT(end, 20);
   }
