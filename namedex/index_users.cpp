@@ -13,7 +13,7 @@ int user_file_readable(FILE* users) {
   return dos_fseek(users, 0, SEEK_SET) == 0 ? 1 : -1;
 }
 
-int index_users(FILE* users, Tree* tree) {
+int index_users(FILE* users, Tree* tree, bool* index_failed) {
   uint8_t rec[kUsrSize];
   int counter = 0;
   uint32_t offset = 0;  // items are 32 bits; a DOS user file stays far below
@@ -22,6 +22,7 @@ int index_users(FILE* users, Tree* tree) {
     const std::string name = usr_name(rec);
     const std::string key = name_key(name);
     if (cbinsert(tree, key.data(), int(key.size()), Item(offset), 0) != 1) {
+      if (cberrcode != CB_ERR_DUP_KEY) *index_failed = true;
       cbprterr();
       std::printf("\nName = |%s|\n", key.c_str());
     }

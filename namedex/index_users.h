@@ -15,4 +15,7 @@ int user_file_readable(FILE* users);
 // equal key already present is refused and reported) and prints the User
 // line. A trailing piece shorter than a record ends the pass.
 // 1 when the file was read to its end, -1 when reading failed.
-int index_users(FILE* users, Tree* tree);
+// *index_failed is set when an insertion failed for any cause but a refused
+// equal key (the disk, a damaged tree): the pass goes on, but the index can
+// no longer be trusted to hold every user.
+int index_users(FILE* users, Tree* tree, bool* index_failed);

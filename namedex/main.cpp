@@ -2,9 +2,11 @@
 //
 //   namedex [user-file]        (default "user.dat"; further arguments ignored)
 //
-// Exit status: 1 after a complete run; 255 when closing the index or the
-// library's final shutdown fails; 1 when the library cannot start or user.ndx cannot be created;
-// 2 when the user file cannot be opened or read, or its path is too long.
+// Exit status: 1 after a complete run (users refused as duplicates included);
+// 2 when the user file cannot be opened or read, or its path is too long;
+// 255 when the index library fails: it cannot start, user.ndx cannot be
+// created, an insertion fails for another cause than an equal key, or closing
+// the index or the final shutdown fails.
 // An existing user.ndx is replaced only once the user file opens and reads.
 #include <cstdint>
 #include <cstdio>
@@ -23,7 +25,7 @@ constexpr const char* kDefaultUserFile = "user.dat";
 constexpr size_t kUserPathMax = 79;  // the board's 80-byte path buffer
 
 constexpr int kExitDone = 1;
-constexpr int kExitShutdownFailed = 255;
+constexpr int kExitIndexFailed = 255;
 constexpr int kExitNoUserFile = 2;  // also: reading it failed
 
 // Ends the run after a failure in the user file: the library is shut down,
@@ -38,7 +40,7 @@ int end_without_users() {
 int main(int argc, char** argv) {
   if (cbinit(kBufferCount, 0) != 1) {
     cbprterr();
-    return kExitDone;
+    return kExitIndexFailed;
   }
 
   const std::string user_path = argc > 1 ? argv[1] : kDefaultUserFile;
@@ -62,10 +64,12 @@ int main(int argc, char** argv) {
   Tree* tree = cbcreate(kIndexPath, nullptr, kBlockSize);
   if (!tree) {
     cbprterr();
-    return kExitDone;
+    cbexit();
+    return kExitIndexFailed;
   }
 
-  const int read_ok = index_users(users.get(), tree);
+  bool index_failed = false;
+  const int read_ok = index_users(users.get(), tree, &index_failed);
   users.reset();
   // A failed close is reported even when cbexit's second attempt succeeds:
   // the index file met a write or close error.
@@ -77,5 +81,5 @@ int main(int argc, char** argv) {
     std::printf("Error reading user file %s\n", user_path.c_str());
     return kExitNoUserFile;
   }
-  return closed == 1 && shut == 1 ? kExitDone : kExitShutdownFailed;
+  return closed == 1 && shut == 1 && !index_failed ? kExitDone : kExitIndexFailed;
 }

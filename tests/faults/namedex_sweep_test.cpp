@@ -58,11 +58,9 @@ TEST_P(NamedexSweep, EveryFailureIsReported) {
     SCOPED_TRACE("failed " + run.failed);
     const bool status_line = contains(r.out, "context: ");
     switch (r.status) {
-      case 1:  // a complete index, or a reported library failure
-        if (!status_line) {
-          EXPECT_EQ(r.out, clean.r.out);
-          EXPECT_EQ(index, clean.index);
-        }
+      case 1:  // only a complete index
+        EXPECT_EQ(r.out, clean.r.out);
+        EXPECT_EQ(index, clean.index);
         break;
       case 2:  // the user file; one that does not open leaves an earlier index
         if (ends_with(r.out, "Cannot open user file user.dat\n")) {
@@ -71,7 +69,7 @@ TEST_P(NamedexSweep, EveryFailureIsReported) {
           EXPECT_TRUE(ends_with(r.out, "Error reading user file user.dat\n")) << r.out;
         }
         break;
-      case 255:  // closing the index or shutting the library down failed
+      case 255:  // the index library failed: start, create, insert, close or shut down
         EXPECT_TRUE(status_line) << r.out;
         break;
       default:

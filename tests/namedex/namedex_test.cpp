@@ -201,6 +201,18 @@ TEST(Namedex, UserFilePathOfAtMost79Characters) {
   EXPECT_EQ(nd.index(), "kept");
 }
 
+// An index that cannot be created is a failure of its own, never the status
+// of a complete run.
+TEST(Namedex, IndexThatCannotBeCreatedEndsWith255) {
+  Namedex nd;
+  make_dirs(nd.dir / "user.ndx");
+  write_file(nd.dir / "user.dat", user_file_bytes(std::vector<std::string>{"John Smith"}));
+  RunResult r = run_program(PROGRAM_NAMEDEX, {}, RunOptions{nd.dir.path(), {}, {}, "", false});
+  EXPECT_EQ(r.status, 255);
+  EXPECT_NE(r.out.find("context: "), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find("User "), std::string::npos) << r.out;
+}
+
 // Random distinct names, some with the six characters between Z and a, in
 // random and in key order: a sound tree holding exactly the expected entries.
 class NamedexMany : public ::testing::TestWithParam<std::tuple<int, bool>> {};
@@ -280,7 +292,8 @@ TEST(Namedex, EachFailedFileOperationIsReported) {
     }
     ASSERT_TRUE(r.status == 1 || r.status == 2 || r.status == 255) << "k=" << k << " status " << r.status;
     if (r.status == 255) saw_shutdown_failure = true;
-    if (r.status == 1 && r.out.find("context: ") == std::string::npos) {
+    if (r.status == 1) {
+      EXPECT_EQ(r.out.find("context: "), std::string::npos) << "k=" << k;
       EXPECT_EQ(nd.check(), "") << "k=" << k;
       EXPECT_EQ(nd.walk(), complete) << "k=" << k;
     }
