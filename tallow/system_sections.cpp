@@ -105,7 +105,9 @@ void write_equipment_section() {
     put_text("\tOUTPUT\t\tLocal  % `Keyboard' mode\n");
     put_text("%\tOUTPUT\t\tCOM<number>\n");
   } else {
-    std::printf("\tOUTPUT\t\tCOM%d\n", prm.u16(PRM_COM_PORT) + 1);
+    // The port number plus one is a 16-bit value printed signed: port 65535
+    // shows as COM0, port 32767 as COM-32768.
+    std::printf("\tOUTPUT\t\tCOM%d\n", int(int16_t(uint16_t(prm.u16(PRM_COM_PORT) + 1))));
     put_text("%\tOUTPUT\t\tLocal  % `Keyboard' mode\n");
   }
   put_separator();

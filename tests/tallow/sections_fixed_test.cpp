@@ -389,6 +389,11 @@ TEST(Sections, Equipment) {
        "EQUIPMENT SECTION", "END EQUIPMENT SECTION",
        "EQUIPMENT SECTION\n\t%\n\tOUTPUT\t\tLocal  % `Keyboard' mode\n%\tOUTPUT\t\tCOM<number>\n\t%\n\tMOUSE\n"
        "\t%\nEND EQUIPMENT SECTION\n"},
+      {"port number plus one printed as a signed 16-bit number",
+       [](PrmBuilder& b) { b.u16(PRM_COM_PORT, 65535); }, {}, "\tOUTPUT", "%\tOUTPUT",
+       "\tOUTPUT\t\tCOM0\n%\tOUTPUT\t\tLocal  % `Keyboard' mode\n"},
+      {"port 32767 wraps to a negative number", [](PrmBuilder& b) { b.u16(PRM_COM_PORT, 32767); }, {},
+       "\tOUTPUT", "\tOUTPUT", "\tOUTPUT\t\tCOM-32768\n"},
       {"local keyboard under -V keeps the modem block", [](PrmBuilder& b) { b.u8(PRM_LOCAL_MODE, 1); }, {"-V"},
        "% \tSLOW Modem", "END EQUIPMENT SECTION", "% \tSLOW Modem\n% \tMOUSE\n\t%\nEND EQUIPMENT SECTION\n"},
       {"modem block",
