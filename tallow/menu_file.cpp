@@ -65,8 +65,16 @@ uint16_t menu_word(const MenuFile& file, size_t off) {
 }
 
 bool menu_text(const MenuFile& file, uint16_t offset, std::string* text) {
+  if (offset == 0) {
+    text->clear();
+    return false;
+  }
+  return menu_text_at(file, offset, text);
+}
+
+bool menu_text_at(const MenuFile& file, size_t offset, std::string* text) {
   text->clear();
-  if (offset == 0 || offset >= file.size) return false;
+  if (offset >= file.size) return false;
   const uint8_t* start = file.bytes.get() + offset;
   size_t room = file.size - offset;
   const void* nul = std::memchr(start, 0, room);

@@ -81,7 +81,10 @@ struct MenuItem {
 // The header word at `off`, 0 when the file is too short for it.
 uint16_t menu_word(const MenuFile& file, size_t off);
 // The text at `offset`: the bytes up to its NUL or the end of the file.
-// False (text empty) when the offset is 0 or lies outside the file.
+// False (text empty) when the offset lies outside the file.
+bool menu_text_at(const MenuFile& file, size_t offset, std::string* text);
+// The same for the offset of a prompt or argument, where 0 means none:
+// false (text empty) when the offset is 0 or lies outside the file.
 bool menu_text(const MenuFile& file, uint16_t offset, std::string* text);
 // Decodes the item at file offset `at`; false when it does not lie wholly
 // inside the file.

@@ -25,8 +25,10 @@ void write_menu_section(int language) {
     if (title_at == MNU_NO_TITLE) {
       std::printf("%%\n  %s MENU\n", kMenuWords[k]);
     } else {
+      // Only 0xFFFF means no title: any other offset, 0 included (the
+      // version word), names the text the title is read from.
       std::string title;
-      menu_text(file, title_at, &title);
+      menu_text_at(file, title_at, &title);
       std::printf("%%\n  %s MENU\t\"%s\"\n", kMenuWords[k], title.c_str());
     }
     write_menu_items(file, kMenuLayout, entry_at, false);

@@ -104,7 +104,8 @@ TEST(MenuBadInput, OldLayoutItems) {
 }
 
 TEST(MenuBadInput, TitleOffsets) {
-  constexpr uint16_t kAtPrompt = 0;  // stands for the prompt text's offset
+  constexpr uint16_t kAtPrompt = 0;       // stands for the prompt text's offset
+  constexpr uint16_t kAtStart = 0xFFFD;   // stands for offset 0
   struct TitleCase {
     const char* name;
     uint16_t title;
@@ -114,12 +115,15 @@ TEST(MenuBadInput, TitleOffsets) {
       {"no title", 0xFFFF, "%\n  MAIN MENU\n"},
       {"past the end", 0xFFFE, "%\n  MAIN MENU\t\"\"\n"},
       {"any text of the file", kAtPrompt, "%\n  MAIN MENU\t\"Show\"\n"},
+      // Offset 0 is a text like any other: the version word 6, 0.
+      {"offset 0", kAtStart, "%\n  MAIN MENU\t\"\x06\"\n"},
   };
   for (const TitleCase& c : cases) {
     SCOPED_TRACE(c.name);
     std::string bytes = build_menu_file(one_show(true));
     uint16_t prompt_at = uint16_t(uint8_t(bytes[kPrompt]) | (uint8_t(bytes[kPrompt + 1]) << 8));
-    patch_le16(&bytes, kMain + 4, c.title == kAtPrompt ? prompt_at : c.title);
+    uint16_t title = c.title == kAtPrompt ? prompt_at : c.title == kAtStart ? 0 : c.title;
+    patch_le16(&bytes, kMain + 4, title);
     MenuRun run = run_menus(18, bytes);
     ASSERT_TRUE(run.framed);
     EXPECT_EQ(run.out, "%\n%\tGetting menus from: C:\\Lang\\English.MNU\n%\n%\n%\nMENU SECTION for English\n%\n" +
