@@ -58,11 +58,18 @@ std::string upper(std::string s) {
   }
   char piece[HELP_PIECE + 1];
   while (std::fgets(piece, sizeof piece, help.get())) {
-    // A CR before the LF belongs to the line end.
+    // A CR before the LF belongs to the line end, also when the piece ends
+    // between the two.
     size_t n = std::strlen(piece);
     if (n >= 2 && piece[n - 2] == '\r' && piece[n - 1] == '\n') {
       piece[n - 2] = '\n';
       piece[n - 1] = '\0';
+    } else if (n >= 1 && piece[n - 1] == '\r') {
+      int next = std::fgetc(help.get());
+      if (next == '\n')
+        piece[n - 1] = '\n';
+      else if (next != EOF)
+        std::ungetc(next, help.get());
     }
     std::fputs(piece, stderr);
   }

@@ -195,6 +195,18 @@ TEST(DriverCommandLine, HelpFileFoundWhateverItsCaseAndCopiedWithoutCr) {
   EXPECT_EQ(r.err, kBanner + ("\n\aUnknown command line option (-?)\nUsage\n" + long_line + "\n\nend\n"));
 }
 
+TEST(DriverCommandLine, HelpLineEndSplitBetweenTwoPiecesLosesItsCr) {
+  // 79 characters and the CR fill one 80-character piece; the LF starts the
+  // next. A CR that no LF follows is text and stays.
+  LoneBinary bin;
+  std::string line79(79, 'y');
+  write_file(bin.path.substr(0, bin.path.size() - 6) + "BRAMBLE.HLP",
+             line79 + "\r\n" + std::string(79, 'z') + "\rq\n" + std::string(79, 'w') + "\r");
+  RunResult r = run_program(bin.path, {});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, kBanner + (line79 + "\n" + std::string(79, 'z') + "\rq\n" + std::string(79, 'w') + "\r"));
+}
+
 }  // namespace
 
 namespace {
