@@ -1,6 +1,8 @@
 // An area's directory: NUMBER.FDX leads from the area number ("%05d") to the
 // byte offset of its record in SYSFILE.DAT, whose DOWNLOAD PATH text is the
 // directory. The index library is started and ended for each lookup.
+#include <cstdio>
+
 #include "CBT/cbtree.h"
 #include "delve/delve.h"
 #include "formats/area_records.h"
@@ -8,9 +10,17 @@
 
 namespace {
 
+// The NUMBER.FDX key of an area number: "%05d", five bytes. A number of
+// more than five characters (a sign, or above 99999) gives its first five.
+std::string lookup_key(long area) {
+  char text[24];
+  std::snprintf(text, sizeof text, "%05ld", area);
+  return std::string(text, 5);
+}
+
 // The SYSFILE.DAT offset of the area's record; 1, or -1 when NUMBER.FDX
 // has no entry for it.
-int lookup_area(uint16_t area, uint32_t* offset) {
+int lookup_area(long area, uint32_t* offset) {
   if (cbinit(0, 0) != 1) {
     cbprterr();
     return -1;
@@ -23,7 +33,7 @@ int lookup_area(uint16_t area, uint32_t* offset) {
     cbexit();
     return -1;
   }
-  std::string key = number_fdx_key(area);
+  std::string key = lookup_key(area);
   Item item = 0;
   int found = cbfind(index, key.data(), int(key.size()), &item);
   if (found == -1) cbprterr();
@@ -64,9 +74,7 @@ int read_download_path(uint32_t offset, std::string* dir) {
 }  // namespace
 
 int area_directory(long area, std::string* dir) {
-  // Area numbers are 16 bits: no key of NUMBER.FDX names any other number.
-  if (area < 0 || area > 0xFFFF) return -1;
   uint32_t offset = 0;
-  if (lookup_area(uint16_t(area), &offset) != 1) return -1;
+  if (lookup_area(area, &offset) != 1) return -1;
   return read_download_path(offset, dir);
 }

@@ -17,15 +17,16 @@ extern std::string system_dir;
 // 1 with the directory; -1 after a console message when there is none.
 int find_system_path(std::string* dir);
 
-// The download directory of file area `area` through NUMBER.FDX and
-// SYSFILE.DAT. 1 with the directory; -1 when the area has none (any cause
-// is already reported).
+// The download directory of file area `area` through NUMBER.FDX (the key is
+// the first five characters of "%05d") and SYSFILE.DAT. 1 with the
+// directory; -1 when the area has none (any cause is already reported).
 int area_directory(long area, std::string* dir);
 
 // Regenerates the area's FILES.BBS in `dir`, keeping the old list as
 // FILES.BAK. 1 when done or when the area has no entries; -1 on an abnormal
-// end (already reported: the run must stop with DELVE_ABNORMAL_END).
-int write_file_list(uint16_t area, const std::string& dir);
+// end (already reported: the run must stop with DELVE_ABNORMAL_END). A
+// number outside 0 to 65535 has no filesbbs.adx record.
+int write_file_list(long area, const std::string& dir);
 
 // Console output (standard output, host line ends).
 void say(const std::string& text);

@@ -20,7 +20,7 @@ int read_fdb_area(FILE* adx, FdbArea* rec) {
   return 1;
 }
 
-int find_fdb_area(FILE* adx, uint16_t area, FdbArea* rec) {
+int find_fdb_area(FILE* adx, long area, FdbArea* rec) {
   if (dos_fseek(adx, 0, SEEK_SET) != 0) return -1;
   while (read_fdb_area(adx, rec) == 1)
     if (rec->area == area) return 1;

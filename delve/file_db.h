@@ -79,7 +79,7 @@ int read_fdb_area(FILE* adx, FdbArea* rec);
 
 // Reads from the start of filesbbs.adx until the record of `area`; 1 when
 // found, 0 when the file ends first, -1 when the seek or a read fails.
-int find_fdb_area(FILE* adx, uint16_t area, FdbArea* rec);
+int find_fdb_area(FILE* adx, long area, FdbArea* rec);
 
 // One entry handed to the walk's handler. Texts are taken up to their first
 // NUL, as the board terminates them.

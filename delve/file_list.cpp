@@ -76,7 +76,7 @@ void report_walk_end(uint16_t area, const std::string& dat_name) {
 
 }  // namespace
 
-int write_file_list(uint16_t area, const std::string& dir) {
+int write_file_list(long area, const std::string& dir) {
   std::string adx_name = system_dir + FDB_AREA_FILE;
   FdbArea rec;
   {
@@ -111,6 +111,6 @@ int write_file_list(uint16_t area, const std::string& dir) {
   if (walked != 1 && fdb_status == FDB_READ)
     return abnormal_end("Unable to read " + quoted(dat_name) + "\n", fdb_errno);
   if (closed != 0) return abnormal_end("cannot write " + quoted(bbs) + "\n", close_error);
-  if (walked != 1) report_walk_end(area, dat_name);
+  if (walked != 1) report_walk_end(rec.area, dat_name);
   return 1;
 }

@@ -30,7 +30,7 @@ int list_named_areas(int argc, char** argv) {
     std::string dir;
     if (area_directory(area, &dir) != 1) continue;
     say("filepath = " + quoted(dir) + "\n");
-    if (write_file_list(uint16_t(area), dir) != 1) return -1;
+    if (write_file_list(area, dir) != 1) return -1;
   }
   return 1;
 }

@@ -349,6 +349,33 @@ TEST(DelveAreas, NumberIndexOfSeveralLeaves) {
   EXPECT_EQ(read_file(b.host("FILES/A10/FILES.BBS")), "TEN.ZIP        ten\r\n");
 }
 
+// The key of a number is "%05d" cut to five bytes: 100000 is looked up as
+// 10000 and finds that area's directory, but no filesbbs.adx record carries
+// 100000 (nor 34464, its low 16 bits), so no list is written.
+TEST(DelveAreas, NumberOfMoreThanFiveCharactersIsLookedUpByItsFirstFive) {
+  DelveBoard b;
+  b.area(10000, "C:\\FILES\\A10000\\");
+  make_dirs(b.host("FILES/A10000"));
+  b.one_file(10000, "TEN.ZIP", "ten thousand");
+  b.one_file(34464, "LOW.ZIP", "low bits");
+  b.write();
+  RunResult r = b.run({"100000"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, std::string(kDelveHead) + "processing area 100000\n"
+                   "filepath = `C:\\FILES\\A10000\\'\n");
+  EXPECT_FALSE(file_exists(b.host("FILES/A10000/FILES.BBS")));
+
+  // Without NUMBER.FDX every number, in range or not, reports the failed open.
+  std::remove(b.host("SYS/NUMBER.FDX").c_str());
+  r = b.run({"65536", "-5"});
+  EXPECT_EQ(r.status, 0);
+  const std::string cbopen_failed =
+      "context: opening btree file for read/write, function: cbopen\ncannot open a btree file\n";
+  EXPECT_EQ(r.out, std::string(kDelveHead) + "\nDon't recognize -5\n" +
+                   "processing area 65536\n" + cbopen_failed +
+                   "processing area 4294967291\n" + cbopen_failed);
+}
+
 TEST(DelveAreas, AreaWithoutIndexKeyOnlySaysItsNumber) {
   ListBoard b;
   b.one_file(7, "S.ZIP", "seven");
