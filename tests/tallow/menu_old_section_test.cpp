@@ -124,6 +124,33 @@ TEST(OldMenuSection, CodeTableDiffersFromTheCurrentOne) {
   EXPECT_EQ(run.err, "Don't recognize 1009\nDon't recognize 2013\nDon't recognize 600c\n");
 }
 
+// Old items keep their lock at byte 1 (no unused byte after the privilege).
+TEST(OldMenuSection, LockedItems) {
+  std::vector<MenuSpec> menus(9);
+  MenuItemSpec door = make_item(0x1007, "Door", std::string("\x04" "COMMAND"));
+  door.priv = 0xD0;
+  door.lock = 0x5;
+  MenuItemSpec stats = make_item(0x1002, "Stats");
+  stats.lock = (uint32_t(1) << 26) | (uint32_t(1) << 31) | (uint32_t(1) << 25);
+  MenuItemSpec area = make_item(0x4001, "Areas");
+  area.lock = uint32_t(1) << 1;
+  menus[0].items = {door, area};
+  menus[5].items = {stats};
+
+  MenuBoard board(PROGRAM_TALLOW);
+  board.prm(menu_board_prm(17, 1, {std::string("ENGLISH")}));
+  board.file("LANG/ENGLISH.MNU", build_old_menu_file(menus));
+  MenuRun run = board.run();
+  ASSERT_TRUE(run.framed);
+  const std::string main = "%\n  MAIN MENU\n" + menu_item_line("_OUTSIDE", "Sysop", "Door", "AC") +
+                           "  = DOS  COMMAND\n% Skipping:" + menu_item_line("SYS_AREA", "Disgrace", "Areas", "B") +
+                           "\n" + main_tail();
+  const std::string echo = "%\n  %%\t Old Echo MENU\n% Skipping:" +
+                           menu_item_line("_STATS", "Disgrace", "Stats", "Z05") + "\n% OLD END Menu\n%\n";
+  EXPECT_NE(run.out.find(main), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find(echo), std::string::npos) << run.out;
+}
+
 TEST(OldMenuSection, CurrentLayoutFileFailsTheVersionTest) {
   MenuBoard board(PROGRAM_TALLOW);
   board.prm(menu_board_prm(17, 1, {std::string("ENGLISH")}));
