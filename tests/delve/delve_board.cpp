@@ -8,6 +8,9 @@ const char* const kDelveHead =
     "DELVE v0.3 convert Wren 1.70 file areas to FILES.BBS\n\n"
     "sys files path = `C:\\SYS\\'\n";
 
+const std::string kNumberIndexOpenFailed =
+    "context: opening btree file for read/write, function: cbopen\ncannot open a btree file\n";
+
 std::string prm_with_system_path(const std::string& system_path) {
   return PrmBuilder(18).str(PRM_SYSTEM_PATH, system_path).bytes();
 }

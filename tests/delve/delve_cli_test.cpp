@@ -136,9 +136,7 @@ TEST(DelveSystemPath, SystemPathIsCutAt79Characters) {
   RunResult r = board.run({"5"});
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.out, std::string(kBanner) + "sys files path = `" + path.substr(0, 79) +
-                       "'\nprocessing area 5\n"
-                       "context: opening btree file for read/write, function: cbopen\n"
-                       "cannot open a btree file\n");
+                       "'\nprocessing area 5\n" + kNumberIndexOpenFailed);
 }
 
 }  // namespace

@@ -369,11 +369,9 @@ TEST(DelveAreas, NumberOfMoreThanFiveCharactersIsLookedUpByItsFirstFive) {
   std::remove(b.host("SYS/NUMBER.FDX").c_str());
   r = b.run({"65536", "-5"});
   EXPECT_EQ(r.status, 0);
-  const std::string cbopen_failed =
-      "context: opening btree file for read/write, function: cbopen\ncannot open a btree file\n";
   EXPECT_EQ(r.out, std::string(kDelveHead) + "\nDon't recognize -5\n" +
-                   "processing area 65536\n" + cbopen_failed +
-                   "processing area 4294967291\n" + cbopen_failed);
+                   "processing area 65536\n" + kNumberIndexOpenFailed +
+                   "processing area 4294967291\n" + kNumberIndexOpenFailed);
 }
 
 TEST(DelveAreas, AreaWithoutIndexKeyOnlySaysItsNumber) {
@@ -457,10 +455,8 @@ TEST(DelveAreas, MissingIndexOrAreaFileIsReportedAndTheRunGoesOn) {
   std::remove(b.host("SYS/NUMBER.FDX").c_str());
   RunResult no_index = b.run({"1", "1"});
   EXPECT_EQ(no_index.status, 0);
-  const std::string cbopen_failed =
-      "context: opening btree file for read/write, function: cbopen\ncannot open a btree file\n";
-  EXPECT_EQ(no_index.out, std::string(kDelveHead) + "processing area 1\n" + cbopen_failed +
-                              "processing area 1\n" + cbopen_failed);
+  EXPECT_EQ(no_index.out, std::string(kDelveHead) + "processing area 1\n" + kNumberIndexOpenFailed +
+                              "processing area 1\n" + kNumberIndexOpenFailed);
 
   b.write();
   std::remove(b.host("SYS/SysFile.Dat").c_str());
