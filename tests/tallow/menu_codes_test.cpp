@@ -216,50 +216,58 @@ std::string first_difference(const std::string& got, const std::string& want) {
          "\nwant: " + testing::PrintToString(want.substr(from, 160));
 }
 
-TEST(MenuCodes, EveryCodeOfTheCurrentLayout) {
-  const std::map<uint16_t, Named> table = current_table();
-  ASSERT_EQ(table.size(), 115u);  // 112 named, 3 silent
+// The expected lines of MAIN (code 0xFFFF) and CONFIG (every other code)
+// and the console messages, and TALLOW's run on the file of every code read
+// with a version-18 (current layout) or version-17 (old layout) parameter file.
+struct EveryCode {
   std::string main, config, err;
-  expect_code(table, 0xFFFF, &main, &err);
-  for (unsigned code = 0; code < 0xFFFF; code++) expect_code(table, uint16_t(code), &config, &err);
-  const std::string expected = "%\n%\tGetting menus from: C:\\Lang\\English.MNU\n%\n%\n%\nMENU SECTION for English\n%\n"
-                               "%\n  MAIN MENU\n" + main + " END Menu\n%\n%\n  CONFIG MENU\n" + config +
-                               " END Menu\n%\n%\nEND MENU SECTION\n%\n%\n%\n%\n\n\n";
+  MenuRun run;
+};
 
+EveryCode run_every_code(bool old) {
+  const std::map<uint16_t, Named> table = old ? old_table() : current_table();
+  EveryCode e;
+  expect_code(table, 0xFFFF, &e.main, &e.err);
+  for (unsigned code = 0; code < 0xFFFF; code++) expect_code(table, uint16_t(code), &e.config, &e.err);
   MenuBoard board(PROGRAM_TALLOW);
-  board.prm(menu_board_prm(18, 1, {std::string("ENGLISH")}));
-  board.file("LANG/ENGLISH.MNU", every_code_file(false));
-  MenuRun run = board.run();
-  ASSERT_TRUE(run.framed);
-  EXPECT_EQ(run.status, 0);
-  EXPECT_TRUE(run.out == expected) << first_difference(run.out, expected);
-  EXPECT_TRUE(run.err == err) << first_difference(run.err, err);
+  board.prm(menu_board_prm(old ? 17 : 18, 1, {std::string("ENGLISH")}));
+  board.file("LANG/ENGLISH.MNU", every_code_file(old));
+  e.run = board.run();
+  return e;
+}
+
+TEST(MenuCodes, TablesHoldTheirCodes) {
+  EXPECT_EQ(current_table().size(), 115u);  // 112 named, 3 silent
+  EXPECT_EQ(old_table().size(), 84u);       // 77 shared with the current table, 7 always skipped
+}
+
+TEST(MenuCodes, EveryCodeOfTheCurrentLayout) {
+  const EveryCode e = run_every_code(false);
+  ASSERT_TRUE(e.run.framed);
+  EXPECT_EQ(e.run.status, 0);
+  const std::string expected = "%\n%\tGetting menus from: C:\\Lang\\English.MNU\n%\n%\n%\nMENU SECTION for English\n%\n"
+                               "%\n  MAIN MENU\n" + e.main + " END Menu\n%\n%\n  CONFIG MENU\n" + e.config +
+                               " END Menu\n%\n%\nEND MENU SECTION\n%\n%\n%\n%\n\n\n";
+  EXPECT_TRUE(e.run.out == expected) << first_difference(e.run.out, expected);
+  EXPECT_TRUE(e.run.err == e.err) << first_difference(e.run.err, e.err);
 }
 
 TEST(MenuCodes, EveryCodeOfTheOldLayout) {
-  const std::map<uint16_t, Named> table = old_table();
-  ASSERT_EQ(table.size(), 84u);  // 77 shared with the current table, 7 always skipped
-  std::string main, config, err;
-  expect_code(table, 0xFFFF, &main, &err);
-  for (unsigned code = 0; code < 0xFFFF; code++) expect_code(table, uint16_t(code), &config, &err);
-
-  MenuBoard board(PROGRAM_TALLOW);
-  board.prm(menu_board_prm(17, 1, {std::string("ENGLISH")}));
-  board.file("LANG/ENGLISH.MNU", every_code_file(true));
-  MenuRun run = board.run();
-  ASSERT_TRUE(run.framed);
-  EXPECT_EQ(run.status, 0);
+  const EveryCode e = run_every_code(true);
+  ASSERT_TRUE(e.run.framed);
+  EXPECT_EQ(e.run.status, 0);
+  const std::string& out = e.run.out;
   // Each menu's items, up to its first suggestion line.
   const std::string head = "%\n%\tGetting menus from: C:\\Lang\\English.MNU\n%\n%\n%\nMENU Section for English\n%\n"
-                           "%\n  MAIN MENU\n" + main + "%\t_HISTORY";
-  EXPECT_TRUE(run.out.compare(0, head.size(), head) == 0) << first_difference(run.out, head);
+                           "%\n  MAIN MENU\n" + e.main + "%\t_HISTORY";
+  EXPECT_TRUE(out.compare(0, head.size(), head) == 0) << first_difference(out, head);
   const std::string config_head = "%\n  CONFIG MENU\n";
-  size_t at = run.out.find(config_head);
+  size_t at = out.find(config_head);
   ASSERT_NE(at, std::string::npos);
-  const std::string config_items = run.out.substr(at + config_head.size(), config.size());
-  EXPECT_TRUE(config_items == config) << first_difference(config_items, config);
-  EXPECT_EQ(run.out.compare(at + config_head.size() + config.size(), 10, "%\tSET_MENU"), 0);
-  EXPECT_TRUE(run.err == err) << first_difference(run.err, err);
+  const std::string config_items = out.substr(at + config_head.size(), e.config.size());
+  EXPECT_TRUE(config_items == e.config) << first_difference(config_items, e.config);
+  EXPECT_EQ(out.compare(at + config_head.size() + e.config.size(), 10, "%\tSET_MENU"), 0);
+  EXPECT_TRUE(e.run.err == e.err) << first_difference(e.run.err, e.err);
 }
 
 }  // namespace
