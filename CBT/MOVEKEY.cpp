@@ -152,8 +152,9 @@ int B_move_right(Tree* tree, Blk_Nbr blk, int16_t k) {
 
   uint8_t* bdir = b + BLK_HDR;
   int bk = std::max(bkc, 0);
+  // Every slot that takes part is written whole below; an empty destination
+  // (a new node, perhaps a reused released block) keeps its other bytes.
   std::memmove(bdir + size_t(k) * es, bdir, size_t(bk) * es);
-  std::memset(bdir, 0, size_t(k) * es);
   int ks = blk_key_start(b);
   if (lowleaf) {
     uint16_t off = low_shares ? ent_key_off(b, k) : uint16_t(ks - low.len);

@@ -190,4 +190,33 @@ TEST_F(ShiftSplit, ReleasedBlockIsTakenFirstAndKeepsItsOldBytes) {
   EXPECT_EQ(hex(file()), hex(want));
 }
 
+// Entries moved into an empty interior node (a new right sibling, here a
+// reused released block) take slots 0 .. k - 2 and the key bytes below the
+// block end; the first moved entry's child becomes the low_path. Nothing else
+// of the block changes: slot k - 1 keeps its old bytes.
+TEST_F(ShiftSplit, MoveIntoAnEmptyInteriorNodeLeavesTheRestOfTheBlock) {
+  std::string stale(64, '\xEE');
+  image_put32(&stale, 0, 7);                // placeholder low_path
+  image_put32(&stale, 4, 1);                // left: the node the entries come from
+  image_put32(&stale, 8, 0);
+  image_put16(&stale, 12, uint16_t(-1));    // no low_path yet
+  image_put16(&stale, 14, 64);
+  open(image_ctl(ImageCtl{64, 1, 2, 0, 0, 0, 2}) +
+       image_block(64, node(7, 0, 2, {{"BA", 5, 3}, {"CA", 9, 4}, {"DA", 13, 5}})) + stale);
+  ASSERT_EQ(B_move_right(t, 1, 2), 1);
+
+  std::string b = stale;
+  image_put32(&b, 0, 4);  // CA's child; CA's key goes
+  image_put16(&b, 12, 1);
+  image_put16(&b, 14, 62);
+  image_put16(&b, 16, 62);
+  image_put16(&b, 18, 2);
+  image_put32(&b, 20, 13);
+  image_put32(&b, 24, 5);
+  b.replace(62, 2, "DA");
+  std::string want = image_ctl(ImageCtl{64, 1, 2, 0, 0, 0, 2}) +
+                     image_block(64, node(7, 0, 2, {{"BA", 5, 3}})) + b;
+  EXPECT_EQ(hex(file()), hex(want));
+}
+
 }  // namespace
