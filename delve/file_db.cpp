@@ -2,7 +2,8 @@
 
 #include <cerrno>
 #include <climits>
-#include <unordered_set>
+#include <set>
+#include <tuple>
 
 #include "formats/le.h"
 #include "platform/dos_file.h"
@@ -69,14 +70,14 @@ int walk_fdb_area(FILE* dat, const FdbArea& area, bool with_extra,
                   const std::function<int(const FdbEntry&)>& handler) {
   fdb_status = FDB_OK;
   Cursor c{dat, 0};
-  // Offsets of the entries read: a continuation that leads back to one of
-  // them would make the walk endless.
-  std::unordered_set<uint64_t> visited;
-  // 1 moved, -1 a cycle or a failed seek.
-  auto jump = [&](uint32_t target) {
-    if (visited.count(target)) return fail(FDB_CYCLE, target);
-    return seek_to(&c, target) ? 1 : fail(FDB_READ, target);
-  };
+  // The walk is fixed by where it stands and what it holds: the read
+  // position, the pending continuation and the return position. Once such a
+  // state comes round again the walk would repeat itself for ever; a walk
+  // that only jumps back to an entry already read, and then goes on, is
+  // finite and is followed to its end.
+  std::set<std::tuple<uint64_t, uint32_t, uint32_t>> states;
+  // 1 moved, -1 a failed seek.
+  auto jump = [&](uint32_t target) { return seek_to(&c, target) ? 1 : fail(FDB_READ, target); };
 
   if (dos_fseek(dat, 0, SEEK_END) != 0) return fail(FDB_READ, 0);
   long size = std::ftell(dat);
@@ -88,9 +89,9 @@ int walk_fdb_area(FILE* dat, const FdbArea& area, bool with_extra,
     FdbEntry e;
     e.offset = uint32_t(c.pos);
     if (reads_left-- == 0) return fail(FDB_ROUNDS, e.offset);
+    if (!states.emplace(c.pos, pending, back).second) return fail(FDB_CYCLE, e.offset);
     if (dos_fread(e.fixed, 1, FDB_ENTRY_FIXED_SIZE, dat) != FDB_ENTRY_FIXED_SIZE)
       return std::ferror(dat) ? fail(FDB_READ, e.offset) : 1;
-    visited.insert(c.pos);
     c.pos += FDB_ENTRY_FIXED_SIZE;
 
     if (le16(e.fixed + FDB_ENTRY_AREA) != area.area) {

@@ -57,7 +57,7 @@ constexpr const char* FDB_DATA_FILE = "filesbbs.dat";
 // Cause of the last -1 result of the functions below.
 enum FdbStatus : int {
   FDB_OK = 0,
-  FDB_CYCLE = 1,      // a continuation leads back to an entry already read
+  FDB_CYCLE = 1,      // the walk came back to a state it was in: it would never end
   FDB_CUT_SHORT = 2,  // a text to be shown runs past the end of filesbbs.dat
   FDB_OUTPUT = 3,     // the entry handler failed
   FDB_READ = 4,       // reading filesbbs.dat failed (not its end)

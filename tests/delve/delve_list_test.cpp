@@ -198,10 +198,14 @@ TEST(DelveWalk, EndOfFileEndsTheWalkWithAContinuationPending) {
   EXPECT_EQ(b.uploads("FILES.BBS"), "A1.ZIP         one\r\nA2.ZIP         two\r\n");
 }
 
-// A continuation that leads back to an entry already read would make the
-// walk endless: the area's list ends there and the run goes on.
+// A continuation that leads back into the walk's own past makes it endless:
+// the area's list ends once the walk stands where it stood before (same
+// entry, same pending continuation and return position) and the run goes
+// on. Followed at once, the entry naming itself is visited twice first.
 TEST(DelveWalk, ContinuationBackToAnEntryReadEndsTheList) {
   for (uint8_t walk_flags : {uint8_t(0), FDB_WALK_FOLLOW_AT_ONCE}) {
+    const std::string a1_lines = walk_flags ? "A1.ZIP         one\r\nA1.ZIP         one\r\n" : "A1.ZIP         one\r\n";
+    const std::string a1_echo = walk_flags ? "A1.ZIP         one\nA1.ZIP         one\n" : "A1.ZIP         one\n";
     ListBoard b;
     b.db.add(FdbEntryBuilder(9, "PAD.ZIP", F));  // offset 0 would mean no continuation
     uint32_t a1 = b.db.add(FdbEntryBuilder(1, "A1.ZIP", F).description("one"));
@@ -212,12 +216,54 @@ TEST(DelveWalk, ContinuationBackToAnEntryReadEndsTheList) {
     b.write();
     RunResult r = b.run({"1", "2"});
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(b.uploads("FILES.BBS"), "A1.ZIP         one\r\n");
+    EXPECT_EQ(b.uploads("FILES.BBS"), a1_lines);
     EXPECT_EQ(read_file(b.host("FILES/GAMES/FILES.BBS")), "B1.ZIP         bee\r\n");
-    EXPECT_EQ(r.out, kArea1Head + "A1.ZIP         one\n"
+    EXPECT_EQ(r.out, kArea1Head + a1_echo +
                      "\nArea 1: a continuation leads back to the entry at offset 64 of "
                      "`C:\\SYS\\filesbbs.dat'; the list ends there\n"
                      "processing area 2\nfilepath = `C:\\FILES\\GAMES\\'\nB1.ZIP         bee\n");
+  }
+}
+
+// A jump back to an entry already read is no loop when the walk goes on
+// from there to its end: every entry is listed as often as the walk meets it.
+TEST(DelveWalk, JumpBackToAnEntryReadIsFollowedWhenTheWalkEnds) {
+  {  // runs: A1 names A3, which the run also reaches; B1 ends the run
+    ListBoard b;
+    b.db.add(FdbEntryBuilder(9, "PAD.ZIP", F));
+    uint32_t a1 = b.db.add(FdbEntryBuilder(1, "A1.ZIP", F).description("one"));
+    b.db.add(FdbEntryBuilder(1, "A2.ZIP", F).description("two"));
+    uint32_t a3 = b.db.add(FdbEntryBuilder(1, "A3.ZIP", F).description("three"));
+    b.db.add(FdbEntryBuilder(2, "B1.ZIP", F).description("bee"));
+    b.db.link(a1, a3);
+    b.db.area(1, a1);
+    b.write();
+    RunResult r = b.run({"1"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(b.uploads("FILES.BBS"),
+              "A1.ZIP         one\r\nA2.ZIP         two\r\nA3.ZIP         three\r\nA3.ZIP         three\r\n");
+    EXPECT_EQ(r.out.find("leads back"), std::string::npos) << r.out;
+  }
+  {  // followed at once: A1 and A2 both name A5; after the second visit of A5
+     // the walk returns to A3 and goes on to the run's end
+    ListBoard b;
+    b.db.add(FdbEntryBuilder(9, "PAD.ZIP", F));
+    uint32_t a1 = b.db.add(FdbEntryBuilder(1, "A1.ZIP", F).description("one"));
+    uint32_t a2 = b.db.add(FdbEntryBuilder(1, "A2.ZIP", F).description("two"));
+    b.db.add(FdbEntryBuilder(1, "A3.ZIP", F).description("three"));
+    b.db.add(FdbEntryBuilder(2, "B1.ZIP", F).description("bee"));
+    uint32_t a5 = b.db.add(FdbEntryBuilder(1, "A5.ZIP", F).description("five"));
+    b.db.add(FdbEntryBuilder(3, "C1.ZIP", F).description("sea"));
+    b.db.link(a1, a5);
+    b.db.link(a2, a5);
+    b.db.area(1, a1, FDB_WALK_FOLLOW_AT_ONCE);
+    b.write();
+    RunResult r = b.run({"1"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(b.uploads("FILES.BBS"),
+              "A1.ZIP         one\r\nA5.ZIP         five\r\nA2.ZIP         two\r\nA5.ZIP         five\r\n"
+              "A3.ZIP         three\r\n");
+    EXPECT_EQ(r.out.find("leads back"), std::string::npos) << r.out;
   }
 }
 
