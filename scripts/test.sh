@@ -33,6 +33,7 @@ run_ctest() {
 }
 run_ctest build
 run_ctest build-asan
+bash scripts/clang-tests.sh --build-only && run_ctest build-clang || { failed=$((failed + 1)); status=1; }  # clang too
 # The fuzz targets (clang): seed corpora and saved regression inputs replayed,
 # then every target fuzzed for a few seconds, all at once. Counted as one test.
 if FUZZ_SECONDS=${FUZZ_SECONDS:-3} bash scripts/fuzz.sh; then

@@ -26,7 +26,8 @@ const BoardRun& clean_run() {
 class DelveSweep : public ::testing::TestWithParam<SweepParam> {};
 
 TEST_P(DelveSweep, EveryFailureIsReportedAndNoListIsLost) {
-  const auto [kind, shard] = GetParam();
+  const FaultKind kind = std::get<0>(GetParam());
+  const int shard = std::get<1>(GetParam());
   const BoardRun& clean = clean_run();
   ASSERT_EQ(clean.r.status, 0);
   ASSERT_NE(clean.before, clean.after);

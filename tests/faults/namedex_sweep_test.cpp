@@ -36,7 +36,8 @@ const Clean& clean_run() {
 class NamedexSweep : public ::testing::TestWithParam<SweepParam> {};
 
 TEST_P(NamedexSweep, EveryFailureIsReported) {
-  const auto [kind, shard] = GetParam();
+  const FaultKind kind = std::get<0>(GetParam());
+  const int shard = std::get<1>(GetParam());
   const Clean& clean = clean_run();
   ASSERT_EQ(clean.r.status, 1);
   const std::string user_bytes = users();

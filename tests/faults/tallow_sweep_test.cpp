@@ -117,7 +117,9 @@ std::vector<TallowParam> tallow_sweeps() {
 class TallowSweep : public ::testing::TestWithParam<TallowParam> {};
 
 TEST_P(TallowSweep, ControlTextIsCompleteOrTheFailureIsReported) {
-  const auto [prm, kind, shard] = GetParam();
+  const std::string prm = std::get<0>(GetParam());
+  const FaultKind kind = std::get<1>(GetParam());
+  const int shard = std::get<2>(GetParam());
   const Clean& clean = clean_run(prm);
   ASSERT_EQ(clean.r.status, 0) << clean.r.err;
   int end = sweep_shard(shard, [&](int k) {
