@@ -54,7 +54,8 @@ int B_combined_space(Tree* tree, Blk_Nbr left, Blk_Nbr right) {
     if (lkc > 0 && rkc > 0 && B_key_match(tree, l, int16_t(lkc - 1), r, 0)) x = -ent_key_len(r, 0);
     result = bytes + x + int(BLK_HDR);
   } else {
-    // right's low_path turns into an ordinary entry keyed by the first key below it.
+    // right's low_path turns into an ordinary entry keyed by the first key
+    // below it. Joins come only from B_del_node, which no public call reaches.
     Blk_Nbr leafno = 0;
     uint8_t* leaf = nullptr;
     if (B_loc_low_blk(tree, blk_low_path(r), &leafno) == 1 &&

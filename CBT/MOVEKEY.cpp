@@ -12,6 +12,8 @@
 
 #include "CBT/cbt_internal.h"
 
+// No public call sets a mark (there is no cbmark), so mark_blk stays -1 and
+// the mark branches here and in B_end_cursors never run through cbinsert.
 void B_move_cursors(Tree* tree, Blk_Nbr from, int lo, int hi, Blk_Nbr to, int delta) {
   for (Tree* h = B_valid_trees; h; h = h->next) {
     if (h->ctl != tree->ctl) continue;
@@ -106,7 +108,11 @@ int B_move_right(Tree* tree, Blk_Nbr blk, int16_t k) {
   const int ncopy = akc - cf;
   const bool b_has = leaf ? bkc > 0 : bkc >= 0;
 
-  // An interior b's low_path turns into the entry in slot k - 1.
+  // An interior b's low_path turns into the entry in slot k - 1. Not reached
+  // through the public calls: the only callers are the two splits, which
+  // move into the node B_new_right_sib has just made (an empty leaf, or an
+  // interior node without low_path), so b never holds entries and neither
+  // this nor the seam test below runs.
   Key_Info low;
   uint8_t* lowleaf = nullptr;
   if (!leaf && b_has) {
@@ -205,6 +211,9 @@ int B_move_right(Tree* tree, Blk_Nbr blk, int16_t k) {
   return B_put_node(tree, a, FLUSH_LATER, CB_CON_MOVE_RIGHT);
 }
 
+// Only a join (B_join_node) calls this, and only B_del_node joins; no public
+// call removes entries (there is no cbdelete), so it runs from the removal
+// tests alone.
 int B_move_left(Tree* tree, Blk_Nbr blk, int16_t k) {
   if (k == 0) return 1;
   Pool_File* pf = tree->ctl->pool_file;

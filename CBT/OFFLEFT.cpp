@@ -93,6 +93,11 @@ int B_node_left_offload(Tree* tree, Key_Info* ki, uint8_t* node, int16_t idx, ui
       return 5;
     }
   }
+  // Needs a new child that sorts below the node's low_path and does not fit
+  // there. No insertion into a sound tree makes one: new children lie right
+  // of the low_path subtree, and once the loop has moved the low_path out
+  // the new child always fits as the new one (it costs the bytes of the
+  // entry 0 that just left).
   if (idx == -1) {
     int16_t at = blk_key_cnt(sib);
     int f = B_ins_complications(tree, ki, sib, at);

@@ -62,7 +62,7 @@ void put_number(const char* keyword, uint16_t value) {
 void put_mask(const char* keyword, int16_t value) {
   if (value != 0)
     std::printf("\t%s\t%d\t\t%% (%x hexadecimal)\n", keyword, int(value), unsigned(uint16_t(value)));
-  else
+  else  // not reached from the sections: MASK Carrier, the one mask, prints 0 as 128
     put_number(keyword, 0);
 }
 

@@ -31,6 +31,18 @@ class CbtTest : public testing::Test {
   TempDir dir;
 };
 
+// Hex of a file, one line per block, so that a difference names its block.
+inline std::string hex_blocks(const std::string& bytes, int blksize = 64) {
+  static const char digits[] = "0123456789abcdef";
+  std::string out;
+  for (size_t i = 0; i < bytes.size(); ++i) {
+    if (i % size_t(blksize) == 0) out += "\n" + std::to_string(i / size_t(blksize)) + ":";
+    out += digits[uint8_t(bytes[i]) >> 4];
+    out += digits[uint8_t(bytes[i]) & 15];
+  }
+  return out;
+}
+
 // Every entry of the tree walked with cbhead / cbkey / cbnext, as "key/item".
 inline std::vector<std::string> walk(Tree* t, int* last = nullptr) {
   std::vector<std::string> out;

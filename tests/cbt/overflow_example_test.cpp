@@ -5,22 +5,6 @@
 
 namespace {
 
-ImageBlock leaf(int32_t left, int32_t right, std::vector<ImageEntry> entries) {
-  ImageBlock b;
-  b.left = left;
-  b.right = right;
-  b.entries = std::move(entries);
-  return b;
-}
-
-ImageBlock node(int32_t low, std::vector<ImageEntry> entries) {
-  ImageBlock b;
-  b.leaf = false;
-  b.low_path = low;
-  b.entries = std::move(entries);
-  return b;
-}
-
 class OverflowExample : public CbtTest {
  protected:
   void SetUp() override {
@@ -42,22 +26,22 @@ TEST_F(OverflowExample, FullRootLeafSplitsAndGrowsARoot) {
   const char* keys[] = {"AA", "BB", "CC", "DD", "EE"};
   for (int i = 0; i < 5; ++i) add(keys[i], i + 1);
   ImageCtl ctl{64, 3, 3, 1, 2, 0, 2};
-  EXPECT_EQ(file(), image_file(ctl, {leaf(0, 2, {{"AA", 1}, {"BB", 2}}),
-                                     leaf(1, 0, {{"CC", 3}, {"DD", 4}, {"EE", 5}}),
-                                     node(1, {{"CC", 3, 2}})}));
+  EXPECT_EQ(file(), image_file(ctl, {image_leaf(0, 2, {{"AA", 1}, {"BB", 2}}),
+                                     image_leaf(1, 0, {{"CC", 3}, {"DD", 4}, {"EE", 5}}),
+                                     image_node(1, 0, 0, {{"CC", 3, 2}})}));
   add("FF", 6);
-  EXPECT_EQ(file(), image_file(ctl, {leaf(0, 2, {{"AA", 1}, {"BB", 2}}),
-                                     leaf(1, 0, {{"CC", 3}, {"DD", 4}, {"EE", 5}, {"FF", 6}}),
-                                     node(1, {{"CC", 3, 2}})}));
+  EXPECT_EQ(file(), image_file(ctl, {image_leaf(0, 2, {{"AA", 1}, {"BB", 2}}),
+                                     image_leaf(1, 0, {{"CC", 3}, {"DD", 4}, {"EE", 5}, {"FF", 6}}),
+                                     image_node(1, 0, 0, {{"CC", 3, 2}})}));
 }
 
 TEST_F(OverflowExample, LeftOffloadMakesRoomAndTheParentEntryIsRemade) {
   const char* keys[] = {"AA", "BB", "CC", "DD", "EE", "FF", "GG"};
   for (int i = 0; i < 7; ++i) add(keys[i], i + 1);
   ImageCtl ctl{64, 3, 3, 1, 2, 0, 2};
-  EXPECT_EQ(file(), image_file(ctl, {leaf(0, 2, {{"AA", 1}, {"BB", 2}, {"CC", 3}}),
-                                     leaf(1, 0, {{"DD", 4}, {"EE", 5}, {"FF", 6}, {"GG", 7}}),
-                                     node(1, {{"DD", 4, 2}})}));
+  EXPECT_EQ(file(), image_file(ctl, {image_leaf(0, 2, {{"AA", 1}, {"BB", 2}, {"CC", 3}}),
+                                     image_leaf(1, 0, {{"DD", 4}, {"EE", 5}, {"FF", 6}, {"GG", 7}}),
+                                     image_node(1, 0, 0, {{"DD", 4, 2}})}));
   EXPECT_EQ(check_open_tree(t), "");
 }
 
@@ -65,7 +49,7 @@ TEST_F(OverflowExample, LeafOfTwoKeysAsInTheFormat) {
   ASSERT_EQ(cbinsert(t, "AB", 2, 5, 0), 1);
   ASSERT_EQ(cbinsert(t, "C", 1, 9, 0), 1);
   ImageCtl ctl{64, 1, 1, 1, 1, 0, 1};
-  EXPECT_EQ(file(), image_file(ctl, {leaf(0, 0, {{"AB", 5}, {"C", 9}})}));
+  EXPECT_EQ(file(), image_file(ctl, {image_leaf(0, 0, {{"AB", 5}, {"C", 9}})}));
 }
 
 // The new block is written through as it is taken; the leaf's entries reach

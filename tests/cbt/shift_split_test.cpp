@@ -10,36 +10,6 @@
 
 namespace {
 
-// Hex of a file, one line per 64-byte block, so that a difference names its block.
-std::string hex(const std::string& bytes) {
-  static const char digits[] = "0123456789abcdef";
-  std::string out;
-  for (size_t i = 0; i < bytes.size(); ++i) {
-    if (i % 64 == 0) out += "\n" + std::to_string(i / 64) + ":";
-    out += digits[uint8_t(bytes[i]) >> 4];
-    out += digits[uint8_t(bytes[i]) & 15];
-  }
-  return out;
-}
-
-ImageBlock leaf(int32_t left, int32_t right, std::vector<ImageEntry> entries) {
-  ImageBlock b;
-  b.left = left;
-  b.right = right;
-  b.entries = std::move(entries);
-  return b;
-}
-
-ImageBlock node(int32_t low, int32_t left, int32_t right, std::vector<ImageEntry> entries) {
-  ImageBlock b;
-  b.leaf = false;
-  b.low_path = low;
-  b.left = left;
-  b.right = right;
-  b.entries = std::move(entries);
-  return b;
-}
-
 class ShiftSplit : public CbtTest {
  protected:
   void create() {
@@ -76,10 +46,10 @@ TEST_F(ShiftSplit, LastEntryGoesToTheFrontOfTheRightSibling) {
   two_leaves();
   add("BC", 8);
   ImageCtl ctl{64, 3, 3, 1, 2, 0, 2};
-  EXPECT_EQ(hex(file()),
-            hex(image_file(ctl, {leaf(0, 2, {{"AA", 1}, {"AB", 6}, {"AC", 7}, {"BB", 2}}),
-                                 leaf(1, 0, {{"BC", 8}, {"CC", 3}, {"DD", 4}, {"EE", 5}}),
-                                 node(1, 0, 0, {{"BC", 8, 2}})})));
+  EXPECT_EQ(hex_blocks(file()),
+            hex_blocks(image_file(ctl, {image_leaf(0, 2, {{"AA", 1}, {"AB", 6}, {"AC", 7}, {"BB", 2}}),
+                                 image_leaf(1, 0, {{"BC", 8}, {"CC", 3}, {"DD", 4}, {"EE", 5}}),
+                                 image_node(1, 0, 0, {{"BC", 8, 2}})})));
 }
 
 // The last entry moves to the sibling and the new one then fits where it
@@ -88,10 +58,10 @@ TEST_F(ShiftSplit, RightOffloadMovesTheFewestEntries) {
   two_leaves();
   add("AD", 8);
   ImageCtl ctl{64, 3, 3, 1, 2, 0, 2};
-  EXPECT_EQ(hex(file()),
-            hex(image_file(ctl, {leaf(0, 2, {{"AA", 1}, {"AB", 6}, {"AC", 7}, {"AD", 8}}),
-                                 leaf(1, 0, {{"BB", 2}, {"CC", 3}, {"DD", 4}, {"EE", 5}}),
-                                 node(1, 0, 0, {{"BB", 2, 2}})})));
+  EXPECT_EQ(hex_blocks(file()),
+            hex_blocks(image_file(ctl, {image_leaf(0, 2, {{"AA", 1}, {"AB", 6}, {"AC", 7}, {"AD", 8}}),
+                                 image_leaf(1, 0, {{"BB", 2}, {"CC", 3}, {"DD", 4}, {"EE", 5}}),
+                                 image_node(1, 0, 0, {{"BB", 2, 2}})})));
 }
 
 // The sibling is full after BB moved and the 11-byte key (cost 19) still
@@ -102,11 +72,11 @@ TEST_F(ShiftSplit, RightOffloadThatFillsTheSiblingEndsInASplit) {
   two_leaves();
   add("ADxxxxxxxxx", 8);
   ImageCtl ctl{64, 3, 4, 1, 2, 0, 2};
-  EXPECT_EQ(hex(file()),
-            hex(image_file(ctl, {leaf(0, 4, {{"AA", 1}, {"AB", 6}}),
-                                 leaf(4, 0, {{"BB", 2}, {"CC", 3}, {"DD", 4}, {"EE", 5}}),
-                                 node(1, 0, 0, {{"AC", 7, 4}, {"BB", 2, 2}}),
-                                 leaf(1, 2, {{"AC", 7}, {"ADxxxxxxxxx", 8}})})));
+  EXPECT_EQ(hex_blocks(file()),
+            hex_blocks(image_file(ctl, {image_leaf(0, 4, {{"AA", 1}, {"AB", 6}}),
+                                 image_leaf(4, 0, {{"BB", 2}, {"CC", 3}, {"DD", 4}, {"EE", 5}}),
+                                 image_node(1, 0, 0, {{"AC", 7, 4}, {"BB", 2, 2}}),
+                                 image_leaf(1, 2, {{"AC", 7}, {"ADxxxxxxxxx", 8}})})));
   EXPECT_EQ(check_open_tree(t), "");
 }
 
@@ -121,9 +91,9 @@ TEST_F(ShiftSplit, SplitKeepsTheNewEntryInTheOldLeaf) {
   add("DDDDDDDDDDD", 4);
   add("AB", 5);
   ImageCtl ctl{64, 3, 3, 1, 2, 0, 2};
-  EXPECT_EQ(hex(file()), hex(image_file(ctl, {leaf(0, 2, {{"A", 1}, {"AB", 5}, {"B", 2}}),
-                                              leaf(1, 0, {{"C", 3}, {"DDDDDDDDDDD", 4}}),
-                                              node(1, 0, 0, {{"C", 3, 2}})})));
+  EXPECT_EQ(hex_blocks(file()), hex_blocks(image_file(ctl, {image_leaf(0, 2, {{"A", 1}, {"AB", 5}, {"B", 2}}),
+                                              image_leaf(1, 0, {{"C", 3}, {"DDDDDDDDDDD", 4}}),
+                                              image_node(1, 0, 0, {{"C", 3, 2}})})));
 }
 
 // Equal keys share one copy, and the split arithmetic counts it once: each
@@ -134,9 +104,9 @@ TEST_F(ShiftSplit, SharedKeyBytesCountOnceInTheSplit) {
   const std::string k = "KKKKKKKKKK";
   for (Item i = 1; i <= 5; ++i) add(k, i, 1);
   ImageCtl ctl{64, 3, 3, 1, 2, 0, 2};
-  EXPECT_EQ(hex(file()), hex(image_file(ctl, {leaf(0, 2, {{k, 1}, {k, 2}}),
-                                              leaf(1, 0, {{k, 3}, {k, 4}, {k, 5}}),
-                                              node(1, 0, 0, {{k, 3, 2}})})));
+  EXPECT_EQ(hex_blocks(file()), hex_blocks(image_file(ctl, {image_leaf(0, 2, {{k, 1}, {k, 2}}),
+                                              image_leaf(1, 0, {{k, 3}, {k, 4}, {k, 5}}),
+                                              image_node(1, 0, 0, {{k, 3, 2}})})));
 }
 
 // A full root over four full leaves. DE splits the last leaf (its left
@@ -153,19 +123,19 @@ TEST_F(ShiftSplit, InteriorSplitAddsALevel) {
   for (int l = 0; l < 4; ++l) {
     std::vector<ImageEntry> es;
     for (int i = 0; i < 4; ++i) es.push_back({names[l][i], l * 4 + i + 1});
-    blocks.push_back(leaf(l == 0 ? 0 : l, l == 3 ? 0 : l + 2, es));
+    blocks.push_back(image_leaf(l == 0 ? 0 : l, l == 3 ? 0 : l + 2, es));
   }
-  blocks.push_back(node(1, 0, 0, {{"BA", 5, 2}, {"CA", 9, 3}, {"DA", 13, 4}}));
+  blocks.push_back(image_node(1, 0, 0, {{"BA", 5, 2}, {"CA", 9, 3}, {"DA", 13, 4}}));
   open(image_file(ImageCtl{64, 5, 5, 1, 4, 0, 2}, blocks));
   add("DE", 17);
 
   std::vector<ImageBlock> want(blocks.begin(), blocks.begin() + 3);
-  want.push_back(leaf(3, 6, {{"DA", 13}, {"DB", 14}}));
-  want.push_back(node(1, 0, 7, {{"BA", 5, 2}}));
-  want.push_back(leaf(4, 0, {{"DC", 15}, {"DD", 16}, {"DE", 17}}));
-  want.push_back(node(3, 5, 0, {{"DA", 13, 4}, {"DC", 15, 6}}));
-  want.push_back(node(5, 0, 0, {{"CA", 9, 7}}));
-  EXPECT_EQ(hex(file()), hex(image_file(ImageCtl{64, 8, 8, 1, 6, 0, 3}, want)));
+  want.push_back(image_leaf(3, 6, {{"DA", 13}, {"DB", 14}}));
+  want.push_back(image_node(1, 0, 7, {{"BA", 5, 2}}));
+  want.push_back(image_leaf(4, 0, {{"DC", 15}, {"DD", 16}, {"DE", 17}}));
+  want.push_back(image_node(3, 5, 0, {{"DA", 13, 4}, {"DC", 15, 6}}));
+  want.push_back(image_node(5, 0, 0, {{"CA", 9, 7}}));
+  EXPECT_EQ(hex_blocks(file()), hex_blocks(image_file(ImageCtl{64, 8, 8, 1, 6, 0, 3}, want)));
   EXPECT_EQ(check_open_tree(t), "");
 }
 
@@ -177,17 +147,17 @@ TEST_F(ShiftSplit, ReleasedBlockIsTakenFirstAndKeepsItsOldBytes) {
   image_put32(&released, 0, 0);  // low_path 0: released
   image_put32(&released, 4, 0);  // end of the chain
   std::string image = image_ctl(ImageCtl{64, 1, 2, 1, 1, 2, 1}) +
-                      image_block(64, leaf(0, 0, {{"AA", 1}, {"AB", 2}, {"AC", 3}, {"AD", 4}})) +
+                      image_block(64, image_leaf(0, 0, {{"AA", 1}, {"AB", 2}, {"AC", 3}, {"AD", 4}})) +
                       released;
   open(image);
   add("AE", 5);
 
-  std::string reused = image_block(64, leaf(1, 0, {{"AC", 3}, {"AD", 4}, {"AE", 5}}));
+  std::string reused = image_block(64, image_leaf(1, 0, {{"AC", 3}, {"AD", 4}, {"AE", 5}}));
   std::memset(&reused[40], 0xEE, 58 - 40);  // past the three slots, below the keys
   std::string want = image_ctl(ImageCtl{64, 3, 3, 1, 2, 0, 2}) +
-                     image_block(64, leaf(0, 2, {{"AA", 1}, {"AB", 2}})) + reused +
-                     image_block(64, node(1, 0, 0, {{"AC", 3, 2}}));
-  EXPECT_EQ(hex(file()), hex(want));
+                     image_block(64, image_leaf(0, 2, {{"AA", 1}, {"AB", 2}})) + reused +
+                     image_block(64, image_node(1, 0, 0, {{"AC", 3, 2}}));
+  EXPECT_EQ(hex_blocks(file()), hex_blocks(want));
 }
 
 // Entries moved into an empty interior node (a new right sibling, here a
@@ -202,7 +172,7 @@ TEST_F(ShiftSplit, MoveIntoAnEmptyInteriorNodeLeavesTheRestOfTheBlock) {
   image_put16(&stale, 12, uint16_t(-1));    // no low_path yet
   image_put16(&stale, 14, 64);
   open(image_ctl(ImageCtl{64, 1, 2, 0, 0, 0, 2}) +
-       image_block(64, node(7, 0, 2, {{"BA", 5, 3}, {"CA", 9, 4}, {"DA", 13, 5}})) + stale);
+       image_block(64, image_node(7, 0, 2, {{"BA", 5, 3}, {"CA", 9, 4}, {"DA", 13, 5}})) + stale);
   ASSERT_EQ(B_move_right(t, 1, 2), 1);
 
   std::string b = stale;
@@ -215,8 +185,8 @@ TEST_F(ShiftSplit, MoveIntoAnEmptyInteriorNodeLeavesTheRestOfTheBlock) {
   image_put32(&b, 24, 5);
   b.replace(62, 2, "DA");
   std::string want = image_ctl(ImageCtl{64, 1, 2, 0, 0, 0, 2}) +
-                     image_block(64, node(7, 0, 2, {{"BA", 5, 3}})) + b;
-  EXPECT_EQ(hex(file()), hex(want));
+                     image_block(64, image_node(7, 0, 2, {{"BA", 5, 3}})) + b;
+  EXPECT_EQ(hex_blocks(file()), hex_blocks(want));
 }
 
 }  // namespace

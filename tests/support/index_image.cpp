@@ -117,3 +117,18 @@ std::string image_tree(int blksize, const std::vector<ImageEntry>& entries, int 
   ctl.last_blk = int32_t(blocks.size());
   return image_file(ctl, blocks);
 }
+
+ImageBlock image_leaf(int32_t left, int32_t right, std::vector<ImageEntry> entries) {
+  ImageBlock b;
+  b.left = left;
+  b.right = right;
+  b.entries = std::move(entries);
+  return b;
+}
+
+ImageBlock image_node(int32_t low_path, int32_t left, int32_t right, std::vector<ImageEntry> entries) {
+  ImageBlock b = image_leaf(left, right, std::move(entries));
+  b.leaf = false;
+  b.low_path = low_path;
+  return b;
+}

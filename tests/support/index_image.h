@@ -26,6 +26,10 @@ struct ImageCtl {
   uint16_t depth = 0;
 };
 
+// A leaf and an interior node with their sibling links, for block lists.
+ImageBlock image_leaf(int32_t left, int32_t right, std::vector<ImageEntry> entries);
+ImageBlock image_node(int32_t low_path, int32_t left, int32_t right, std::vector<ImageEntry> entries);
+
 // Block 0: the control record with its parity, zeros up to blksize.
 std::string image_ctl(const ImageCtl& ctl);
 // One node or leaf of blksize bytes: header, directory, key bytes packed at
