@@ -212,8 +212,8 @@ int B_move_right(Tree* tree, Blk_Nbr blk, int16_t k) {
 }
 
 // Only a join (B_join_node) calls this, and only B_del_node joins; no public
-// call removes entries (there is no cbdelete), so it runs from the removal
-// tests alone.
+// call removes entries (there is no cbdelete), so only the removal tests run
+// it, and those join leaves.
 int B_move_left(Tree* tree, Blk_Nbr blk, int16_t k) {
   if (k == 0) return 1;
   Pool_File* pf = tree->ctl->pool_file;
