@@ -5,7 +5,7 @@
 #include <string>
 
 #include "fuzz/support/fuzz_util.h"
-#include "fuzz/support/tallow_state.h"
+#include "fuzz/support/tallow_context.h"
 #include "tallow/charset.h"
 #include "tallow/echo_control.h"
 
@@ -25,17 +25,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const uint8_t* file = data + 5 + tag_len;
   size_t file_size = size - 5 - tag_len;
 
+  TallowContext ctx;
   EchoControl echo;
   echo.file = fuzz::memory_stream(file, file_size);
   echo.areas_bbs = areas_bbs;
-  put_echo_scan(&echo, number, tag);
-  put_echo_scan(&echo, number, tag);  // read again from the start, as each area does
+  put_echo_scan(ctx, &echo, number, tag);
+  put_echo_scan(ctx, &echo, number, tag);  // read again from the start, as each area does
   close_echo_control(&echo);
 
   const std::string charset = fuzz::scratch_dir() + "/CHARSET.DAT";
   if (fuzz::write_host_file(charset, file, file_size)) {
-    fuzz::set_prm_texts({{PRM_CHARSET_NAME, charset}});
-    put_charset(charset_entry);
+    fuzz::set_prm_texts(&ctx.prm, {{PRM_CHARSET_NAME, charset}});
+    put_charset(ctx, charset_entry);
   }
   return 0;
 }

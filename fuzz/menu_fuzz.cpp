@@ -1,7 +1,7 @@
 // The menu loader and both menu section writers on an arbitrary menu file,
 // found through the language directory as TALLOW finds it.
 #include "fuzz/support/fuzz_util.h"
-#include "fuzz/support/tallow_state.h"
+#include "fuzz/support/tallow_context.h"
 #include "tallow/menu_file.h"
 #include "tallow/menu_section.h"
 
@@ -13,11 +13,16 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string dir = fuzz::scratch_dir() + "/LANG/";
   if (!fuzz::write_host_file(dir + "ENGLISH.MNU", data, size)) return 0;
-  fuzz::set_prm_texts({{PRM_LANG_DIR, dir}, {PRM_LANGUAGE, "ENGLISH"}});
-  full_listing = size & 1;
-  if (load_menu_file(0) == MENU_LOADED) write_menu_section(0);
-  release_menus();
-  if (load_old_menu_file(0) == MENU_LOADED) write_old_menu_section(0);
-  release_menus();
+  TallowContext ctx;
+  fuzz::set_prm_texts(&ctx.prm, {{PRM_LANG_DIR, dir}, {PRM_LANGUAGE, "ENGLISH"}});
+  ctx.opt.full_listing = size & 1;
+  // The texts are given as the LANGUAGE section would leave them; the file
+  // is found whatever their case.
+  const LanguageNamesCapitalised names{};
+  MenuFile file;
+  if (load_menu_file(ctx, names, 0, &file) == MENU_LOADED) write_menu_section(ctx, names, file, 0);
+  MenuFile old_file;
+  if (load_old_menu_file(ctx, names, 0, &old_file) == MENU_LOADED)
+    write_old_menu_section(ctx, names, old_file, 0);
   return 0;
 }

@@ -1,17 +1,24 @@
 // A whole TALLOW run on a fuzzed board: "tallow [switches] C:\BBS" with the
-// board root as drive C: and the current directory. Input: u8 switches
-// (bit 0 -V, bit 1 -NOM, bit 2 -NOS), then a bundle of the board's files.
+// board root as drive C: and the current directory, the run confined to it.
+// Input: u8 switches (bit 0 -V, bit 1 -NOM, bit 2 -NOS), then a bundle of
+// the board's files.
+#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "fuzz/support/board_bundle.h"
 #include "fuzz/support/child_run.h"
 #include "fuzz/support/fuzz_util.h"
+#include "tallow/run.h"
 
-int tallow_main(int argc, char** argv);
+namespace {
+
+int run_tallow(int argc, char** argv) { return tallow_run(argc, argv, stdout, "../share/wrenutil/"); }
+
+}  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  fuzz::start_program_server(tallow_main);
+  fuzz::start_program_server(run_tallow);
   return 0;
 }
 

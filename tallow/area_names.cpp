@@ -35,10 +35,10 @@ const std::vector<std::string>& AreaNames::keys_for(uint32_t record_id) const {
   return it == keys_.end() ? kNoKeys : it->second;
 }
 
-void put_area_names(const AreaNames& names, uint32_t record_id, const std::string& name,
-                    const char* skip) {
+void put_area_names(const TallowContext& ctx, const AreaNames& names, uint32_t record_id,
+                    const std::string& name, const char* skip) {
   for (const std::string& key : names.keys_for(record_id)) {
     if (key == name || (skip && key == skip)) continue;
-    put_format("\tNAME\t%s\n", key.c_str());
+    put_format(ctx, "\tNAME\t%s\n", key.c_str());
   }
 }

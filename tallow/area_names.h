@@ -11,6 +11,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "tallow/context.h"
+
 struct Tree;
 
 class AreaNames {
@@ -31,5 +33,5 @@ class AreaNames {
 
 // "\tNAME\t%s\n" for every key of `record_id` that differs from `name`
 // and from `skip` (when not null); comparisons are exact, with case.
-void put_area_names(const AreaNames& names, uint32_t record_id, const std::string& name,
-                    const char* skip);
+void put_area_names(const TallowContext& ctx, const AreaNames& names, uint32_t record_id,
+                    const std::string& name, const char* skip);

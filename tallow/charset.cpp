@@ -5,20 +5,20 @@
 #include "formats/le.h"
 #include "platform/dos_file.h"
 #include "tallow/area_text.h"
-#include "tallow/tallow.h"
+#include "tallow/context.h"
 
-void put_charset(uint8_t number) {
-  const char* file_name = or_empty(prm.str(PRM_CHARSET_NAME));
+void put_charset(const TallowContext& ctx, uint8_t number) {
+  const char* file_name = or_empty(ctx.prm.str(PRM_CHARSET_NAME));
   DosFile f(dos_fopen(file_name, "rb"));
   uint8_t head[kCharsetHeadSize];
   if (!f || dos_fseek(f.get(), (long(number) - 1) * kCharsetEntrySize, SEEK_SET) != 0 ||
       dos_fread(head, 1, sizeof head, f.get()) != sizeof head) {
-    put_format("%%\n%%\tCHARSET %d not found in %s\n%%\n", number, file_name);
+    put_format(ctx, "%%\n%%\tCHARSET %d not found in %s\n%%\n", number, file_name);
     return;
   }
   // A length beyond the head's 31 name bytes is cut to them.
   size_t length = head[0];
   if (length > kCharsetHeadSize - 1) length = kCharsetHeadSize - 1;
   std::string name = field_text(head + 1, length);
-  put_format("\tCHARSET\t%s\n", name.c_str());
+  put_format(ctx, "\tCHARSET\t%s\n", name.c_str());
 }

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "platform/host.h"
-#include "tallow/tallow.h"
+#include "tallow/context.h"
 
 namespace {
 
@@ -27,60 +27,61 @@ constexpr PrivClass kPrivClasses[] = {
 
 }  // namespace
 
-void put_value(const char* keyword, const char* value) {
+void put_value(const TallowContext& ctx, const char* keyword, const char* value) {
   if (!empty(keyword) && !empty(value))
-    std::printf("\t%s\t%s\n", keyword, value);
-  else if (full_listing)
-    std::printf("%%\t%s\n", text_or_blank(keyword));
+    std::fprintf(ctx.out, "\t%s\t%s\n", keyword, value);
+  else if (ctx.opt.full_listing)
+    std::fprintf(ctx.out, "%%\t%s\n", text_or_blank(keyword));
 }
 
-void put_filename(const char* keyword, char* name) {
+void put_filename(TallowContext& ctx, const char* keyword, size_t field) {
+  char* name = ctx.prm.str(field);
   // Emptiness is judged on the stored value, before title_case may cut it.
   if (empty(keyword) || empty(name)) {
-    if (full_listing) std::printf("%%\t%s\n", text_or_blank(keyword));
+    if (ctx.opt.full_listing) std::fprintf(ctx.out, "%%\t%s\n", text_or_blank(keyword));
     return;
   }
   std::string shown = force_extension(title_case(name), "");
   shown.pop_back();  // the '.' force_extension left
-  std::printf("\t%s\t%s\n", keyword, shown.c_str());
+  std::fprintf(ctx.out, "\t%s\t%s\n", keyword, shown.c_str());
 }
 
-void put_flag(const char* keyword, uint16_t flag) {
-  if (flag == 0 && !full_listing) return;
-  if (flag == 0) std::fputs("% ", stdout);
-  std::fputs("\t", stdout);
-  std::printf("%s\n", text_or_blank(keyword));
+void put_flag(const TallowContext& ctx, const char* keyword, uint16_t flag) {
+  if (flag == 0 && !ctx.opt.full_listing) return;
+  if (flag == 0) std::fputs("% ", ctx.out);
+  std::fputs("\t", ctx.out);
+  std::fprintf(ctx.out, "%s\n", text_or_blank(keyword));
 }
 
-void put_number(const char* keyword, uint16_t value) {
+void put_number(const TallowContext& ctx, const char* keyword, uint16_t value) {
   if (value != 0)
-    std::printf("\t%s\t%u\n", keyword, unsigned(value));
-  else if (full_listing)
-    std::printf("%%\t%s\t<Number>\n", keyword);
+    std::fprintf(ctx.out, "\t%s\t%u\n", keyword, unsigned(value));
+  else if (ctx.opt.full_listing)
+    std::fprintf(ctx.out, "%%\t%s\t<Number>\n", keyword);
 }
 
-void put_mask(const char* keyword, int16_t value) {
+void put_mask(const TallowContext& ctx, const char* keyword, int16_t value) {
   if (value != 0)
-    std::printf("\t%s\t%d\t\t%% (%x hexadecimal)\n", keyword, int(value), unsigned(uint16_t(value)));
+    std::fprintf(ctx.out, "\t%s\t%d\t\t%% (%x hexadecimal)\n", keyword, int(value), unsigned(uint16_t(value)));
   else  // not reached from the sections: MASK Carrier, the one mask, prints 0 as 128
-    put_number(keyword, 0);
+    put_number(ctx, keyword, 0);
 }
 
-void put_keys(const char* keyword, uint32_t keys) {
+void put_keys(const TallowContext& ctx, const char* keyword, uint32_t keys) {
   if (keys != 0 && !empty(keyword)) {
     char letters[33];
-    std::printf("\t%s\t%s\n", keyword, key_letters(keys, letters));
-  } else if (full_listing) {
-    std::printf("%%\t%s\n", text_or_blank(keyword));
+    std::fprintf(ctx.out, "\t%s\t%s\n", keyword, key_letters(keys, letters));
+  } else if (ctx.opt.full_listing) {
+    std::fprintf(ctx.out, "%%\t%s\n", text_or_blank(keyword));
   }
 }
 
-void put_separator() { std::fputs("\t%\n", stdout); }
-void put_comment_line() { std::fputs("%\n", stdout); }
-void put_text(const char* text) { std::fputs(text, stdout); }
+void put_separator(const TallowContext& ctx) { std::fputs("\t%\n", ctx.out); }
+void put_comment_line(const TallowContext& ctx) { std::fputs("%\n", ctx.out); }
+void put_text(const TallowContext& ctx, const char* text) { std::fputs(text, ctx.out); }
 
-void progress(const char* text) {
-  if (show_progress) std::fputs(text, stderr);
+void progress(const TallowContext& ctx, const char* text) {
+  if (ctx.opt.show_progress) std::fputs(text, stderr);
 }
 
 const char* priv_name(uint16_t level) {
@@ -130,8 +131,8 @@ void heap_checkpoint(int16_t) {
   // This host's allocator offers no heap verification: every checkpoint passes.
 }
 
-void write_ctl_stamp() {
+void write_ctl_stamp(const TallowContext& ctx) {
   std::string when = classic_time_text(local_time(clock_seconds()));
-  std::printf("%%\n%%\t\t%s %s\n%%\n%%\t\tClara Pacta Boni Amici\n%%\n%%\n", when.c_str(),
+  std::fprintf(ctx.out, "%%\n%%\t\t%s %s\n%%\n%%\t\tClara Pacta Boni Amici\n%%\n%%\n", when.c_str(),
               local_zone_name().c_str());
 }

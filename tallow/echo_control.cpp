@@ -6,10 +6,10 @@
 #include "platform/dos_file.h"
 #include "tallow/area_text.h"
 
-void put_scan_list(const std::vector<ScanEntry>& scan) {
+void put_scan_list(const TallowContext& ctx, const std::vector<ScanEntry>& scan) {
   for (size_t i = 0; i < scan.size(); ++i)
-    put_format(i % 4 == 0 ? "\n\tSCAN\t%4d/%-4d" : "\t%4d/%-4d", scan[i].net, scan[i].node);
-  put_format("\n");
+    put_format(ctx, i % 4 == 0 ? "\n\tSCAN\t%4d/%-4d" : "\t%4d/%-4d", scan[i].net, scan[i].node);
+  put_format(ctx, "\n");
 }
 
 int open_echo_control(const std::string& netinfo_path, const std::string& system_path,
@@ -113,7 +113,7 @@ bool serves_number(const std::string& line, int number) {
 
 }  // namespace
 
-int put_echo_scan(EchoControl* echo, int number, const std::string& echo_tag) {
+int put_echo_scan(const TallowContext& ctx, EchoControl* echo, int number, const std::string& echo_tag) {
   if (!echo->file) return 1;
   if (dos_fseek(echo->file, 0, SEEK_SET) != 0) return -1;
   LineReader reader(echo->file);
@@ -125,13 +125,13 @@ int put_echo_scan(EchoControl* echo, int number, const std::string& echo_tag) {
     if (line.compare(i, echo_tag.size(), echo_tag) != 0) continue;
     i = skip_space(line, skip_word(line, i));
     if (i < line.size() && line[i] == '#') {
-      put_format("\tPASSTHROUGH\n");
+      put_format(ctx, "\tPASSTHROUGH\n");
       i = skip_space(line, i + 1);  // the mark is no node of the scan list
     }
     std::string text = line.substr(i);
     size_t amp = text.rfind('&');
     if (amp != std::string::npos) text.resize(amp);
-    put_format("\tSCAN\t%s\n", text.c_str());
+    put_format(ctx, "\tSCAN\t%s\n", text.c_str());
     if (amp == std::string::npos) return 1;
   }
   return reader.failed() ? -1 : 1;

@@ -9,10 +9,11 @@
 #include <vector>
 
 #include "formats/area_records.h"
+#include "tallow/context.h"
 
 // The SCAN lines of a record's scan list: each line begins on a fresh line
 // ("\n\tSCAN\t") and carries up to four "%4d/%-4d" net/node pairs.
-void put_scan_list(const std::vector<ScanEntry>& scan);
+void put_scan_list(const TallowContext& ctx, const std::vector<ScanEntry>& scan);
 
 // An echo control file held open for the whole old-layout section.
 struct EchoControl {
@@ -34,7 +35,7 @@ void close_echo_control(EchoControl* echo);
 // anything else is written, and each serving line starts its own. 1, or -1
 // when the file could not be rewound or read (the lines written so far may
 // miss their end).
-int put_echo_scan(EchoControl* echo, int number, const std::string& echo_tag);
+int put_echo_scan(const TallowContext& ctx, EchoControl* echo, int number, const std::string& echo_tag);
 
 // Longest line kept from the echo control file; a longer line is still one
 // line, its excess dropped.

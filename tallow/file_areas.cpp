@@ -8,8 +8,8 @@
 #include "tallow/area_names.h"
 #include "tallow/area_text.h"
 #include "tallow/areas.h"
+#include "tallow/context.h"
 #include "tallow/ctl_writer.h"
-#include "tallow/tallow.h"
 
 namespace {
 
@@ -17,138 +17,139 @@ namespace {
 // path is set or under -V; its AREA line only when it names another area
 // or under -V. `access` writes the line that says who may upload.
 template <class Access>
-void put_private_upload(const FareaRecord& rec, FareaText path, const char* comment, size_t area_at,
-                        Access access) {
-  if (!full_listing && farea_text_length(rec.fixed, path) == 0) return;
+void put_private_upload(const TallowContext& ctx, const FareaRecord& rec, FareaText path, const char* comment,
+                        size_t area_at, Access access) {
+  if (!ctx.opt.full_listing && farea_text_length(rec.fixed, path) == 0) return;
   const char* keyword = path == kFtPuploadPath ? "PUPLOAD" : "KUPLOAD";
-  put_separator();
-  put_text(comment);
+  put_separator(ctx);
+  put_text(ctx, comment);
   access();
-  put_stored_text((std::string(keyword) + " PATH").c_str(), rec.texts[path]);
+  put_stored_text(ctx, (std::string(keyword) + " PATH").c_str(), rec.texts[path]);
   uint16_t area = le16(rec.fixed + area_at);
-  if (full_listing || area != le16(rec.fixed + kFareaNumber))
-    put_format("\t%s AREA\t%d\n", keyword, int16_t(area));
-  put_separator();
+  if (ctx.opt.full_listing || area != le16(rec.fixed + kFareaNumber))
+    put_format(ctx, "\t%s AREA\t%d\n", keyword, int16_t(area));
+  put_separator(ctx);
 }
 
-void put_farea(const FareaRecord& rec, const AreaNames& names) {
+void put_farea(const TallowContext& ctx, const FareaRecord& rec, const AreaNames& names) {
   const uint8_t* f = rec.fixed;
   const std::string* t = rec.texts;
   const uint16_t number = le16(f + kFareaNumber);
   const std::string name = farea_name(rec);
 
   // Numbers are 16-bit and print signed.
-  put_format("%%\nAREA\t%04d\t%s\n%%\n", int16_t(number), name.c_str());
-  put_number("MENU", le16(f + kFareaMenu));
-  put_keys("SECTION", le32(f + kFareaSection));
-  put_area_names(names, le32(f + kFareaRecordId), name, nullptr);
-  put_stored_text("TITLE", t[kFtTitle]);
-  put_stored_text("PREFILES", t[kFtPrefiles]);
-  put_separator();
-  put_value("ACCESS PRIV", priv_name(le8(f + kFareaAccessPriv)));
-  put_keys("ACCESS LOCK", le32(f + kFareaAccessLock));
-  put_separator();
-  put_value("DOWNLOAD PRIV", priv_name(le8(f + kFareaDownloadPriv)));
-  put_keys("DOWNLOAD LOCK", le32(f + kFareaDownloadLock));
-  put_stored_text("DOWNLOAD PATH", t[kFtDownloadPath]);
-  put_separator();
-  put_stored_text("BARRICADE", t[kFtBarricade]);
-  put_stored_text("RULES", t[kFtRules]);
-  put_stored_text("PICTURE", t[kFtPicture]);
-  put_stored_text("HELP", t[kFtHelp]);
-  put_value("RATIO PRIV", priv_name(le8(f + kFareaRatioPriv)));
-  put_separator();
-  put_text("%\tDefault Upload Area\n");
-  put_value("UPLOAD PRIV", priv_name(le8(f + kFareaUploadPriv)));
-  put_keys("UPLOAD LOCK", le32(f + kFareaUploadLock));
-  put_stored_text("UPLOAD PATH", t[kFtUploadPath]);
-  put_format("\tUPLOAD AREA\t%d\n", int16_t(le16(f + kFareaUploadArea)));
-  put_value("NEW PRIV", priv_name(le8(f + kFareaNewPriv)));
-  put_flag("DUPES", le8(f + kFareaFileFlags) & kFareaDupes);
-  put_flag("FREE", le8(f + kFareaFileFlags) & kFareaFree);
-  put_separator();
+  put_format(ctx, "%%\nAREA\t%04d\t%s\n%%\n", int16_t(number), name.c_str());
+  put_number(ctx, "MENU", le16(f + kFareaMenu));
+  put_keys(ctx, "SECTION", le32(f + kFareaSection));
+  put_area_names(ctx, names, le32(f + kFareaRecordId), name, nullptr);
+  put_stored_text(ctx, "TITLE", t[kFtTitle]);
+  put_stored_text(ctx, "PREFILES", t[kFtPrefiles]);
+  put_separator(ctx);
+  put_value(ctx, "ACCESS PRIV", priv_name(le8(f + kFareaAccessPriv)));
+  put_keys(ctx, "ACCESS LOCK", le32(f + kFareaAccessLock));
+  put_separator(ctx);
+  put_value(ctx, "DOWNLOAD PRIV", priv_name(le8(f + kFareaDownloadPriv)));
+  put_keys(ctx, "DOWNLOAD LOCK", le32(f + kFareaDownloadLock));
+  put_stored_text(ctx, "DOWNLOAD PATH", t[kFtDownloadPath]);
+  put_separator(ctx);
+  put_stored_text(ctx, "BARRICADE", t[kFtBarricade]);
+  put_stored_text(ctx, "RULES", t[kFtRules]);
+  put_stored_text(ctx, "PICTURE", t[kFtPicture]);
+  put_stored_text(ctx, "HELP", t[kFtHelp]);
+  put_value(ctx, "RATIO PRIV", priv_name(le8(f + kFareaRatioPriv)));
+  put_separator(ctx);
+  put_text(ctx, "%\tDefault Upload Area\n");
+  put_value(ctx, "UPLOAD PRIV", priv_name(le8(f + kFareaUploadPriv)));
+  put_keys(ctx, "UPLOAD LOCK", le32(f + kFareaUploadLock));
+  put_stored_text(ctx, "UPLOAD PATH", t[kFtUploadPath]);
+  put_format(ctx, "\tUPLOAD AREA\t%d\n", int16_t(le16(f + kFareaUploadArea)));
+  put_value(ctx, "NEW PRIV", priv_name(le8(f + kFareaNewPriv)));
+  put_flag(ctx, "DUPES", le8(f + kFareaFileFlags) & kFareaDupes);
+  put_flag(ctx, "FREE", le8(f + kFareaFileFlags) & kFareaFree);
+  put_separator(ctx);
 
-  put_private_upload(rec, kFtPuploadPath, "%\tPRIVATE Upload area by Privilege\n", kFareaPuploadArea, [f] {
-    put_value("PUPLOAD PRIV", priv_name(le8(f + kFareaPuploadPriv)));
-  });
-  put_private_upload(rec, kFtKuploadPath, "%\tPRIVATE Upload area by Keys\n", kFareaKuploadArea,
-                     [f] { put_keys("KUPLOAD LOCK", le32(f + kFareaKuploadLock)); });
+  put_private_upload(ctx, rec, kFtPuploadPath, "%\tPRIVATE Upload area by Privilege\n", kFareaPuploadArea,
+                     [&ctx, f] { put_value(ctx, "PUPLOAD PRIV", priv_name(le8(f + kFareaPuploadPriv))); });
+  put_private_upload(ctx, rec, kFtKuploadPath, "%\tPRIVATE Upload area by Keys\n", kFareaKuploadArea,
+                     [&ctx, f] { put_keys(ctx, "KUPLOAD LOCK", le32(f + kFareaKuploadLock)); });
   // The spare text is never shown.
-  if (full_listing || farea_text_length(f, kFtApplication) != 0) {
-    put_separator();
-    put_stored_text("APPLICATION", t[kFtApplication]);
-    put_separator();
+  if (ctx.opt.full_listing || farea_text_length(f, kFtApplication) != 0) {
+    put_separator(ctx);
+    put_stored_text(ctx, "APPLICATION", t[kFtApplication]);
+    put_separator(ctx);
   }
-  put_text("%\nEND AREA\n%\n");
+  put_text(ctx, "%\nEND AREA\n%\n");
 }
 
-void write_current_file_areas(const std::string& system_path) {
+int write_current_file_areas(const TallowContext& ctx, const std::string& system_path) {
   DosFile file(dos_fopen(system_path + "SysFile.Dat", "rb"));
   if (!file) {
     std::fputs("\nCan't open SYSFILE.DAT file!!\n", stderr);
-    return;
+    return 1;
   }
   AreaNames names;
-  names.load(name_index, system_path + "NAME.FDX");
-  put_text("%\nFILE AREAS\n%\n");
+  names.load(ctx.name_index, system_path + "NAME.FDX");
+  put_text(ctx, "%\nFILE AREAS\n%\n");
   FareaRecord rec;
-  while (read_farea(file.get(), &rec) == 1 && !std::ferror(file.get())) put_farea(rec, names);
-  if (std::ferror(file.get())) area_file_unreadable("SYSFILE.DAT");
-  put_text("%\nEND FILE SECTION\n%\n");
+  while (read_farea(file.get(), &rec) == 1 && !std::ferror(file.get())) put_farea(ctx, rec, names);
+  if (std::ferror(file.get())) return area_file_unreadable(ctx, "SYSFILE.DAT");
+  put_text(ctx, "%\nEND FILE SECTION\n%\n");
+  return 1;
 }
 
-void put_oarea_files(int n, const OareaRecord& rec) {
+void put_oarea_files(const TallowContext& ctx, int n, const OareaRecord& rec) {
   auto text = [&rec](size_t offset, size_t size) { return oarea_text(rec, offset, size); };
   const uint8_t* b = rec.bytes;
-  put_format("%%\nAREA\t%04d\n%%\n", n);
-  put_number("MENU", le16(b + kOareaMenu));
-  if (full_listing) put_keys("SECTION", 0);
-  put_value("ACCESS PRIV", priv_name(le8(b + kOareaFileAccessPriv)));
-  put_value("DOWNLOAD PRIV", priv_name(le8(b + kOareaFileDownloadPriv)));
-  put_value("UPLOAD PRIV", priv_name(le8(b + kOareaFileUploadPriv)));
-  put_keys("ACCESS LOCK", le32(b + kOareaFileAccessLock));
-  put_keys("DOWNLOAD LOCK", le32(b + kOareaFileDownloadLock));
-  put_keys("UPLOAD LOCK", le32(b + kOareaFileUploadLock));
-  put_value("TITLE", text(kOareaFileTitle, kOareaFileTitleSize).c_str());
-  if (full_listing) put_text("%\tPREFILES\t<filename>\n");
-  put_value("DOWNLOAD PATH", text(kOareaDownloadPath, kOareaDownloadPathSize).c_str());
-  put_value("BARRICADE", text(kOareaBarricade, kOareaBarricadeSize).c_str());
-  if (full_listing) {
-    put_text("%\tLIST\t<filename>\n%\tPICTURE\t<filename>\n%\tHELP\t<filename>\n");
+  put_format(ctx, "%%\nAREA\t%04d\n%%\n", n);
+  put_number(ctx, "MENU", le16(b + kOareaMenu));
+  if (ctx.opt.full_listing) put_keys(ctx, "SECTION", 0);
+  put_value(ctx, "ACCESS PRIV", priv_name(le8(b + kOareaFileAccessPriv)));
+  put_value(ctx, "DOWNLOAD PRIV", priv_name(le8(b + kOareaFileDownloadPriv)));
+  put_value(ctx, "UPLOAD PRIV", priv_name(le8(b + kOareaFileUploadPriv)));
+  put_keys(ctx, "ACCESS LOCK", le32(b + kOareaFileAccessLock));
+  put_keys(ctx, "DOWNLOAD LOCK", le32(b + kOareaFileDownloadLock));
+  put_keys(ctx, "UPLOAD LOCK", le32(b + kOareaFileUploadLock));
+  put_value(ctx, "TITLE", text(kOareaFileTitle, kOareaFileTitleSize).c_str());
+  if (ctx.opt.full_listing) put_text(ctx, "%\tPREFILES\t<filename>\n");
+  put_value(ctx, "DOWNLOAD PATH", text(kOareaDownloadPath, kOareaDownloadPathSize).c_str());
+  put_value(ctx, "BARRICADE", text(kOareaBarricade, kOareaBarricadeSize).c_str());
+  if (ctx.opt.full_listing) {
+    put_text(ctx, "%\tLIST\t<filename>\n%\tPICTURE\t<filename>\n%\tHELP\t<filename>\n");
     // The old record has no ratio privilege and no file flags.
-    put_value("RATIO PRIV", "");
-    put_flag("DUPES", 0);
-    put_flag("FREE", 0);
+    put_value(ctx, "RATIO PRIV", "");
+    put_flag(ctx, "DUPES", 0);
+    put_flag(ctx, "FREE", 0);
   }
-  put_value("UPLOAD PATH", text(kOareaUploadPath, kOareaUploadPathSize).c_str());
-  if (full_listing) {
-    put_value("NEW PRIV", "");  // nor a new-file privilege
-    put_separator();
-    put_text("%\tPUPLOAD KEY\n%\tPUPLOAD PATH\n%\tPUPLOAD AREA\n");
-    put_separator();
-    put_text("%\tKUPLOAD LOCK\n%\tKUPLOAD PATH\n%\tKUPLOAD AREA\n");
-    put_separator();
+  put_value(ctx, "UPLOAD PATH", text(kOareaUploadPath, kOareaUploadPathSize).c_str());
+  if (ctx.opt.full_listing) {
+    put_value(ctx, "NEW PRIV", "");  // nor a new-file privilege
+    put_separator(ctx);
+    put_text(ctx, "%\tPUPLOAD KEY\n%\tPUPLOAD PATH\n%\tPUPLOAD AREA\n");
+    put_separator(ctx);
+    put_text(ctx, "%\tKUPLOAD LOCK\n%\tKUPLOAD PATH\n%\tKUPLOAD AREA\n");
+    put_separator(ctx);
   }
-  put_text("%\nEND AREA\n%\n");
+  put_text(ctx, "%\nEND AREA\n%\n");
 }
 
-void write_old_file_areas(const std::string& system_path) {
-  put_text("%\nFILE AREAS\n%\n");
+int write_old_file_areas(const TallowContext& ctx, const std::string& system_path) {
+  put_text(ctx, "%\nFILE AREAS\n%\n");
   OareaRecord rec;
   for (int n = 0; n < kOareaCount; ++n) {
-    if (!read_old_area(system_path, n, &rec)) continue;
+    int r = read_old_area(ctx, system_path, n, &rec);
+    if (r < 0) return -1;
+    if (r == 0) continue;
     if (rec.bytes[kOareaDownloadPath] == 0) continue;  // no file area of this number
-    put_oarea_files(n, rec);
+    put_oarea_files(ctx, n, rec);
   }
-  put_text("%\nEND FILE SECTION\n%\n");
+  put_text(ctx, "%\nEND FILE SECTION\n%\n");
+  return 1;
 }
 
 }  // namespace
 
-void write_file_areas() {
-  const std::string system_path = or_empty(prm.str(PRM_SYSTEM_PATH));
-  if (prm_version() == PRM_VERSION_17)
-    write_old_file_areas(system_path);
-  else
-    write_current_file_areas(system_path);
+int write_file_areas(const TallowContext& ctx, LanguageNamesCapitalised) {
+  const std::string system_path = or_empty(ctx.prm.str(PRM_SYSTEM_PATH));
+  if (prm_version(ctx) == PRM_VERSION_17) return write_old_file_areas(ctx, system_path);
+  return write_current_file_areas(ctx, system_path);
 }

@@ -7,28 +7,27 @@
 #include "platform/dos_file.h"
 #include "platform/fault.h"
 #include "platform/dos_path.h"
-#include "tallow/tallow.h"
-
-MenuFile menu_file;
-MenuFile old_menu_file;
 
 namespace {
 
 const char* text_or_blank(const char* text) { return text ? text : ""; }
 
 // Finds the language's file, or ENGLISH.MNU in the current directory.
-bool find_menu_file(int language, std::string* name, DosDirEntry* entry) {
-  *name = std::string(text_or_blank(prm.str(PRM_LANG_DIR))) + menu_language_name(language) + ".MNU";
+bool find_menu_file(const TallowContext& ctx, LanguageNamesCapitalised names, int language, std::string* name,
+                    DosDirEntry* entry) {
+  *name = std::string(text_or_blank(ctx.prm.str(PRM_LANG_DIR))) + menu_language_name(ctx, names, language) +
+          ".MNU";
   if (dos_find_file(*name, entry)) return true;
   *name = "ENGLISH.MNU";
   return dos_find_file(*name, entry);
 }
 
-int load_layout(int language, const MenuLayout& layout, MenuFile* file) {
+int load_layout(const TallowContext& ctx, LanguageNamesCapitalised names, int language, const MenuLayout& layout,
+                MenuFile* file) {
   std::string name;
   DosDirEntry entry;
-  if (!find_menu_file(language, &name, &entry)) return MENU_NOT_FOUND;
-  std::printf("%%\n%%\tGetting menus from: %s\n%%\n", name.c_str());
+  if (!find_menu_file(ctx, names, language, &name, &entry)) return MENU_NOT_FOUND;
+  std::fprintf(ctx.out, "%%\n%%\tGetting menus from: %s\n%%\n", name.c_str());
 
   // The whole file, not only the low 16 bits of its size: nothing is lost
   // from a file of 64 KiB or more.
@@ -48,16 +47,16 @@ int load_layout(int language, const MenuLayout& layout, MenuFile* file) {
 
 }  // namespace
 
-const char* menu_language_name(int language) {
-  return text_or_blank(prm.str(PRM_LANGUAGE + 2 * size_t(language)));
+const char* menu_language_name(const TallowContext& ctx, LanguageNamesCapitalised, int language) {
+  return text_or_blank(ctx.prm.str(PRM_LANGUAGE + 2 * size_t(language)));
 }
 
-int load_menu_file(int language) { return load_layout(language, kMenuLayout, &menu_file); }
-int load_old_menu_file(int language) { return load_layout(language, kOldMenuLayout, &old_menu_file); }
-
-void release_menus() {
-  menu_file = MenuFile();
-  old_menu_file = MenuFile();
+int load_menu_file(const TallowContext& ctx, LanguageNamesCapitalised names, int language, MenuFile* file) {
+  return load_layout(ctx, names, language, kMenuLayout, file);
+}
+int load_old_menu_file(const TallowContext& ctx, LanguageNamesCapitalised names, int language,
+                       MenuFile* file) {
+  return load_layout(ctx, names, language, kOldMenuLayout, file);
 }
 
 uint16_t menu_word(const MenuFile& file, size_t off) {

@@ -21,6 +21,8 @@
 #include <memory>
 #include <string>
 
+#include "tallow/context.h"
+
 struct MenuLayout {
   uint16_t version;     // the file_version word
   size_t header_size;
@@ -50,23 +52,24 @@ struct MenuFile {
   size_t size = 0;
 };
 
-// The loaded files, at most one of each layout.
-extern MenuFile menu_file;
-extern MenuFile old_menu_file;
-
 // Results of the loaders.
 constexpr int MENU_LOADED = 0;
 constexpr int MENU_NOT_FOUND = -1;    // no file, or open / read failed
 constexpr int MENU_BAD_VERSION = -2;  // wrong version word, or shorter than its header
 constexpr int MENU_NO_MEMORY = -3;
 
-int load_menu_file(int language);
-int load_old_menu_file(int language);
-void release_menus();
+// Loads the current (old) layout menu file of language `language` into
+// *file, writing "Getting menus from" on the run's output once the file is
+// found. The file is "<LANGDIR><language name>.MNU", both texts as the
+// LANGUAGE section left them in the record; else ENGLISH.MNU in the current
+// directory.
+int load_menu_file(const TallowContext& ctx, LanguageNamesCapitalised names, int language, MenuFile* file);
+int load_old_menu_file(const TallowContext& ctx, LanguageNamesCapitalised names, int language,
+                       MenuFile* file);
 
 // The parameter record's texts the menu files are named after (as the
 // LANGUAGE section left them, capitalised); "" when absent.
-const char* menu_language_name(int language);
+const char* menu_language_name(const TallowContext& ctx, LanguageNamesCapitalised names, int language);
 
 // One item, decoded.
 struct MenuItem {

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <string>
 
-#include "tallow/tallow.h"
+#include "tallow/context.h"
 
 namespace {
 
@@ -15,24 +15,24 @@ static_assert(sizeof kMenuWords / sizeof kMenuWords[0] == size_t(kMenuLayout.men
 
 }  // namespace
 
-void write_menu_section(int language) {
-  const MenuFile& file = menu_file;
-  std::printf("%%\n%%\nMENU SECTION for %s\n%%\n", menu_language_name(language));
+void write_menu_section(const TallowContext& ctx, LanguageNamesCapitalised names, const MenuFile& file,
+                        int language) {
+  std::fprintf(ctx.out, "%%\n%%\nMENU SECTION for %s\n%%\n", menu_language_name(ctx, names, language));
   for (int k = 0; k < kMenuLayout.menu_count; k++) {
     size_t entry_at = MNU_MENUS + size_t(k) * kMenuLayout.entry_size;
-    if (!full_listing && menu_word(file, entry_at + ME_COUNT) == 0) continue;
+    if (!ctx.opt.full_listing && menu_word(file, entry_at + ME_COUNT) == 0) continue;
     uint16_t title_at = menu_word(file, entry_at + ME_TITLE);
     if (title_at == MNU_NO_TITLE) {
-      std::printf("%%\n  %s MENU\n", kMenuWords[k]);
+      std::fprintf(ctx.out, "%%\n  %s MENU\n", kMenuWords[k]);
     } else {
       // Only 0xFFFF means no title: any other offset, 0 included (the
       // version word), names the text the title is read from.
       std::string title;
       menu_text_at(file, title_at, &title);
-      std::printf("%%\n  %s MENU\t\"%s\"\n", kMenuWords[k], title.c_str());
+      std::fprintf(ctx.out, "%%\n  %s MENU\t\"%s\"\n", kMenuWords[k], title.c_str());
     }
-    write_menu_items(file, kMenuLayout, entry_at, false);
-    std::fputs(" END Menu\n%\n", stdout);
+    write_menu_items(ctx, file, kMenuLayout, entry_at, false);
+    std::fputs(" END Menu\n%\n", ctx.out);
   }
-  std::fputs("%\nEND MENU SECTION\n%\n%\n%\n%\n\n\n", stdout);
+  std::fputs("%\nEND MENU SECTION\n%\n%\n%\n%\n\n\n", ctx.out);
 }

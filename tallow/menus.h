@@ -1,4 +1,7 @@
-// The menu sections, one per language.
+// The menu sections, one per language, named after the texts the LANGUAGE
+// section capitalised.
 #pragma once
 
-void write_menus();
+#include "tallow/context.h"
+
+void write_menus(const TallowContext& ctx, LanguageNamesCapitalised names);

@@ -10,9 +10,9 @@
 #include "tallow/area_text.h"
 #include "tallow/areas.h"
 #include "tallow/charset.h"
+#include "tallow/context.h"
 #include "tallow/ctl_writer.h"
 #include "tallow/echo_control.h"
-#include "tallow/tallow.h"
 
 namespace {
 
@@ -20,159 +20,165 @@ namespace {
 constexpr const char* kMatrixKey = "$MATRIX$";
 
 // READ-ONLY / PRIVATE / PUBLIC, and ANONYMOUS OKAY.
-void put_message_kind(uint8_t attributes) {
+void put_message_kind(const TallowContext& ctx, uint8_t attributes) {
   const uint8_t both = kMareaPrivateOnly | kMareaPublicOnly;
   if ((attributes & both) == both)
-    put_text("\tREAD-ONLY\n");
+    put_text(ctx, "\tREAD-ONLY\n");
   else if (attributes & kMareaPrivateOnly)
-    put_text("\tPRIVATE MESSAGES ONLY\n");
+    put_text(ctx, "\tPRIVATE MESSAGES ONLY\n");
   else if (attributes & kMareaPublicOnly)
-    put_text("\tPUBLIC MESSAGES ONLY\n");
-  if (attributes & kMareaAnonymous) put_text("\tANONYMOUS OKAY\n");
+    put_text(ctx, "\tPUBLIC MESSAGES ONLY\n");
+  if (attributes & kMareaAnonymous) put_text(ctx, "\tANONYMOUS OKAY\n");
 }
 
 // ECHOMAIL, else MATRIX, else LOCAL.
-void put_area_kind(uint8_t attributes, const std::string& echo_tag) {
+void put_area_kind(const TallowContext& ctx, uint8_t attributes, const std::string& echo_tag) {
   if (attributes & kMareaEchomail)
-    put_format("\tECHOMAIL\t%s\n", echo_tag.c_str());
+    put_format(ctx, "\tECHOMAIL\t%s\n", echo_tag.c_str());
   else if (attributes & kMareaMatrix)
-    put_text("\tMATRIX\n");
+    put_text(ctx, "\tMATRIX\n");
   else
-    put_text("\tLOCAL\n");
+    put_text(ctx, "\tLOCAL\n");
 }
 
 // The commented-out board address an echomail area without its own takes.
-void put_board_address_comment() {
-  put_format("%%\tADDRESS\t%d:%d/%d.%d\n", prm.s16(PRM_ADDRESS + NA_ZONE), prm.s16(PRM_ADDRESS + NA_NET),
+void put_board_address_comment(const TallowContext& ctx) {
+  const Prm& prm = ctx.prm;
+  put_format(ctx, "%%\tADDRESS\t%d:%d/%d.%d\n", prm.s16(PRM_ADDRESS + NA_ZONE), prm.s16(PRM_ADDRESS + NA_NET),
              prm.s16(PRM_ADDRESS + NA_NODE), prm.s16(PRM_ADDRESS + NA_POINT));
 }
 
-void put_marea(const MareaRecord& rec, const AreaNames& names) {
+void put_marea(const TallowContext& ctx, const MareaRecord& rec, const AreaNames& names) {
   const uint8_t* f = rec.fixed;
   const std::string* t = rec.texts;
   const uint8_t attributes = le8(f + kMareaAttributes);
   const std::string name = marea_name(rec);
 
-  put_format("%%\nAREA\t%04d\t%s\n%%\n", les16(f + kMareaNumber), name.c_str());
-  put_area_names(names, le32(f + kMareaRecordId), name, kMatrixKey);
-  put_number("MENU", le16(f + kMareaMenu));
-  put_keys("SECTION", le32(f + kMareaSection));
-  put_message_kind(attributes);
-  put_flag("ALIAS", attributes & kMareaAlias);
-  put_flag("ROUTE", attributes & kMareaRoute);
-  put_area_kind(attributes, marea_echo_tag(rec));
-  put_value("ACCESS PRIV", priv_name(le8(f + kMareaAccessPriv)));
-  put_value("EDIT PRIV", priv_name(le8(f + kMareaEditPriv)));
-  put_keys("ACCESS LOCK", le32(f + kMareaAccessLock));
-  put_keys("EDIT LOCK", le32(f + kMareaEditLock));
-  put_value("PEEK PRIV", priv_name(le8(f + kMareaPeekPriv)));
-  put_keys("PEEK LOCK", le32(f + kMareaPeekLock));
-  put_value("Upload PRIV", priv_name(le8(f + kMareaUploadPriv)));
-  put_keys("Upload LOCK", le32(f + kMareaUploadLock));
-  put_stored_text("PATH", t[kMtPath]);
-  put_stored_text("TITLE", t[kMtTitle]);
+  put_format(ctx, "%%\nAREA\t%04d\t%s\n%%\n", les16(f + kMareaNumber), name.c_str());
+  put_area_names(ctx, names, le32(f + kMareaRecordId), name, kMatrixKey);
+  put_number(ctx, "MENU", le16(f + kMareaMenu));
+  put_keys(ctx, "SECTION", le32(f + kMareaSection));
+  put_message_kind(ctx, attributes);
+  put_flag(ctx, "ALIAS", attributes & kMareaAlias);
+  put_flag(ctx, "ROUTE", attributes & kMareaRoute);
+  put_area_kind(ctx, attributes, marea_echo_tag(rec));
+  put_value(ctx, "ACCESS PRIV", priv_name(le8(f + kMareaAccessPriv)));
+  put_value(ctx, "EDIT PRIV", priv_name(le8(f + kMareaEditPriv)));
+  put_keys(ctx, "ACCESS LOCK", le32(f + kMareaAccessLock));
+  put_keys(ctx, "EDIT LOCK", le32(f + kMareaEditLock));
+  put_value(ctx, "PEEK PRIV", priv_name(le8(f + kMareaPeekPriv)));
+  put_keys(ctx, "PEEK LOCK", le32(f + kMareaPeekLock));
+  put_value(ctx, "Upload PRIV", priv_name(le8(f + kMareaUploadPriv)));
+  put_keys(ctx, "Upload LOCK", le32(f + kMareaUploadLock));
+  put_stored_text(ctx, "PATH", t[kMtPath]);
+  put_stored_text(ctx, "TITLE", t[kMtTitle]);
   uint8_t max_lines = le8(f + kMareaMaxLines);
-  put_number("MAXLINES", max_lines ? max_lines : 60);
-  put_stored_text("BARRICADE", t[kMtBarricade]);
+  put_number(ctx, "MAXLINES", max_lines ? max_lines : 60);
+  put_stored_text(ctx, "BARRICADE", t[kMtBarricade]);
   const uint8_t* a = f + kMareaAddress;
   if (les16(a + NA_NET) != 0)
-    put_format("\tADDRESS\t%d:%d/%d.%d\n", les16(a + NA_ZONE), les16(a + NA_NET), les16(a + NA_NODE),
+    put_format(ctx, "\tADDRESS\t%d:%d/%d.%d\n", les16(a + NA_ZONE), les16(a + NA_NET), les16(a + NA_NODE),
                les16(a + NA_POINT));
-  else if (full_listing && (attributes & kMareaEchomail))
-    put_board_address_comment();
-  put_stored_text("ORIGIN", t[kMtOrigin]);
-  put_stored_text("DOMAIN", t[kMtDomain]);
-  put_stored_text("PICTURE", t[kMtPicture]);
-  put_stored_text("HELP", t[kMtHelp]);
+  else if (ctx.opt.full_listing && (attributes & kMareaEchomail))
+    put_board_address_comment(ctx);
+  put_stored_text(ctx, "ORIGIN", t[kMtOrigin]);
+  put_stored_text(ctx, "DOMAIN", t[kMtDomain]);
+  put_stored_text(ctx, "PICTURE", t[kMtPicture]);
+  put_stored_text(ctx, "HELP", t[kMtHelp]);
   uint8_t charset = le8(f + kMareaCharset);
   if (charset != 0)
-    put_charset(charset);
-  else if (full_listing)
-    put_text("%\tCHARSET\t<ISO set>\n");
-  put_flag("PASSTHROUGH", attributes & kMareaPassthrough);
+    put_charset(ctx, charset);
+  else if (ctx.opt.full_listing)
+    put_text(ctx, "%\tCHARSET\t<ISO set>\n");
+  put_flag(ctx, "PASSTHROUGH", attributes & kMareaPassthrough);
   // The spare text is never shown; a scan list outside an echomail area is
   // consumed by the reader but not shown.
-  if ((attributes & kMareaEchomail) && le8(f + kMareaScanCount) != 0) put_scan_list(rec.scan);
-  if (full_listing || marea_text_length(f, kMtApplication) != 0) {
-    put_separator();
-    put_stored_text("APPLICATION", t[kMtApplication]);
-    put_separator();
+  if ((attributes & kMareaEchomail) && le8(f + kMareaScanCount) != 0) put_scan_list(ctx, rec.scan);
+  if (ctx.opt.full_listing || marea_text_length(f, kMtApplication) != 0) {
+    put_separator(ctx);
+    put_stored_text(ctx, "APPLICATION", t[kMtApplication]);
+    put_separator(ctx);
   }
-  put_flag("EXTERN RENUM", le8(f + kMareaExternFlags) & kMareaExternRenum);
-  put_flag("EXTERN MAILCHECK", le8(f + kMareaExternFlags) & kMareaExternMailcheck);
-  put_text("%\nEND AREA\n%\n");
+  put_flag(ctx, "EXTERN RENUM", le8(f + kMareaExternFlags) & kMareaExternRenum);
+  put_flag(ctx, "EXTERN MAILCHECK", le8(f + kMareaExternFlags) & kMareaExternMailcheck);
+  put_text(ctx, "%\nEND AREA\n%\n");
 }
 
-void write_current_message_areas(const std::string& system_path) {
+int write_current_message_areas(const TallowContext& ctx, const std::string& system_path) {
   DosFile file(dos_fopen(system_path + "SysMsg.Dat", "rb"));
   if (!file) {
     std::fputs("\nNo SYSMSG.DAT file!!\n", stderr);
-    return;
+    return 1;
   }
   AreaNames names;
-  names.load(name_index, system_path + "NAME.MDX");
+  names.load(ctx.name_index, system_path + "NAME.MDX");
   MareaRecord rec;
-  while (read_marea(file.get(), &rec) == 1 && !std::ferror(file.get())) put_marea(rec, names);
-  if (std::ferror(file.get())) area_file_unreadable("SYSMSG.DAT");
-  put_text("%\nEND MESSAGE SECTION\n%\n");
+  while (read_marea(file.get(), &rec) == 1 && !std::ferror(file.get())) put_marea(ctx, rec, names);
+  if (std::ferror(file.get())) return area_file_unreadable(ctx, "SYSMSG.DAT");
+  put_text(ctx, "%\nEND MESSAGE SECTION\n%\n");
+  return 1;
 }
 
-void put_oarea_messages(int n, const OareaRecord& rec, EchoControl* echo) {
+int put_oarea_messages(const TallowContext& ctx, int n, const OareaRecord& rec, EchoControl* echo) {
   auto text = [&rec](size_t offset, size_t size) { return oarea_text(rec, offset, size); };
   const uint8_t* b = rec.bytes;
   const uint8_t attributes = le8(b + kOareaAttributes);
   const std::string echo_tag = text(kOareaEchoTag, kOareaEchoTagSize);
 
-  put_format("%%\nAREA\t%04d\n%%\n", n);
-  put_number("MENU", le16(b + kOareaMenu));
-  if (full_listing) put_keys("SECTION", 0);
-  put_message_kind(attributes);
+  put_format(ctx, "%%\nAREA\t%04d\n%%\n", n);
+  put_number(ctx, "MENU", le16(b + kOareaMenu));
+  if (ctx.opt.full_listing) put_keys(ctx, "SECTION", 0);
+  put_message_kind(ctx, attributes);
   // The old record knows no alias or route areas.
-  put_flag("ALIAS", 0);
-  put_flag("ROUTE", 0);
-  put_area_kind(attributes, echo_tag);
-  put_value("ACCESS PRIV", priv_name(le8(b + kOareaMsgAccessPriv)));
-  put_value("EDIT PRIV", priv_name(le8(b + kOareaMsgEditPriv)));
-  put_keys("ACCESS LOCK", le32(b + kOareaMsgAccessLock));
-  put_keys("EDIT LOCK", le32(b + kOareaMsgEditLock));
-  put_value("PEEK PRIV", priv_name(0xD0));
-  if (full_listing) put_keys("PEEK LOCK", 0);
-  put_value("Upload PRIV", priv_name(le8(b + kOareaMsgEditPriv)));
-  put_keys("Upload LOCK", le32(b + kOareaMsgEditLock));
-  put_value("PATH", text(kOareaMsgPath, kOareaMsgPathSize).c_str());
-  put_value("TITLE", text(kOareaMsgTitle, kOareaMsgTitleSize).c_str());
-  put_number("MAXLINES", 60);
-  put_value("BARRICADE", text(kOareaBarricade, kOareaBarricadeSize).c_str());
-  if (full_listing && (attributes & kMareaEchomail)) {
-    put_board_address_comment();
-    put_text("%\tORIGIN\n%\tDOMAIN\n");
+  put_flag(ctx, "ALIAS", 0);
+  put_flag(ctx, "ROUTE", 0);
+  put_area_kind(ctx, attributes, echo_tag);
+  put_value(ctx, "ACCESS PRIV", priv_name(le8(b + kOareaMsgAccessPriv)));
+  put_value(ctx, "EDIT PRIV", priv_name(le8(b + kOareaMsgEditPriv)));
+  put_keys(ctx, "ACCESS LOCK", le32(b + kOareaMsgAccessLock));
+  put_keys(ctx, "EDIT LOCK", le32(b + kOareaMsgEditLock));
+  put_value(ctx, "PEEK PRIV", priv_name(0xD0));
+  if (ctx.opt.full_listing) put_keys(ctx, "PEEK LOCK", 0);
+  put_value(ctx, "Upload PRIV", priv_name(le8(b + kOareaMsgEditPriv)));
+  put_keys(ctx, "Upload LOCK", le32(b + kOareaMsgEditLock));
+  put_value(ctx, "PATH", text(kOareaMsgPath, kOareaMsgPathSize).c_str());
+  put_value(ctx, "TITLE", text(kOareaMsgTitle, kOareaMsgTitleSize).c_str());
+  put_number(ctx, "MAXLINES", 60);
+  put_value(ctx, "BARRICADE", text(kOareaBarricade, kOareaBarricadeSize).c_str());
+  if (ctx.opt.full_listing && (attributes & kMareaEchomail)) {
+    put_board_address_comment(ctx);
+    put_text(ctx, "%\tORIGIN\n%\tDOMAIN\n");
   }
-  if (full_listing) put_text("%\tPICTURE\n%\tHELP\t<filename>\n%\tCHARSET\t<ISO set>\n");
-  if ((attributes & kMareaEchomail) && put_echo_scan(echo, n, echo_tag) != 1) area_file_unreadable(echo->name);
-  put_text("%\nEND AREA\n%\n");
+  if (ctx.opt.full_listing) put_text(ctx, "%\tPICTURE\n%\tHELP\t<filename>\n%\tCHARSET\t<ISO set>\n");
+  if ((attributes & kMareaEchomail) && put_echo_scan(ctx, echo, n, echo_tag) != 1)
+    return area_file_unreadable(ctx, echo->name);
+  put_text(ctx, "%\nEND AREA\n%\n");
+  return 1;
 }
 
-void write_old_message_areas(const std::string& system_path) {
+int write_old_message_areas(const TallowContext& ctx, const std::string& system_path) {
   EchoControl echo;
-  if (open_echo_control(or_empty(prm.str(PRM_NETINFO_PATH)), system_path, &echo) != 1) return;
+  if (open_echo_control(or_empty(ctx.prm.str(PRM_NETINFO_PATH)), system_path, &echo) != 1) return 1;
   OareaRecord rec;
-  for (int n = 0; n < kOareaCount; ++n) {
-    if (!read_old_area(system_path, n, &rec)) continue;
+  int result = 1;
+  for (int n = 0; n < kOareaCount && result == 1; ++n) {
+    int r = read_old_area(ctx, system_path, n, &rec);
+    if (r < 0) result = -1;
+    if (r != 1) continue;
     if (rec.bytes[kOareaMsgPath] == 0) continue;  // no message area of this number
-    put_oarea_messages(n, rec, &echo);
+    result = put_oarea_messages(ctx, n, rec, &echo);
   }
   close_echo_control(&echo);
-  put_text("%\nEND MESSAGE SECTION\n%\n");
+  if (result == 1) put_text(ctx, "%\nEND MESSAGE SECTION\n%\n");
+  return result;
 }
 
 }  // namespace
 
-void write_message_areas() {
+int write_message_areas(const TallowContext& ctx, LanguageNamesCapitalised) {
   heap_checkpoint(458);
-  put_text("%\nMESSAGE AREAS\n%\n");
-  const std::string system_path = or_empty(prm.str(PRM_SYSTEM_PATH));
-  if (prm_version() == PRM_VERSION_17)
-    write_old_message_areas(system_path);
-  else
-    write_current_message_areas(system_path);
+  put_text(ctx, "%\nMESSAGE AREAS\n%\n");
+  const std::string system_path = or_empty(ctx.prm.str(PRM_SYSTEM_PATH));
+  if (prm_version(ctx) == PRM_VERSION_17) return write_old_message_areas(ctx, system_path);
+  return write_current_message_areas(ctx, system_path);
 }

@@ -94,31 +94,31 @@ constexpr SuggestionList kSuggestions[] = {
 static_assert(sizeof kSuggestions / sizeof kSuggestions[0] == size_t(kOldMenuLayout.menu_count),
               "suggestions by menu");
 
-void put_suggestions(const SuggestionList& list) {
+void put_suggestions(const TallowContext& ctx, const SuggestionList& list) {
   for (const Suggestion* s = list.first; s != list.last; ++s) {
     if (s->name)
-      put_menu_suggestion(s->name, s->priv, s->prompt);
+      put_menu_suggestion(ctx, s->name, s->priv, s->prompt);
     else
-      std::fputs(s->prompt, stdout);
+      std::fputs(s->prompt, ctx.out);
   }
 }
 
 }  // namespace
 
-void write_old_menu_section(int language) {
-  const MenuFile& file = old_menu_file;
-  std::printf("%%\n%%\nMENU Section for %s\n%%\n", menu_language_name(language));
+void write_old_menu_section(const TallowContext& ctx, LanguageNamesCapitalised names, const MenuFile& file,
+                            int language) {
+  std::fprintf(ctx.out, "%%\n%%\nMENU Section for %s\n%%\n", menu_language_name(ctx, names, language));
   for (int k = 0; k < kOldMenuLayout.menu_count; k++) {
     size_t entry_at = MNU_MENUS + size_t(k) * kOldMenuLayout.entry_size;
     bool skip = old_menu_skipped(k);
-    std::printf("%%\n  %s MENU\n", kOldMenuWords[k]);
-    write_menu_items(file, kOldMenuLayout, entry_at, skip);
-    put_suggestions(kSuggestions[k]);
-    std::fputs(skip ? "% OLD END Menu\n%\n" : " END Menu\n%\n", stdout);
+    std::fprintf(ctx.out, "%%\n  %s MENU\n", kOldMenuWords[k]);
+    write_menu_items(ctx, file, kOldMenuLayout, entry_at, skip);
+    put_suggestions(ctx, kSuggestions[k]);
+    std::fputs(skip ? "% OLD END Menu\n%\n" : " END Menu\n%\n", ctx.out);
   }
-  std::fputs("%\n%  SECTION MENU\n", stdout);
-  std::fputs("%\t_MAKE_section\tDisgrace\t\"Make a Section\"\n", stdout);
-  std::fputs("%\t_MAIN\t\tTwit\t\t\"Quit section\"\n", stdout);
-  std::fputs("% END Menu\n%\n", stdout);
-  std::fputs("%\nEND MENU SECTION\n%\n%\n%\n%\n\n\n", stdout);
+  std::fputs("%\n%  SECTION MENU\n", ctx.out);
+  std::fputs("%\t_MAKE_section\tDisgrace\t\"Make a Section\"\n", ctx.out);
+  std::fputs("%\t_MAIN\t\tTwit\t\t\"Quit section\"\n", ctx.out);
+  std::fputs("% END Menu\n%\n", ctx.out);
+  std::fputs("%\nEND MENU SECTION\n%\n%\n%\n%\n\n\n", ctx.out);
 }

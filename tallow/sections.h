@@ -2,6 +2,12 @@
 // record in this order.
 #pragma once
 
-void write_system_sections();   // SYSTEM, LANGUAGE and EQUIPMENT
-void write_matrix_section();    // MATRIX AND ECHOMAIL
-void write_session_section();   // SESSION
+#include "tallow/context.h"
+
+// SYSTEM, LANGUAGE and EQUIPMENT. The LANGUAGE section capitalises LANGDIR
+// (or the system path) and the language names in the record, in place.
+LanguageNamesCapitalised write_system_sections(TallowContext& ctx);
+// MATRIX AND ECHOMAIL
+void write_matrix_section(const TallowContext& ctx);
+// SESSION; capitalises the file names it shows in the record, in place.
+void write_session_section(TallowContext& ctx);

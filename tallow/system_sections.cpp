@@ -1,9 +1,9 @@
 // SYSTEM, LANGUAGE and EQUIPMENT sections.
 #include <cstdio>
 
+#include "tallow/context.h"
 #include "tallow/ctl_writer.h"
 #include "tallow/sections.h"
-#include "tallow/tallow.h"
 
 namespace {
 
@@ -12,140 +12,137 @@ namespace {
 int first_byte(const char* text) { return text ? static_cast<signed char>(text[0]) : -1; }
 bool printable_start(const char* text) { return first_byte(text) >= 0x21; }
 
-void write_system_section() {
-  put_text("%\nSYSTEM SECTION\n");
-  progress("\nSystem Section...\n");
-  put_separator();
-  put_value("NAME\t", prm.str(PRM_SYSTEM_NAME));
-  put_value("SYSOP\t", prm.str(PRM_SYSOP_NAME));
-  put_separator();
-  uint8_t video = prm.u8(PRM_VIDEO);
-  put_flag("SNOOP", prm.u8(PRM_EQUIP_FLAGS) & 0x01);
-  put_flag("VIDEO DOS", video == 0);
-  put_flag("VIDEO FOSSIL", video == 1);
-  put_flag("VIDEO IBM", video == 2);
-  put_number("MONITOR WIDTH", prm.u8(PRM_MONITOR_WIDTH));
-  put_number("MONITOR HEIGHT", prm.u8(PRM_MONITOR_HEIGHT));
-  put_separator();
-  put_value("PATH System", prm.str(PRM_SYSTEM_PATH));
-  put_value("PATH Misc", prm.str(PRM_MISC_PATH));
-  put_value("PATH Temp", prm.str(PRM_TEMP_PATH));
-  put_value("PATH Spann", prm.str(PRM_SPANN_PATH));
-  put_value("PATH STATUS_dir", prm.str(PRM_STATUS_PATH));
-  put_value("USES Password", prm.str(PRM_PASSWORD_FILE));
-  put_value("USES Schedule", prm.str(PRM_SCHEDULE_FILE));
-  put_value("USES Common", prm.str(PRM_COMMON_FILE));
-  put_separator();
-  put_number("HIGH MESSAGE", prm.u16(PRM_HIGH_MESSAGE));
-  put_number("HIGH FILE", prm.u16(PRM_HIGH_FILE));
-  put_flag("LOCKS", prm.u8(PRM_SYSTEM_FLAGS) & 0x02);
-  put_separator();
-  uint8_t log = prm.u8(PRM_LOG_FLAGS);
-  put_value("LOG File\t", prm.str(PRM_LOG_FILE));
-  put_flag("LOG Mode\t\tTERSE", log & 0x01);
-  put_flag("LOG Mode\t\tVERBOSE", log & 0x02);
-  put_flag("LOG Mode\t\tTRACE", log & 0x04);
-  put_separator();
-  uint8_t tasker = prm.u8(PRM_MULTITASKER);
-  uint8_t misc = prm.u8(PRM_MISC_FLAGS);
-  put_number("TASK\t", prm.u8(PRM_TASK));
-  put_flag("MULTITASKER\tDoubleDOS", tasker == 1);
-  put_flag("MULTITASKER\tDesqView", tasker == 2);
-  put_flag("MULTITASKER\tTaskView", tasker == 3);
-  put_flag("MULTITASKER\tLAN", tasker == 128);
-  put_flag("REBOOT (external watchdog)", misc & 0x02);
-  put_flag("DOS Close Standard Files", misc & 0x10);
-  put_flag("Multiline\tChat", prm.u8(PRM_CHAT_FLAGS) & 0x01);
-  put_separator();
-  put_text("END SYSTEM SECTION\n%\n");
+void write_system_section(const TallowContext& ctx) {
+  put_text(ctx, "%\nSYSTEM SECTION\n");
+  progress(ctx, "\nSystem Section...\n");
+  put_separator(ctx);
+  put_value(ctx, "NAME\t", ctx.prm.str(PRM_SYSTEM_NAME));
+  put_value(ctx, "SYSOP\t", ctx.prm.str(PRM_SYSOP_NAME));
+  put_separator(ctx);
+  uint8_t video = ctx.prm.u8(PRM_VIDEO);
+  put_flag(ctx, "SNOOP", ctx.prm.u8(PRM_EQUIP_FLAGS) & 0x01);
+  put_flag(ctx, "VIDEO DOS", video == 0);
+  put_flag(ctx, "VIDEO FOSSIL", video == 1);
+  put_flag(ctx, "VIDEO IBM", video == 2);
+  put_number(ctx, "MONITOR WIDTH", ctx.prm.u8(PRM_MONITOR_WIDTH));
+  put_number(ctx, "MONITOR HEIGHT", ctx.prm.u8(PRM_MONITOR_HEIGHT));
+  put_separator(ctx);
+  put_value(ctx, "PATH System", ctx.prm.str(PRM_SYSTEM_PATH));
+  put_value(ctx, "PATH Misc", ctx.prm.str(PRM_MISC_PATH));
+  put_value(ctx, "PATH Temp", ctx.prm.str(PRM_TEMP_PATH));
+  put_value(ctx, "PATH Spann", ctx.prm.str(PRM_SPANN_PATH));
+  put_value(ctx, "PATH STATUS_dir", ctx.prm.str(PRM_STATUS_PATH));
+  put_value(ctx, "USES Password", ctx.prm.str(PRM_PASSWORD_FILE));
+  put_value(ctx, "USES Schedule", ctx.prm.str(PRM_SCHEDULE_FILE));
+  put_value(ctx, "USES Common", ctx.prm.str(PRM_COMMON_FILE));
+  put_separator(ctx);
+  put_number(ctx, "HIGH MESSAGE", ctx.prm.u16(PRM_HIGH_MESSAGE));
+  put_number(ctx, "HIGH FILE", ctx.prm.u16(PRM_HIGH_FILE));
+  put_flag(ctx, "LOCKS", ctx.prm.u8(PRM_SYSTEM_FLAGS) & 0x02);
+  put_separator(ctx);
+  uint8_t log = ctx.prm.u8(PRM_LOG_FLAGS);
+  put_value(ctx, "LOG File\t", ctx.prm.str(PRM_LOG_FILE));
+  put_flag(ctx, "LOG Mode\t\tTERSE", log & 0x01);
+  put_flag(ctx, "LOG Mode\t\tVERBOSE", log & 0x02);
+  put_flag(ctx, "LOG Mode\t\tTRACE", log & 0x04);
+  put_separator(ctx);
+  uint8_t tasker = ctx.prm.u8(PRM_MULTITASKER);
+  uint8_t misc = ctx.prm.u8(PRM_MISC_FLAGS);
+  put_number(ctx, "TASK\t", ctx.prm.u8(PRM_TASK));
+  put_flag(ctx, "MULTITASKER\tDoubleDOS", tasker == 1);
+  put_flag(ctx, "MULTITASKER\tDesqView", tasker == 2);
+  put_flag(ctx, "MULTITASKER\tTaskView", tasker == 3);
+  put_flag(ctx, "MULTITASKER\tLAN", tasker == 128);
+  put_flag(ctx, "REBOOT (external watchdog)", misc & 0x02);
+  put_flag(ctx, "DOS Close Standard Files", misc & 0x10);
+  put_flag(ctx, "Multiline\tChat", ctx.prm.u8(PRM_CHAT_FLAGS) & 0x01);
+  put_separator(ctx);
+  put_text(ctx, "END SYSTEM SECTION\n%\n");
 }
 
 // One line per language field, or the English default when the first is unset.
-void write_languages() {
-  if (first_byte(prm.str(PRM_LANGUAGE)) < 0x20) {
-    put_text("LANGUAGE\t\tENGLISH\n");
+void write_languages(TallowContext& ctx) {
+  if (first_byte(ctx.prm.str(PRM_LANGUAGE)) < 0x20) {
+    put_text(ctx, "LANGUAGE\t\tENGLISH\n");
     return;
   }
   for (int i = 0; i < PRM_LANGUAGE_FIELDS; i++) {
-    char* name = prm.str(PRM_LANGUAGE + 2 * size_t(i));
-    if (printable_start(name))
-      put_filename("LANGUAGE", name);
+    size_t field = PRM_LANGUAGE + 2 * size_t(i);
+    if (printable_start(ctx.prm.str(field)))
+      put_filename(ctx, "LANGUAGE", field);
     else
-      put_text("%\tLANGUAGE\n");
+      put_text(ctx, "%\tLANGUAGE\n");
   }
 }
 
-void write_language_section() {
-  put_text("%\nLANGUAGE SECTION\n");
-  put_separator();
-  progress("\nLanguage Section...\n");
-  put_number("Sysop", prm.u8(PRM_SYSOP_LANGUAGE));
-  put_number("User", prm.u8(PRM_USER_LANGUAGE));
-  char* lang_dir = prm.str(PRM_LANG_DIR);
-  if (printable_start(lang_dir))
-    put_filename("LANGDIR", lang_dir);
+// Capitalises LANGDIR (or the system path) and the language names in place.
+void write_language_section(TallowContext& ctx) {
+  put_text(ctx, "%\nLANGUAGE SECTION\n");
+  put_separator(ctx);
+  progress(ctx, "\nLanguage Section...\n");
+  put_number(ctx, "Sysop", ctx.prm.u8(PRM_SYSOP_LANGUAGE));
+  put_number(ctx, "User", ctx.prm.u8(PRM_USER_LANGUAGE));
+  if (printable_start(ctx.prm.str(PRM_LANG_DIR)))
+    put_filename(ctx, "LANGDIR", PRM_LANG_DIR);
   else  // no menu directory: the menus live in the system directory
-    put_filename("%LANGDIR", prm.str(PRM_SYSTEM_PATH));
-  write_languages();
-  put_value("CHARSET", prm.str(PRM_CHARSET_NAME));
-  put_flag("NOHIGH", prm.u8(PRM_GENERAL_FLAGS) & 0x80);
-  put_separator();
-  put_text("END OF LANGUAGE SECTION\n%\n");
-  put_comment_line();
+    put_filename(ctx, "%LANGDIR", PRM_SYSTEM_PATH);
+  write_languages(ctx);
+  put_value(ctx, "CHARSET", ctx.prm.str(PRM_CHARSET_NAME));
+  put_flag(ctx, "NOHIGH", ctx.prm.u8(PRM_GENERAL_FLAGS) & 0x80);
+  put_separator(ctx);
+  put_text(ctx, "END OF LANGUAGE SECTION\n%\n");
+  put_comment_line(ctx);
 }
 
-}  // namespace
-
-namespace {
-
-void write_equipment_section() {
-  put_text("EQUIPMENT SECTION\n\t%\n");
-  bool local = prm.u8(PRM_LOCAL_MODE) != 0;
+void write_equipment_section(const TallowContext& ctx) {
+  put_text(ctx, "EQUIPMENT SECTION\n\t%\n");
+  bool local = ctx.prm.u8(PRM_LOCAL_MODE) != 0;
   if (local) {
-    put_text("\tOUTPUT\t\tLocal  % `Keyboard' mode\n");
-    put_text("%\tOUTPUT\t\tCOM<number>\n");
+    put_text(ctx, "\tOUTPUT\t\tLocal  % `Keyboard' mode\n");
+    put_text(ctx, "%\tOUTPUT\t\tCOM<number>\n");
   } else {
     // The port number plus one is a 16-bit value printed signed: port 65535
     // shows as COM0, port 32767 as COM-32768.
-    std::printf("\tOUTPUT\t\tCOM%d\n", int(int16_t(uint16_t(prm.u16(PRM_COM_PORT) + 1))));
-    put_text("%\tOUTPUT\t\tLocal  % `Keyboard' mode\n");
+    std::fprintf(ctx.out, "\tOUTPUT\t\tCOM%d\n", int(int16_t(uint16_t(ctx.prm.u16(PRM_COM_PORT) + 1))));
+    put_text(ctx, "%\tOUTPUT\t\tLocal  % `Keyboard' mode\n");
   }
-  put_separator();
-  uint8_t equip = prm.u8(PRM_EQUIP_FLAGS);
-  if (!local || full_listing) {
-    uint16_t handshake = prm.u16(PRM_HANDSHAKE_MASK);
-    uint16_t carrier = prm.u16(PRM_CARRIER_MASK);
-    put_flag("BAUD Steady", prm.u8(PRM_ECHO_FLAGS) & 0x02);
-    put_flag("BAUD CanSteady", prm.u8(PRM_SESSION_FLAGS) & 0x01);
-    put_number("BAUD Maximum", prm.u16(PRM_MAX_BAUD));
-    put_value("INIT\t", prm.str(PRM_INIT_STRING));
-    put_value("DIAL Prefix", prm.str(PRM_DIAL_PREFIX));
+  put_separator(ctx);
+  uint8_t equip = ctx.prm.u8(PRM_EQUIP_FLAGS);
+  if (!local || ctx.opt.full_listing) {
+    uint16_t handshake = ctx.prm.u16(PRM_HANDSHAKE_MASK);
+    uint16_t carrier = ctx.prm.u16(PRM_CARRIER_MASK);
+    put_flag(ctx, "BAUD Steady", ctx.prm.u8(PRM_ECHO_FLAGS) & 0x02);
+    put_flag(ctx, "BAUD CanSteady", ctx.prm.u8(PRM_SESSION_FLAGS) & 0x01);
+    put_number(ctx, "BAUD Maximum", ctx.prm.u16(PRM_MAX_BAUD));
+    put_value(ctx, "INIT\t", ctx.prm.str(PRM_INIT_STRING));
+    put_value(ctx, "DIAL Prefix", ctx.prm.str(PRM_DIAL_PREFIX));
     for (int i = 0; i < PRM_PREDIAL_FIELDS; i++) {
       // Present counts, even when empty.
-      const char* predial = prm.str(PRM_PREDIAL + 2 * size_t(i));
+      const char* predial = ctx.prm.str(PRM_PREDIAL + 2 * size_t(i));
       if (predial)
-        std::printf("\tDIAL Predial%d\t%s\n", i + 1, predial);
+        std::fprintf(ctx.out, "\tDIAL Predial%d\t%s\n", i + 1, predial);
       else
-        std::printf("%%\tDIAL Predial%d\n", i + 1);
+        std::fprintf(ctx.out, "%%\tDIAL Predial%d\n", i + 1);
     }
-    put_value("DIAL Suffix", prm.str(PRM_DIAL_SUFFIX));
-    put_value("BUSY\t", prm.str(PRM_BUSY_STRING));
-    put_value("AUTOANSWER\t", prm.str(PRM_AUTOANSWER_STRING));
-    put_mask("MASK Carrier", int16_t(carrier ? carrier : 128));
-    put_flag("MASK Handshaking\tXON", handshake & 0x01);
-    put_flag("MASK Handshaking\tCTS", handshake & 0x02);
-    put_flag("MASK Handshaking\tDSR", handshake & 0x04);
-    put_flag("SEND Break to clear buffer", equip & 0x04);
-    put_flag("SLOW Modem", equip & 0x08);
+    put_value(ctx, "DIAL Suffix", ctx.prm.str(PRM_DIAL_SUFFIX));
+    put_value(ctx, "BUSY\t", ctx.prm.str(PRM_BUSY_STRING));
+    put_value(ctx, "AUTOANSWER\t", ctx.prm.str(PRM_AUTOANSWER_STRING));
+    put_mask(ctx, "MASK Carrier", int16_t(carrier ? carrier : 128));
+    put_flag(ctx, "MASK Handshaking\tXON", handshake & 0x01);
+    put_flag(ctx, "MASK Handshaking\tCTS", handshake & 0x02);
+    put_flag(ctx, "MASK Handshaking\tDSR", handshake & 0x04);
+    put_flag(ctx, "SEND Break to clear buffer", equip & 0x04);
+    put_flag(ctx, "SLOW Modem", equip & 0x08);
   }
-  put_flag("MOUSE", equip & 0x02);
-  put_text("\t%\nEND EQUIPMENT SECTION\n%\n");
+  put_flag(ctx, "MOUSE", equip & 0x02);
+  put_text(ctx, "\t%\nEND EQUIPMENT SECTION\n%\n");
 }
 
 }  // namespace
 
-void write_system_sections() {
-  write_system_section();
-  write_language_section();
-  write_equipment_section();
+LanguageNamesCapitalised write_system_sections(TallowContext& ctx) {
+  write_system_section(ctx);
+  write_language_section(ctx);
+  write_equipment_section(ctx);
+  return LanguageNamesCapitalised{};
 }

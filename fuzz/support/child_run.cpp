@@ -2,11 +2,13 @@
 
 #include <errno.h>
 #include <fcntl.h>
+#include <linux/landlock.h>
 #include <sanitizer/common_interface_defs.h>
 #include <sanitizer/lsan_interface.h>
 #include <signal.h>
 #include <sys/mman.h>
 #include <sys/prctl.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -21,72 +23,74 @@
 extern "C" __attribute__((weak)) uint8_t __start___sancov_cntrs[];
 extern "C" __attribute__((weak)) uint8_t __stop___sancov_cntrs[];
 
-// The platform layer's path mapping, wrapped at link time
-// (-Wl,--wrap=<mangled dos_host_path>).
-std::string real_dos_host_path(const std::string& dos_path) asm(
-    "__real__Z13dos_host_pathRKNSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEEE");
-std::string wrapped_dos_host_path(const std::string& dos_path) asm(
-    "__wrap__Z13dos_host_pathRKNSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEEE");
-
-extern "C" void __real_exit(int status) __attribute__((noreturn));
-extern "C" void __wrap_exit(int status) __attribute__((noreturn));
-
 namespace {
 
-constexpr int kChildDied = 86;  // sanitizer report or leak in the child
+constexpr int kChildDied = 86;     // sanitizer report or leak in the child
+constexpr int kNotConfined = 87;   // the kernel refused the confinement
 
 bool in_child = false;
 std::string confine_root;  // board directory of the running child
 uint8_t* shared_counters = nullptr;
 size_t counter_count = 0;
 
-// The path with "." and ".." resolved, without looking at the disk.
-std::string lexical_normal(const std::string& path) {
-  std::vector<std::string> parts;
-  size_t i = 0;
-  while (i < path.size()) {
-    size_t j = path.find('/', i);
-    if (j == std::string::npos) j = path.size();
-    std::string part = path.substr(i, j - i);
-    if (part == "..") {
-      if (!parts.empty()) parts.pop_back();
-    } else if (!part.empty() && part != ".") {
-      parts.push_back(part);
-    }
-    i = j + 1;
-  }
-  std::string out;
-  for (const std::string& p : parts) out += "/" + p;
-  return out.empty() ? "/" : out;
+void child_died() { _exit(kChildDied); }
+
+#ifndef LANDLOCK_ACCESS_FS_REFER
+#define LANDLOCK_ACCESS_FS_REFER (1ULL << 13)
+#endif
+#ifndef LANDLOCK_ACCESS_FS_TRUNCATE
+#define LANDLOCK_ACCESS_FS_TRUNCATE (1ULL << 14)
+#endif
+
+int add_beneath(int ruleset, const char* path, uint64_t access) {
+  int fd = ::open(path, O_PATH | O_CLOEXEC);
+  if (fd < 0) return -1;
+  landlock_path_beneath_attr rule{};
+  rule.allowed_access = access;
+  rule.parent_fd = fd;
+  long r = ::syscall(SYS_landlock_add_rule, ruleset, LANDLOCK_RULE_PATH_BENEATH, &rule, 0);
+  ::close(fd);
+  return r == 0 ? 0 : -1;
 }
 
-void child_finish(int status) {
+// Confines this process and its children to `root` (Landlock): every file
+// access outside it fails, whatever path the program forms from its input.
+// /proc stays readable for the sanitizer runtime (the leak check reads the
+// memory map). False when the kernel offers no Landlock.
+bool confine_to(const std::string& root) {
+  long abi = ::syscall(SYS_landlock_create_ruleset, nullptr, 0, LANDLOCK_CREATE_RULESET_VERSION);
+  if (abi < 1) return false;
+  uint64_t all = LANDLOCK_ACCESS_FS_EXECUTE | LANDLOCK_ACCESS_FS_WRITE_FILE | LANDLOCK_ACCESS_FS_READ_FILE |
+                 LANDLOCK_ACCESS_FS_READ_DIR | LANDLOCK_ACCESS_FS_REMOVE_DIR | LANDLOCK_ACCESS_FS_REMOVE_FILE |
+                 LANDLOCK_ACCESS_FS_MAKE_CHAR | LANDLOCK_ACCESS_FS_MAKE_DIR | LANDLOCK_ACCESS_FS_MAKE_REG |
+                 LANDLOCK_ACCESS_FS_MAKE_SOCK | LANDLOCK_ACCESS_FS_MAKE_FIFO | LANDLOCK_ACCESS_FS_MAKE_BLOCK |
+                 LANDLOCK_ACCESS_FS_MAKE_SYM;
+  if (abi >= 2) all |= LANDLOCK_ACCESS_FS_REFER;
+  if (abi >= 3) all |= LANDLOCK_ACCESS_FS_TRUNCATE;
+  landlock_ruleset_attr attr{};
+  attr.handled_access_fs = all;
+  int ruleset = int(::syscall(SYS_landlock_create_ruleset, &attr, sizeof attr, 0));
+  if (ruleset < 0) return false;
+  bool ok = add_beneath(ruleset, root.c_str(), all) == 0 &&
+            add_beneath(ruleset, "/proc", LANDLOCK_ACCESS_FS_READ_FILE | LANDLOCK_ACCESS_FS_READ_DIR) == 0 &&
+            ::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 && ::syscall(SYS_landlock_restrict_self, ruleset, 0) == 0;
+  ::close(ruleset);
+  return ok;
+}
+
+}  // namespace
+
+namespace fuzz {
+
+bool in_program_child() { return in_child; }
+const std::string& program_child_root() { return confine_root; }
+
+void finish_program_child(int status) {
   std::fflush(nullptr);
   if (shared_counters && counter_count) std::memcpy(shared_counters, __start___sancov_cntrs, counter_count);
   if (__lsan_do_recoverable_leak_check() != 0) _exit(kChildDied);
   _exit(status);
 }
-
-void child_died() { _exit(kChildDied); }
-
-}  // namespace
-
-std::string wrapped_dos_host_path(const std::string& dos_path) {
-  std::string host = real_dos_host_path(dos_path);
-  if (confine_root.empty()) return host;
-  std::string absolute = !host.empty() && host[0] == '/' ? host : confine_root + "/" + host;
-  std::string normal = lexical_normal(absolute);
-  if (normal == confine_root || normal.compare(0, confine_root.size() + 1, confine_root + "/") == 0)
-    return host;
-  return confine_root + "/.outside-the-board";
-}
-
-extern "C" void __wrap_exit(int status) {
-  if (in_child) child_finish(status);
-  __real_exit(status);
-}
-
-namespace fuzz {
 
 namespace {
 
@@ -139,6 +143,9 @@ bool read_all(int fd, void* p, size_t n) {
   std::vector<char*> argv;
   for (std::string& a : args) argv.push_back(&a[0]);
   argv.push_back(nullptr);
+  // No input read from the fuzzer's terminal, not even through /proc.
+  int null_in = ::open("/dev/null", O_RDONLY);
+  if (null_in < 0 || ::dup2(null_in, STDIN_FILENO) < 0) _exit(kChildDied);
   if (!std::getenv("WREN_FUZZ_SHOW")) {
     int null = ::open("/dev/null", O_WRONLY);
     int err = ::open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
@@ -146,11 +153,17 @@ bool read_all(int fd, void* p, size_t n) {
     ::dup2(null, STDOUT_FILENO);
     ::dup2(err, STDERR_FILENO);
   }
-  child_finish(server_program(int(args.size()), argv.data()));
+  if (!confine_to(confine_root)) _exit(kNotConfined);
+  finish_program_child(server_program(int(args.size()), argv.data()));
 }
 
 [[noreturn]] void serve(int in, int out, const std::string& log) {
   ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+  // The sanitizers' symbolizer, started here, outside the confinement, and
+  // shared by the children: a confined child could neither run it nor let
+  // it read the program's debug information.
+  char frame[256];
+  __sanitizer_symbolize_pc(reinterpret_cast<void*>(&serve), "%p %F %L", frame, sizeof frame);
   for (;;) {
     uint32_t n = 0;
     if (!read_all(in, &n, sizeof n)) _exit(0);
@@ -251,6 +264,8 @@ void run_program(const std::string& board_dir, const std::vector<std::string>& a
                  WTERMSIG(wstatus) == SIGALRM ? " (ran too long: a hang)" : "");
   else if (WEXITSTATUS(wstatus) == kChildDied)
     std::fprintf(stderr, "program run: sanitizer report or leak (above)\n");
+  else if (WEXITSTATUS(wstatus) == kNotConfined)
+    std::fprintf(stderr, "program run: the kernel offers no Landlock to confine it to the board\n");
   else
     std::fprintf(stderr, "program run: unexpected exit status %d\n", WEXITSTATUS(wstatus));
   std::abort();

@@ -1,14 +1,14 @@
-// Whole program runs under the fuzzer. The programs end through exit() and
-// keep their state in program-wide variables, so each input runs in a fresh
-// process that starts from the untouched state of the program. Forking the
-// fuzzer itself per input is slow (its heap grows with the corpus, and the
-// leak check scans all of it), so a small server process is forked once, at
-// start-up, and it forks one child per input:
+// Whole program runs under the fuzzer. Each input runs in a fresh process
+// that starts from the untouched state of the program (and a program that
+// ends through exit() ends only that process). Forking the fuzzer itself per
+// input is slow (its heap grows with the corpus, and the leak check scans
+// all of it), so a small server process is forked once, at start-up, and it
+// forks one child per input:
 //   - the child's working directory, and every drive letter (WREN_DRIVE_A to
-//     WREN_DRIVE_Z), is the board directory, and every host path the platform
-//     layer forms is kept inside it (a path that leads outside is turned into
-//     a name inside the directory that does not exist), so no input makes a
-//     program touch a file of the host;
+//     WREN_DRIVE_Z), is the board directory, and the child is confined to it
+//     by the kernel (Landlock): whatever path a program forms from its input,
+//     no file of the host outside the board opens, so no input makes it read
+//     or change one; standard input is /dev/null;
 //   - standard output goes to /dev/null, standard error to a log that is shown
 //     when the run fails (WREN_FUZZ_SHOW=1 in the environment lets both
 //     through, to look at what a seed makes a program do);
@@ -17,6 +17,8 @@
 //   - a sanitizer report or a leak in the child, a signal, a run of more than
 //     kChildSeconds, or an exit status not in `statuses` makes the fuzzer
 //     abort, which it records as a crash with its input.
+// DELVE and MARKSEED also link the wraps of child_wrap.cpp (-Wl,--wrap), which
+// turn a path leading outside the board into a missing file inside it.
 #pragma once
 
 #include <initializer_list>
@@ -37,5 +39,12 @@ void start_program_server(ProgramMain program);
 // directory without symbolic links.
 void run_program(const std::string& board_dir, const std::vector<std::string>& args,
                  const std::vector<std::string>& env, std::initializer_list<int> statuses);
+
+// For the wraps of child_wrap.cpp: whether this process is a program child,
+// the board directory it runs in, and its end with `status` (coverage copied
+// back, leak check), as when the program returns.
+bool in_program_child();
+const std::string& program_child_root();
+[[noreturn]] void finish_program_child(int status);
 
 }  // namespace fuzz

@@ -1,0 +1,18 @@
+// TALLOW's command line and its help text.
+#pragma once
+
+#include <string>
+
+#include "tallow/context.h"
+
+// Scans the switches into *opt and the file argument into *file (*have_file
+// set). 1 when every argument was understood; -1 after the complaint and the
+// help text (show_help) are written on standard error.
+int scan_arguments(int argc, char** argv, const char* help_from_bin, TallowOptions* opt, std::string* file,
+                   bool* have_file);
+
+// The help text: BRAMBLE.HLP beside the running program (argv0), else in
+// `help_from_bin` relative to the program's directory, copied to standard
+// error, or the complaint that neither is there. The run then ends with 1,
+// which this returns.
+int show_help(const char* argv0, const char* help_from_bin);

@@ -1,0 +1,152 @@
+#include "tallow/run.h"
+
+#include <cerrno>
+#include <cstring>
+#include <string>
+
+#include "CBT/cbtree.h"
+#include "platform/dos_file.h"
+#include "platform/dos_path.h"
+#include "platform/host.h"
+#include "tallow/areas.h"
+#include "tallow/command_line.h"
+#include "tallow/context.h"
+#include "tallow/ctl_writer.h"
+#include "tallow/menus.h"
+#include "tallow/sections.h"
+
+namespace {
+
+int fail(const char* format, const char* path) {
+  std::fprintf(stderr, format, path, std::strerror(errno ? errno : EIO));
+  return -1;
+}
+
+// Finds, opens and loads the parameter file into ctx->prm. 1, or -1 once
+// the cause is on standard error.
+int load_parameters(TallowContext* ctx, const std::string& prm_path) {
+  DosDirEntry entry;
+  if (!dos_find_file(prm_path, &entry)) {
+    std::fprintf(stderr, "Can't find %s\r\n\n", prm_path.c_str());
+    return -1;
+  }
+  errno = 0;
+  FILE* f = dos_fopen(prm_path, "rb");
+  if (!f) return fail("Can't find %s: %s\n", prm_path.c_str());
+  Prm& prm = ctx->prm;
+  errno = 0;
+  if (dos_fread(prm.rec, 1, 4, f) < 4 && std::ferror(f)) {
+    dos_fclose(f);
+    return fail("Can't read %s: %s\n", prm_path.c_str());
+  }
+  if (dos_fseek(f, 0, SEEK_SET) != 0) {
+    dos_fclose(f);
+    return fail("Can't read %s: %s\n", prm_path.c_str());
+  }
+  switch (prm.u8(PRM_VERSION)) {
+    case PRM_VERSION_17:
+      return read_prm_v17(f, entry, &prm, heap_checkpoint) == 1 ? 1 : -1;
+    case PRM_VERSION_18:
+      return read_prm_v18(f, entry, &prm) == 1 ? 1 : -1;
+    default:
+      std::fprintf(stderr, "VERSION MISMATCH\r\nFound: %d   Required: %d", prm.u8(PRM_VERSION),
+                   int(REQUIRED_VERSION));
+      dos_fclose(f);
+      return -1;
+  }
+}
+
+// "<system path><name>", the path of an area name index.
+std::string index_path(const TallowContext& ctx, const char* name) {
+  return std::string(ctx.prm.str(PRM_SYSTEM_PATH)) + name;
+}
+
+// Opens an area name index into ctx->name_index; a failed open leaves it empty.
+void open_name_index(TallowContext* ctx, const char* name) {
+  ctx->name_index = cbopen(index_path(*ctx, name).c_str(), nullptr);
+}
+
+void close_name_index(TallowContext* ctx) {
+  if (ctx->name_index) cbclose(ctx->name_index);
+  ctx->name_index = nullptr;
+}
+
+// FILE AREAS and MESSAGE AREAS with the index library around them; the name
+// indexes exist only for version 18. 1, or -1 when an area file could not
+// be read: the indexes are closed either way.
+int write_area_sections(TallowContext* ctx, LanguageNamesCapitalised names) {
+  bool indexed = prm_version(*ctx) == PRM_VERSION_18;
+  progress(*ctx, "\nFile Area definitions...\n");
+  put_comment_line(*ctx);
+  if (indexed) {
+    cbinit(0, 0);
+    open_name_index(ctx, "NAME.FDX");
+  }
+  int result = write_file_areas(*ctx, names);
+  if (indexed) close_name_index(ctx);
+  if (result == 1) {
+    if (indexed) open_name_index(ctx, "NAME.MDX");
+    progress(*ctx, "\nMessage Area definitions...\n");
+    result = write_message_areas(*ctx, names);
+    if (indexed) close_name_index(ctx);
+  }
+  if (indexed) cbexit();
+  return result;
+}
+
+int run(TallowContext* ctx, int argc, char** argv, const char* help_from_bin) {
+  // The start-up heap check has no counterpart on this host.
+  std::fprintf(stderr, "Wrenboard. TALLOW, Version %s.\r\n\n", TALLOW_VERSION);
+  if (argc < 2) return show_help(argv[0], help_from_bin);
+  ctx->opt.show_progress = !stdout_is_char_device();
+
+  std::string file;
+  bool have_file = false;
+  if (scan_arguments(argc, argv, help_from_bin, &ctx->opt, &file, &have_file) != 1) return 1;
+  if (have_file && file.size() + std::strlen(".PRM") >= PRM_PATH_SIZE) {
+    std::fprintf(stderr, "File name too long (%s): at most %zu characters\n", file.c_str(),
+                 PRM_PATH_SIZE - 1 - std::strlen(".PRM"));
+    return 1;
+  }
+  if (load_parameters(ctx, have_file ? file + ".PRM" : std::string()) != 1) return 1;
+  const char* system_path = ctx->prm.str(PRM_SYSTEM_PATH);
+  bool areas = system_path && !ctx->opt.no_areas;
+  if (areas && prm_version(*ctx) == PRM_VERSION_18 && index_path(*ctx, "NAME.FDX").size() >= PRM_PATH_SIZE) {
+    std::fprintf(stderr, "PATH System too long for the index names (%s): at most %zu characters\n",
+                 system_path, PRM_PATH_SIZE - 1 - std::strlen("NAME.FDX"));
+    return 1;
+  }
+
+  if (ctx->opt.show_progress) std::fprintf(stderr, "\nPRM file[v%u]...\n", prm_version(*ctx));
+  std::fprintf(ctx->out, "%% Wrenboard. CTLfile v%u from PRMfile v%u prepared by Tallow, version %s\n%%\n",
+               REQUIRED_VERSION, prm_version(*ctx), TALLOW_VERSION);
+  if (ctx->opt.show_progress) write_ctl_stamp(*ctx);
+
+  LanguageNamesCapitalised names = write_system_sections(*ctx);
+  write_matrix_section(*ctx);
+  write_session_section(*ctx);
+
+  if (system_path) {
+    if (!ctx->opt.no_areas && write_area_sections(ctx, names) != 1) return 1;
+    if (!ctx->opt.no_menus) {
+      progress(*ctx, "\nMenu definitions...\n");
+      put_comment_line(*ctx);
+      write_menus(*ctx, names);
+    }
+  }
+  std::fputs("\n\n\n", ctx->out);
+  // Status 0 promises the control text was written completely.
+  if (std::fflush(ctx->out) != 0 || std::ferror(ctx->out)) {
+    std::fprintf(stderr, "Can't write control text: %s\n", std::strerror(errno ? errno : EIO));
+    return 1;
+  }
+  return 0;
+}
+
+}  // namespace
+
+int tallow_run(int argc, char** argv, FILE* out, const char* help_from_bin) {
+  TallowContext ctx;
+  ctx.out = out;
+  return run(&ctx, argc, argv, help_from_bin);
+}
