@@ -1,23 +1,35 @@
-// cbtcheck: checks an index file (NAME.FDX, NAME.MDX, NUMBER.FDX, user.ndx)
-// against every invariant of the index file format and prints its
-// statistics, or the first fault found with its block number.
+// cbtcheck: checks index files (NAME.FDX, NAME.MDX, NUMBER.FDX, user.ndx)
+// against every invariant of the index file format and prints their
+// statistics, or the first fault found with its block number; with --data,
+// also checks the index against the data file it indexes.
 //
-//   cbtcheck [-u | -l] [-k] [-z] index-file
+//   cbtcheck [-u | -l] [-k] [-z] [--data FILE] index-file...
 //
 // -u / -l: keys compare with letters folded to upper / lower case; without
 // either, user.ndx (the name NAMEDEX writes) is checked with upper case and
 // every other file with lower case. -k: no two entries may have equal keys.
 // -z: the free gap of every block must be zero.
 //
-// Exit status: 0 sound; 1 a fault; 2 not checked (the file cannot be read,
-// is no index file, or the command line is wrong).
+// Every file is opened for reading only, under a shared lock.
+// Exit status, the worst over all files: 0 sound (and in step); 1 a fault,
+// or out of step with the data file; 2 not checked (a file cannot be read,
+// is no index file, the report cannot be written, or the command line is
+// wrong).
+#include <getopt.h>
+
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <string>
+#include <vector>
 
 #include "CBT/cbcheck.h"
+#include "CBT/cbentries.h"
 #include "CBT/cbtree.h"
+#include "cbtcheck/data_check.h"
+#include "cbtcheck/read_locked.h"
 #include "cbtcheck/report.h"
-#include "platform/dos_path.h"
+#include "platform/dos_file.h"
 
 namespace {
 
@@ -26,71 +38,144 @@ constexpr int kExitFaulty = 1;
 constexpr int kExitNotChecked = 2;
 
 struct Request {
-  std::string file;
-  int fold = -1;  // CB_FOLD_UPPER / CB_FOLD_LOWER, -1 = by the file name
+  std::vector<std::string> files;
+  std::string data;  // "" = no data check
+  int fold = -1;     // CB_FOLD_UPPER / CB_FOLD_LOWER, -1 = by the file name
   TreeCheckOptions options;
 };
 
-int usage() {
-  std::fputs("usage: cbtcheck [-u | -l] [-k] [-z] index-file\n"
-             "  -u  keys folded to upper case (default for user.ndx)\n"
-             "  -l  keys folded to lower case (default for every other file)\n"
-             "  -k  no two entries may have equal keys\n"
-             "  -z  the free gap of every block must be zero\n",
-             stderr);
-  return kExitNotChecked;
-}
+constexpr const char* kUsage =
+    "usage: cbtcheck [-u | -l] [-k] [-z] [--data FILE] index-file...\n"
+    "  -u, --upper        keys folded to upper case (default for user.ndx)\n"
+    "  -l, --lower        keys folded to lower case (default for every other file)\n"
+    "  -k, --unique-keys  no two entries may have equal keys\n"
+    "  -z, --zero-gaps    the free gap of every block must be zero\n"
+    "  -d, --data FILE    check the index against the file it indexes: user.ndx\n"
+    "                     the user file, NUMBER.FDX and NAME.FDX SysFile.Dat,\n"
+    "                     NAME.MDX SysMsg.Dat\n"
+    "  -h, --help         this text\n"
+    "      --version      the version\n";
 
-// 1 with the request filled; -1 when the command line is wrong.
-int scan_arguments(int argc, char** argv, Request* req) {
+enum ScanResult { kScanRun, kScanHelp, kScanVersion, kScanWrong };
+
+ScanResult scan_arguments(int argc, char** argv, Request* req) {
+  static const option kLong[] = {
+      {"upper", no_argument, nullptr, 'u'},       {"lower", no_argument, nullptr, 'l'},
+      {"unique-keys", no_argument, nullptr, 'k'}, {"zero-gaps", no_argument, nullptr, 'z'},
+      {"data", required_argument, nullptr, 'd'},  {"help", no_argument, nullptr, 'h'},
+      {"version", no_argument, nullptr, 'V'},     {nullptr, 0, nullptr, 0},
+  };
   req->options.zero_gaps = false;
-  bool have_file = false;
-  for (int i = 1; i < argc; ++i) {
-    const std::string arg = argv[i];
-    if (arg.size() == 2 && arg[0] == '-') {
-      switch (arg[1]) {
-        case 'u': req->fold = CB_FOLD_UPPER; continue;
-        case 'l': req->fold = CB_FOLD_LOWER; continue;
-        case 'k': req->options.unique_keys = true; continue;
-        case 'z': req->options.zero_gaps = true; continue;
-        default: return -1;
-      }
+  int c;
+  while ((c = getopt_long(argc, argv, "ulkzd:h", kLong, nullptr)) != -1) {
+    switch (c) {
+      case 'u': req->fold = CB_FOLD_UPPER; break;
+      case 'l': req->fold = CB_FOLD_LOWER; break;
+      case 'k': req->options.unique_keys = true; break;
+      case 'z': req->options.zero_gaps = true; break;
+      case 'd': req->data = optarg; break;
+      case 'h': return kScanHelp;
+      case 'V': return kScanVersion;
+      default: return kScanWrong;
     }
-    if (have_file || arg.empty() || arg[0] == '-') return -1;
-    req->file = arg;
-    have_file = true;
   }
-  return have_file ? 1 : -1;
-}
-
-// The fold NAMEDEX's index needs (upper case) for user.ndx, else lower case.
-int fold_for(const std::string& file) {
-  std::string base = file.substr(dos_dir_part(file).size());
-  for (char& c : base)
-    if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
-  return base == "user.ndx" ? CB_FOLD_UPPER : CB_FOLD_LOWER;
+  for (int i = optind; i < argc; ++i) req->files.push_back(argv[i]);
+  return req->files.empty() ? kScanWrong : kScanRun;
 }
 
 int compare_keys(const uint8_t* a, int la, const uint8_t* b, int lb) { return cbkeycmp(a, la, b, lb); }
+
+// The index against req.data, after the tree check found it sound.
+int check_data(const Request& req, const std::string& file, const std::string& bytes, long entry_count) {
+  const DataKind kind = data_kind_for(file);
+  if (kind == kDataNone) {
+    report_error(file, "no data check for this index (user.ndx, NUMBER.FDX, NAME.FDX, NAME.MDX)");
+    return kExitNotChecked;
+  }
+  std::vector<IndexEntry> entries;
+  std::string why;
+  uint64_t stopped_at = 0;
+  if (index_entries_bytes(bytes, &entries, &why, &stopped_at) != 1) {  // not after a sound check
+    report_fault(file, why);
+    return kExitFaulty;
+  }
+  uint64_t size = 0;
+  FILE* data = open_locked(req.data, &size, &why);
+  if (!data) {
+    report_error(req.data, why);
+    return kExitNotChecked;
+  }
+  DataReport rep;
+  const int r = check_against_data(kind, entries, data, size, req.data, &rep, &why);
+  dos_fclose(data);
+  if (r != 1) {
+    report_error(req.data, why);
+    return kExitNotChecked;
+  }
+  const bool users = kind == kDataUsers;
+  report_data(file, req.data, entry_count, rep, users ? "records" : "areas",
+              users ? "rebuild it with namedex " + req.data + " in the directory of " + file : "");
+  return rep.faults.empty() ? kExitSound : kExitFaulty;
+}
+
+int check_one(const Request& req, const std::string& file) {
+  const int fold = req.fold >= 0 ? req.fold : (data_kind_for(file) == kDataUsers ? CB_FOLD_UPPER : CB_FOLD_LOWER);
+  cbkeyfold(fold);
+
+  std::string bytes, why;
+  const int read = read_locked(file, kTreeCheckFileLimit, &bytes, &why);
+  if (read < 0) {
+    report_error(file, why);
+    return kExitNotChecked;
+  }
+  if (read == 0) {
+    report_unreadable(file, why);
+    return kExitNotChecked;
+  }
+  TreeStats stats;
+  const std::string fault = check_tree_bytes(bytes, compare_keys, &stats, req.options);
+  if (!stats.control_ok) {
+    report_unreadable(file, fault);
+    return kExitNotChecked;
+  }
+  if (!fault.empty()) {
+    report_fault(file, fault);
+    return kExitFaulty;
+  }
+  report_sound(file, stats, fold == CB_FOLD_UPPER);
+  return req.data.empty() ? kExitSound : check_data(req, file, bytes, stats.entries);
+}
+
+// A report that did not reach its file is no report: status 2.
+int finish(int status) {
+  if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+    std::fprintf(stderr, "cbtcheck: standard output: %s\n", std::strerror(errno ? errno : EIO));
+    return kExitNotChecked;
+  }
+  return status;
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
   Request req;
-  if (scan_arguments(argc, argv, &req) != 1) return usage();
-  const int fold = req.fold >= 0 ? req.fold : fold_for(req.file);
-  cbkeyfold(fold);
-
-  TreeStats stats;
-  const std::string fault = check_tree_file(req.file, compare_keys, &stats, req.options);
-  if (!stats.control_ok) {
-    report_unreadable(req.file, fault);
-    return kExitNotChecked;
+  switch (scan_arguments(argc, argv, &req)) {
+    case kScanHelp:
+      std::fputs(kUsage, stdout);
+      return finish(kExitSound);
+    case kScanVersion:
+      std::printf("cbtcheck (wrenutil) %s\n", WREN_VERSION);
+      return finish(kExitSound);
+    case kScanWrong:
+      std::fputs(kUsage, stderr);
+      return kExitNotChecked;
+    case kScanRun:
+      break;
   }
-  if (!fault.empty()) {
-    report_fault(req.file, fault);
-    return kExitFaulty;
+  int worst = kExitSound;
+  for (const std::string& file : req.files) {
+    const int status = check_one(req, file);
+    if (status > worst) worst = status;
   }
-  report_sound(req.file, stats, fold == CB_FOLD_UPPER);
-  return kExitSound;
+  return finish(worst);
 }

@@ -24,3 +24,24 @@ void report_fault(const std::string& name, const std::string& fault) {
 void report_unreadable(const std::string& name, const std::string& why) {
   std::printf("%s: not checked: %s\n", name.c_str(), why.c_str());
 }
+
+void report_data(const std::string& index, const std::string& data, long entries, const DataReport& report,
+                 const char* record_word, const std::string& repair) {
+  const size_t faults = report.faults.size();
+  if (faults == 0) {
+    std::printf("%s: in step with %s (%ld entries, %ld %s)\n", index.c_str(), data.c_str(), entries,
+                report.records, record_word);
+  } else {
+    std::printf("%s: out of step with %s (%zu fault%s)\n", index.c_str(), data.c_str(), faults,
+                faults == 1 ? "" : "s");
+    for (size_t i = 0; i < faults && i < kFaultsShown; ++i) std::printf("  %s\n", report.faults[i].c_str());
+    if (faults > kFaultsShown) std::printf("  and %zu more\n", faults - kFaultsShown);
+  }
+  for (const std::string& name : report.further) std::printf("  %s\n", name.c_str());
+  if (faults > 0 && !repair.empty()) std::printf("  repair: %s\n", repair.c_str());
+}
+
+void report_error(const std::string& what, const std::string& why) {
+  std::fflush(stdout);  // keeps the order of the two streams on one terminal
+  std::fprintf(stderr, "cbtcheck: %s: %s\n", what.c_str(), why.c_str());
+}

@@ -1,13 +1,27 @@
-// What cbtcheck prints: the statistics of a sound index, or its first fault.
+// What cbtcheck prints: the statistics of a sound index, or its first fault,
+// and how the index stands against its data file.
 #pragma once
 
 #include <string>
 
 #include "CBT/cbcheck.h"
+#include "cbtcheck/data_check.h"
 
 // "<name>: sound" and one line per statistic, on standard output.
 void report_sound(const std::string& name, const TreeStats& stats, bool upper_fold);
 // "<name>: <fault>" on standard output.
 void report_fault(const std::string& name, const std::string& fault);
-// "<name>: not an index file: <why>" (or "cannot read") on standard output.
+// "<name>: not checked: <why>" on standard output: the file is no index.
 void report_unreadable(const std::string& name, const std::string& why);
+
+// At most this many faults are shown; the rest are counted.
+constexpr size_t kFaultsShown = 5;
+
+// "<index>: in step with <data> (...)" or "<index>: out of step with <data>
+// (N faults)" and the first faults, then the further names of areas, then
+// `repair` (what to run) when out of step and it is not empty.
+void report_data(const std::string& index, const std::string& data, long entries, const DataReport& report,
+                 const char* record_word, const std::string& repair);
+
+// "cbtcheck: <what>: <why>" on standard error.
+void report_error(const std::string& what, const std::string& why);

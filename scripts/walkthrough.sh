@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # A sysop's maintenance run on a copy of the sample board: USERFIX, MARKSEED,
 # NAMEDEX, DELVE and TALLOW in the order they are run after an upgrade, then
-# cbtcheck on the indexes. After each step it lists the files the program
-# wrote, changed or removed, with their sizes.
+# cbtcheck --data on the four indexes against the files they index. After
+# each step it lists the files the program wrote, changed or removed, with
+# their sizes.
 #
 #   scripts/walkthrough.sh [DIR]
 #
@@ -16,7 +17,7 @@ build=${BUILD_DIR:-build}
 case $build in /*) ;; *) build=$src/$build ;; esac
 
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$build" -j"$(nproc)" --target tallow namedex delve userfix markseed cbtcheck make_board >/dev/null
+cmake --build "$build" -j"$(nproc)" --target tallow namedex delve userfix markseed cbtcheck wrendump make_board >/dev/null
 bin=$build/bin
 
 board=${1:-$(mktemp -d "${TMPDIR:-/tmp}/wren-walk-XXXXXX")}
@@ -93,11 +94,13 @@ step "TALLOW converts the version-17 parameter file of the board before the upgr
   . 'tallow OLD > OLD.CTL'
 
 echo
-echo "== cbtcheck: the board's indexes"
-for index in SYS/NAME.FDX SYS/NAME.MDX SYS/NUMBER.FDX SYS/user.ndx; do
+echo "== cbtcheck --data: each index of the board against the file it indexes"
+for pair in USER.DAT:user.ndx SysFile.Dat:NUMBER.FDX SysFile.Dat:NAME.FDX SysMsg.Dat:NAME.MDX; do
   status=0
-  out=$(cd "$board" && "$bin/cbtcheck" "$index") || status=$?
-  printf '   %s (exit status %d)\n' "$(printf '%s\n' "$out" | head -n 1)" "$status"
+  echo "   \$ cd SYS && cbtcheck --data ${pair%%:*} ${pair#*:}"
+  out=$(cd "$board/SYS" && "$bin/cbtcheck" --data "${pair%%:*}" "${pair#*:}") || status=$?
+  printf '%s\n' "$out" | grep -E ': (in step|out of step|not checked|block )' | sed 's/^/    | /'
+  echo "   exit status $status"
 done
 echo
 echo "The board copy stays in $board"

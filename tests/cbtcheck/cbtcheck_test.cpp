@@ -262,32 +262,100 @@ TEST(Cbtcheck, FilesThatAreNoIndexAreNotChecked) {
       {"small.ndx", "small.ndx: not checked: block 0: block size 32 below 33\n"},
       {"text.ndx", "text.ndx: not checked: block 0: file shorter than a control record\n"},
       {"empty.ndx", "empty.ndx: not checked: block 0: file shorter than a control record\n"},
-      {"missing.ndx", "missing.ndx: not checked: cannot read missing.ndx\n"},
-      {"dir.ndx", "dir.ndx: not checked: cannot read dir.ndx\n"},
+      // Files that cannot be read: the reason on standard error.
+      {"missing.ndx", "cbtcheck: missing.ndx: No such file or directory\n"},
+      {"dir.ndx", "cbtcheck: dir.ndx: Is a directory\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     RunResult r = check(d, {c.name});
     EXPECT_EQ(r.status, 2);
+    const bool system_error = c.out.rfind("cbtcheck: ", 0) == 0;
+    EXPECT_EQ(r.out, system_error ? "" : c.out);
+    EXPECT_EQ(r.err, system_error ? c.out : "");
+  }
+}
+
+const std::string kUsage =
+    "usage: cbtcheck [-u | -l] [-k] [-z] [--data FILE] index-file...\n"
+    "  -u, --upper        keys folded to upper case (default for user.ndx)\n"
+    "  -l, --lower        keys folded to lower case (default for every other file)\n"
+    "  -k, --unique-keys  no two entries may have equal keys\n"
+    "  -z, --zero-gaps    the free gap of every block must be zero\n"
+    "  -d, --data FILE    check the index against the file it indexes: user.ndx\n"
+    "                     the user file, NUMBER.FDX and NAME.FDX SysFile.Dat,\n"
+    "                     NAME.MDX SysMsg.Dat\n"
+    "  -h, --help         this text\n"
+    "      --version      the version\n";
+
+TEST(Cbtcheck, WrongCommandLinesGiveTheUsage) {
+  TempDir d;
+  struct Case {
+    std::vector<std::string> args;
+    std::string err;  // getopt's own word before the usage
+  } cases[] = {
+      {{}, ""},
+      {{"-u"}, ""},
+      {{"-x", "a.ndx"}, "invalid option -- 'x'\n"},
+      {{"--fold", "a.ndx"}, "unrecognized option '--fold'\n"},
+      {{"a.ndx", "--data"}, "option '--data' requires an argument\n"},
+  };
+  for (const Case& c : cases) {
+    RunResult r = check(d, c.args);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, (c.err.empty() ? "" : std::string(PROGRAM_CBTCHECK) + ": " + c.err) + kUsage);
+  }
+}
+
+TEST(Cbtcheck, HelpAndVersionOnStandardOutput) {
+  TempDir d;
+  for (const char* opt : {"-h", "--help"}) {
+    RunResult r = check(d, {opt, "ignored.ndx"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, kUsage);
+    EXPECT_EQ(r.err, "");
+  }
+  RunResult v = check(d, {"--version"});
+  EXPECT_EQ(v.status, 0);
+  EXPECT_EQ(v.out, "cbtcheck (wrenutil) 2.37\n");
+}
+
+// Combined short options, "--" before a name that starts with "-", several
+// files in one run with the worst status of them.
+TEST(Cbtcheck, SeveralFilesAndCombinedOptions) {
+  TempDir d;
+  write_index(d / "dups.idx", CB_FOLD_LOWER, 512, {{"same", 1}, {"SAME", 2}}, 1);
+  write_index(d / "-one.ndx", CB_FOLD_LOWER, 512, {{"one", 1}});
+  write_file(d / "text.ndx", "no index here\n");
+  const std::string one = sound_lines("-one.ndx", 512, 1, 1, 1, 1, "5.3%", 0, "lower case");
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+    std::string out;
+  } cases[] = {
+      {{"-kz", "--", "-one.ndx"}, 0, one},
+      {{"-kz", "--", "-one.ndx", "dups.idx"}, 1, one + "dups.idx: block 1: entry 1 repeats a key\n"},
+      {{"-k", "dups.idx", "text.ndx", "--", "-one.ndx"}, 2,
+       "dups.idx: block 1: entry 1 repeats a key\n"
+       "text.ndx: not checked: block 0: file shorter than a control record\n" + one},
+  };
+  for (const Case& c : cases) {
+    RunResult r = check(d, c.args);
+    EXPECT_EQ(r.status, c.status);
     EXPECT_EQ(r.out, c.out);
   }
 }
 
-TEST(Cbtcheck, WrongCommandLinesGiveTheUsage) {
+// A report that cannot be written is a failure, said on standard error.
+TEST(Cbtcheck, AReportThatCannotBeWrittenFails) {
   TempDir d;
-  const std::string usage =
-      "usage: cbtcheck [-u | -l] [-k] [-z] index-file\n"
-      "  -u  keys folded to upper case (default for user.ndx)\n"
-      "  -l  keys folded to lower case (default for every other file)\n"
-      "  -k  no two entries may have equal keys\n"
-      "  -z  the free gap of every block must be zero\n";
-  const std::vector<std::vector<std::string>> lines = {{}, {"-u"}, {"-x", "a.ndx"}, {"a.ndx", "b.ndx"}, {"-uk", "a"}};
-  for (const auto& args : lines) {
-    RunResult r = check(d, args);
-    EXPECT_EQ(r.status, 2);
-    EXPECT_EQ(r.out, "");
-    EXPECT_EQ(r.err, usage);
-  }
+  write_index(d / "NUMBER.FDX", CB_FOLD_LOWER, 512, {{"00001", 0}});
+  RunOptions o;
+  o.cwd = d.path();
+  RunResult r = run_program("/bin/sh", {"-c", std::string("\"") + PROGRAM_CBTCHECK + "\" NUMBER.FDX >/dev/full"}, o);
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.err, "cbtcheck: standard output: No space left on device\n");
 }
 
 }  // namespace

@@ -16,7 +16,7 @@
 
 namespace {
 
-const std::vector<std::string> kPrograms = {"tallow", "namedex", "delve", "userfix", "markseed", "cbtcheck"};
+const std::vector<std::string> kPrograms = {"tallow", "namedex", "delve", "userfix", "markseed", "cbtcheck", "wrendump"};
 
 // Installs the build under a fresh prefix.
 class Installed : public ::testing::Test {
@@ -92,6 +92,11 @@ TEST_F(Installed, EveryProgramRunsFromTheInstalledTree) {
        "  leaf fill        10.2%\n"
        "  released blocks  0\n"
        "  key fold         upper case\n", ""},
+      {"cbtcheck: the index in step with the user file", "cbtcheck", {"--data", "USER.DAT", "user.ndx"}, 0,
+       "user.ndx: sound\n", "", false, true},
+      {"wrendump: the user file", "wrendump", {"USER.DAT"}, 0,
+       "{\"file\":\"USER.DAT\",\"type\":\"_usr\",\"offset\":0,\"record\":0,\"form\":\"current\",\"name\":\"Ada Quill\"",
+       "", false, true},
       {"cbtcheck: no index", "cbtcheck", {"junk.ndx"}, 2,
        "junk.ndx: not checked: block 0: file shorter than a control record\n", ""},
       {"markseed: usage", "markseed", {}, 1, "\n\nMARKSEED.EXE creates the Wren 1.20 LREAD.DAT files", "", false,

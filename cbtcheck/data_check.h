@@ -1,0 +1,38 @@
+// The cross-check of an index against the data file it indexes, as the
+// board's programs read them:
+//   user.ndx    the user file: every entry's item is the offset of a record
+//               whose key, formed as NAMEDEX forms it, is the entry's key;
+//               every record NAMEDEX would index is there once, and a record
+//               it refuses (its key repeats an earlier record's) is not.
+//   NUMBER.FDX  SysFile.Dat: each key is the "%05d" number of the _farea
+//               record at the entry's offset; every file area is there.
+//   NAME.FDX    SysFile.Dat, NAME.MDX SysMsg.Dat: every item is the
+//               record_id of an area, and every area's own name is a key
+//               carrying its record_id; other names of an area are listed,
+//               not faults; NAME.MDX may hold the key "$MATRIX$".
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "CBT/cbentries.h"
+
+enum DataKind : int { kDataNone, kDataUsers, kDataAreaNumbers, kDataFileNames, kDataMessageNames };
+
+// What an index of that name indexes (letter case does not count).
+DataKind data_kind_for(const std::string& index_path);
+
+struct DataReport {
+  long records = 0;                  // user records or areas read
+  std::vector<std::string> faults;   // in the order found
+  std::vector<std::string> further;  // further names of areas (NAME.FDX, NAME.MDX)
+};
+
+// Reads the data file from its start and compares it with the entries (in
+// key order). `data_name` names the file in the fault texts. 1 when compared
+// (faults or not); -1 when reading the data file failed, with *why.
+int check_against_data(DataKind kind, const std::vector<IndexEntry>& entries, FILE* data,
+                       uint64_t data_size, const std::string& data_name, DataReport* report,
+                       std::string* why);

@@ -1,0 +1,71 @@
+#include "cbtcheck/read_locked.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "platform/dos_file.h"
+
+namespace {
+
+// A shared lock on the whole file: 0, or -1 with errno.
+int lock_shared(int fd) {
+  struct flock lk {};
+  lk.l_type = F_RDLCK;
+  lk.l_whence = SEEK_SET;
+#ifdef F_OFD_SETLK
+  if (fcntl(fd, F_OFD_SETLK, &lk) == 0) return 0;
+  if (errno != EINVAL) return -1;
+  lk = {};
+  lk.l_type = F_RDLCK;
+  lk.l_whence = SEEK_SET;
+#endif
+  return fcntl(fd, F_SETLK, &lk);
+}
+
+FILE* refuse(FILE* f, std::string* why, const std::string& text) {
+  if (f) dos_fclose(f);
+  *why = text;
+  return nullptr;
+}
+
+}  // namespace
+
+FILE* open_locked(const std::string& dos_path, uint64_t* size, std::string* why) {
+  FILE* f = dos_fopen(dos_path, "rb");
+  if (!f) return refuse(nullptr, why, std::strerror(errno));
+  struct stat st {};
+  if (fstat(fileno(f), &st) != 0) return refuse(f, why, std::strerror(errno));
+  if (S_ISDIR(st.st_mode)) return refuse(f, why, std::strerror(EISDIR));
+  if (lock_shared(fileno(f)) != 0) {
+    if (errno == EAGAIN || errno == EACCES) return refuse(f, why, "a program is writing it (locked)");
+    // Locks that the file system does not keep (EINVAL, ENOLCK) stop nothing.
+    if (errno != EINVAL && errno != ENOLCK) return refuse(f, why, std::strerror(errno));
+  }
+  *size = uint64_t(st.st_size);
+  return f;
+}
+
+int read_locked(const std::string& dos_path, size_t limit, std::string* bytes, std::string* why) {
+  uint64_t size = 0;
+  FILE* f = open_locked(dos_path, &size, why);
+  if (!f) return -1;
+  if (size > limit) {
+    dos_fclose(f);
+    *why = "larger than " + std::to_string(limit >> 20) + " MiB";
+    return 0;
+  }
+  bytes->assign(size_t(size), '\0');
+  errno = 0;
+  const size_t got = size ? dos_fread(&(*bytes)[0], 1, size_t(size), f) : 0;
+  const bool failed = got != size_t(size);
+  const int err = errno;
+  dos_fclose(f);
+  if (failed) {
+    *why = err ? std::strerror(err) : "the file ended before its size";
+    return -1;
+  }
+  return 1;
+}

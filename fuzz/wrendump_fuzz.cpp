@@ -1,0 +1,42 @@
+// wrendump's readers: one file of a kind chosen by the first byte, dumped as
+// JSON Lines (to /dev/null). Input: u8 kind, then the file's bytes.
+#include <algorithm>
+#include <string>
+
+#include "fuzz/support/fuzz_util.h"
+#include "wrendump/dump.h"
+
+namespace {
+
+struct Named {
+  DumpKind kind;
+  const char* name;
+};
+constexpr Named kFiles[] = {
+    {kKindPrm, "BBS.PRM"},         {kKindSysFile, "SysFile.Dat"}, {kKindSysMsg, "SysMsg.Dat"},
+    {kKindSystem, "SYSTEM01.DAT"}, {kKindUser, "USER.DAT"},       {kKindFileDb, "filesbbs.dat"},
+    {kKindMenu, "ENGLISH.MNU"},    {kKindIndex, "NAME.FDX"},
+};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size < 1) return 0;
+  static bool quiet = (fuzz::quiet_stdout(), true);
+  (void)quiet;
+  const Named& file = kFiles[data[0] % (sizeof kFiles / sizeof kFiles[0])];
+  const std::string& dir = fuzz::scratch_dir();
+  fuzz::clear_dir(dir);
+  // The file database is two files: the input split at its second byte.
+  if (file.kind == kKindFileDb) {
+    if (size < 2) return 0;
+    const size_t adx = std::min(size - 2, size_t(data[1] % 8) * 18);
+    fuzz::write_host_file(dir + "/filesbbs.adx", data + 2, adx);
+    fuzz::write_host_file(dir + "/filesbbs.dat", data + 2 + adx, size - 2 - adx);
+  } else {
+    fuzz::write_host_file(dir + "/" + file.name, data + 1, size - 1);
+  }
+  (void)dump_file(file.kind, dir + "/" + file.name);
+  std::fflush(stdout);
+  return 0;
+}

@@ -1,0 +1,308 @@
+// wrendump: each kind of board file, written by the test builders, dumped
+// and read back field by field; passwords hidden; broken input giving what
+// can be read and one error object; the kind by name or by --type.
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "formats/prm.h"
+#include "tests/support/area_builder.h"
+#include "tests/support/filedb_builder.h"
+#include "tests/support/files.h"
+#include "tests/support/index_image.h"
+#include "tests/support/menu_builder.h"
+#include "tests/support/prm_builder.h"
+#include "tests/support/run.h"
+#include "tests/support/user_builder.h"
+
+namespace {
+
+using Json = nlohmann::json;
+
+struct Dump {
+  int status = -1;
+  std::vector<Json> lines;
+  std::string err;
+};
+
+Dump dump(const TempDir& dir, const std::vector<std::string>& args) {
+  RunOptions o;
+  o.cwd = dir.path();
+  RunResult r = run_program(PROGRAM_WRENDUMP, args, o);
+  Dump d{r.status, {}, r.err};
+  std::istringstream in(r.out);
+  for (std::string line; std::getline(in, line);) d.lines.push_back(Json::parse(line));
+  return d;
+}
+
+TEST(Wrendump, FileAreasFieldByField) {
+  TempDir d;
+  FareaBuilder a("Uploads", 1, 1001), b("Utilities", 2, 1002);
+  a.set8(kFareaAccessPriv, 0x10).set32(kFareaSection, 0x20).text(kFtTitle, "New uploads");
+  a.text(kFtDownloadPath, "C:\\FILES\\A1\\").text(kFtApplication, std::string(300, 'x'));
+  b.set16(kFareaUploadArea, 7).text(kFtHelp, "\x82t\xE1");  // CP437: e-acute, t, sharp s
+  const std::string first = a.bytes();
+  write_file(d / "SysFile.Dat", first + b.bytes());
+  Dump r = dump(d, {"SysFile.Dat"});
+  EXPECT_EQ(r.status, 0);
+  ASSERT_EQ(r.lines.size(), 2u);
+  const Json& x = r.lines[0];
+  EXPECT_EQ(x["type"], "_farea");
+  EXPECT_EQ(x["offset"], 0);
+  EXPECT_EQ(x["record"], 0);
+  EXPECT_EQ(x["name"], "Uploads");
+  EXPECT_EQ(x["number"], 1);
+  EXPECT_EQ(x["record_id"], 1001);
+  EXPECT_EQ(x["access_priv"], 0x10);
+  EXPECT_EQ(x["section"], 0x20);
+  EXPECT_EQ(x["title"], "New uploads");
+  EXPECT_EQ(x["title_len"], 11);
+  EXPECT_EQ(x["download_path"], "C:\\FILES\\A1\\");
+  EXPECT_EQ(x["application"], std::string(300, 'x'));
+  EXPECT_EQ(x["application_len"], 300);
+  EXPECT_EQ(x["unused_106"], std::string(40, '0'));
+  const Json& y = r.lines[1];
+  EXPECT_EQ(y["offset"], first.size());
+  EXPECT_EQ(y["record"], 1);
+  EXPECT_EQ(y["upload_area"], 7);
+  EXPECT_EQ(y["help"], "\xC3\xA9t\xC3\x9F");
+  EXPECT_EQ(y["title"], "");
+}
+
+TEST(Wrendump, MessageAreasWithTheirScanList) {
+  TempDir d;
+  MareaBuilder m("Sysop echo", 3, 2003);
+  m.echo_tag("SYSOPS").address(1, 120, 45, 0).text(kMtPath, "C:\\MSG\\SYSOP\\").text(kMtOrigin, "The Cellar");
+  m.scan = {{120, 1}, {-2, 300}};
+  write_file(d / "SYSMSG.DAT", m.bytes());
+  Dump r = dump(d, {"SYSMSG.DAT"});
+  EXPECT_EQ(r.status, 0);
+  ASSERT_EQ(r.lines.size(), 1u);
+  const Json& x = r.lines[0];
+  EXPECT_EQ(x["type"], "_marea");
+  EXPECT_EQ(x["name"], "Sysop echo");
+  EXPECT_EQ(x["echo_tag"], "SYSOPS");
+  EXPECT_EQ(x["number"], 3);
+  EXPECT_EQ(x["record_id"], 2003);
+  EXPECT_EQ(x["area_address"], "1:120/45.0");
+  EXPECT_EQ(x["path"], "C:\\MSG\\SYSOP\\");
+  EXPECT_EQ(x["origin"], "The Cellar");
+  EXPECT_EQ(x["scan_count"], 2);
+  EXPECT_EQ(x["scan"], Json::parse(R"([{"net":120,"node":1},{"net":-2,"node":300}])"));
+  EXPECT_EQ(x["record_length"], m.bytes().size());
+}
+
+TEST(Wrendump, OldAreaFile) {
+  TempDir d;
+  OareaBuilder o;
+  o.set16(kOareaMenu, 5).text(kOareaFileTitle, kOareaFileTitleSize, "Old files");
+  o.text(kOareaMsgPath, kOareaMsgPathSize, "C:\\MSG\\1\\").set32(kOareaMsgEditLock, 9);
+  write_file(d / "SYSTEM1F.DAT", o.bytes());
+  Dump r = dump(d, {"SYSTEM1F.DAT"});
+  EXPECT_EQ(r.status, 0);
+  ASSERT_EQ(r.lines.size(), 1u);
+  EXPECT_EQ(r.lines[0]["type"], "_oarea");
+  EXPECT_EQ(r.lines[0]["menu"], 5);
+  EXPECT_EQ(r.lines[0]["file_title"], "Old files");
+  EXPECT_EQ(r.lines[0]["msg_path"], "C:\\MSG\\1\\");
+  EXPECT_EQ(r.lines[0]["msg_edit_lock"], 9);
+  EXPECT_EQ(r.lines[0]["download_path"], "");
+}
+
+TEST(Wrendump, UsersOfBothFormsWithoutPasswords) {
+  TempDir d;
+  UserBuilder old_form("Ada Quill"), current("Bob Stone");
+  old_form.text(kUsrPwd, kUsrPwdSize, "secret").lastread(3, 77).set16(kUsrTimes, 12);
+  current.text(kUsrPwd, kUsrPwdSize, "\x90\x91zz").wren_marker().set32(kUsrCallerId, 4242);
+  current.text(kUsrAddress, kUsrAddressSize, "1 Mill Lane").set16(kUsrMyFileSection + 2, 9);
+  const std::string file = user_file_bytes({old_form, current});
+  write_file(d / "USER.DAT", file);
+  Dump r = dump(d, {"USER.DAT"});
+  EXPECT_EQ(r.status, 0);
+  ASSERT_EQ(r.lines.size(), 2u);
+  const Json& a = r.lines[0];
+  EXPECT_EQ(a["form"], "previous");
+  EXPECT_EQ(a["name"], "Ada Quill");
+  EXPECT_EQ(a["password"], "(hidden)");
+  EXPECT_EQ(a["times"], 12);
+  EXPECT_EQ(a["lastread"].size(), 256u);
+  EXPECT_EQ(a["lastread"][3], 77);
+  EXPECT_FALSE(a.contains("address"));
+  const Json& b = r.lines[1];
+  EXPECT_EQ(b["offset"], 1024);
+  EXPECT_EQ(b["form"], "current");
+  EXPECT_EQ(b["caller_id"], 4242);
+  EXPECT_EQ(b["address"], "1 Mill Lane");
+  EXPECT_EQ(b["my_file_section"][1], 9);
+  EXPECT_EQ(b["wren_id"], "5752454e");
+  EXPECT_FALSE(b.contains("lastread"));
+  for (const Json& line : r.lines) {
+    const std::string text = line.dump();
+    EXPECT_EQ(text.find("secret"), std::string::npos);
+    EXPECT_EQ(text.find("736563726574"), std::string::npos);  // not as hex either
+  }
+}
+
+TEST(Wrendump, FileDatabaseInWalkOrder) {
+  TempDir d;
+  FileDbBuilder db;
+  const uint32_t a1 = db.add(FdbEntryBuilder(1, "A1.ZIP", 0x01).description("first"));
+  db.add(FdbEntryBuilder(2, "B1.ZIP", 0x01));
+  const uint32_t a9 = db.add(FdbEntryBuilder(1, "A9.ZIP", 0x01).description("later").extra_text("x"));
+  db.link(a1, a9);
+  db.area(1, a1);
+  db.write(d.path());
+  Dump r = dump(d, {"filesbbs.adx"});
+  EXPECT_EQ(r.status, 0);
+  ASSERT_EQ(r.lines.size(), 3u);
+  EXPECT_EQ(r.lines[0]["type"], "_fdb_area");
+  EXPECT_EQ(r.lines[0]["area"], 1);
+  EXPECT_EQ(r.lines[0]["first_entry"], a1);
+  EXPECT_EQ(r.lines[1]["file_name"], "A1.ZIP");
+  EXPECT_EQ(r.lines[1]["description"], "first");
+  EXPECT_EQ(r.lines[1]["next_entry"], a9);
+  EXPECT_EQ(r.lines[2]["offset"], a9);
+  EXPECT_EQ(r.lines[2]["file_name"], "A9.ZIP");
+  EXPECT_EQ(r.lines[2]["extra_text"], "x");
+}
+
+TEST(Wrendump, MenusOfBothLayouts) {
+  TempDir d;
+  MenuItemSpec item;
+  item.prompt = "Messages";
+  item.command = 0x10F4;
+  item.lock = 3;
+  MenuItemSpec door;
+  door.prompt = "Door";
+  door.argument = "DOOR.BAT";
+  write_file(d / "ENGLISH.MNU", build_menu_file({{std::string("Main"), {item, door}}}));
+  write_file(d / "OLD.MNU", build_old_menu_file({{std::nullopt, {item}}}));
+  for (const char* name : {"ENGLISH.MNU", "OLD.MNU"}) {
+    SCOPED_TRACE(name);
+    const bool old = std::string(name) == "OLD.MNU";
+    Dump r = dump(d, {name});
+    EXPECT_EQ(r.status, 0);
+    ASSERT_EQ(r.lines.size(), size_t(old ? 1 + 9 + 1 : 1 + 15 + 2));
+    EXPECT_EQ(r.lines[0]["layout"], old ? "old" : "current");
+    EXPECT_EQ(r.lines[1]["count"], old ? 1 : 2);
+    if (!old) {
+      EXPECT_EQ(r.lines[1]["title"], "Main");
+    }
+    const Json& it = r.lines[2];
+    EXPECT_EQ(it["type"], "menu_item");
+    EXPECT_EQ(it["prompt"], "Messages");
+    EXPECT_EQ(it["command"], 0x10F4);
+    EXPECT_EQ(it["lock"], 3);
+    EXPECT_EQ(it["priv"], 0x50);
+    EXPECT_TRUE(it["argument"].is_null());
+    if (!old) {
+      EXPECT_EQ(r.lines[3]["argument"], "DOOR.BAT");
+    }
+  }
+}
+
+TEST(Wrendump, IndexEntriesInKeyOrder) {
+  TempDir d;
+  write_file(d / "NUMBER.FDX", area_index_bytes({{"00002", 186}, {"00001", 0}, {"00003", 399}}, 2));
+  Dump r = dump(d, {"NUMBER.FDX"});
+  EXPECT_EQ(r.status, 0);
+  ASSERT_EQ(r.lines.size(), 4u);
+  EXPECT_EQ(r.lines[0]["type"], "control_record");
+  EXPECT_EQ(r.lines[0]["blksize"], 512);
+  const char* keys[] = {"00001", "00002", "00003"};
+  const int items[] = {0, 186, 399};
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(r.lines[1 + i]["key"], keys[i]);
+    EXPECT_EQ(r.lines[1 + i]["item"], items[i]);
+    EXPECT_EQ(r.lines[1 + i]["entry"], i);
+  }
+}
+
+TEST(Wrendump, ParameterFilesOfBothVersions) {
+  TempDir d;
+  PrmBuilder v18(18);
+  v18.address(PRM_ADDRESS, 1, 120, 45, 0).u16(PRM_MAX_BAUD, 19200).str(PRM_SYSTEM_PATH, "C:\\SYS\\");
+  v18.str(PRM_LANGUAGE + 2, "FRENCH");
+  PrmBuilder v17(17);
+  v17.u16(PRM_MAX_BAUD, 2400).str(PRM17_INIT_STRING + 2 * 5, "C:\\OLD\\");
+  write_file(d / "BBS.PRM", v18.bytes());
+  write_file(d / "OLD.PRM", v17.bytes());
+  Dump r = dump(d, {"BBS.PRM", "OLD.PRM"});
+  EXPECT_EQ(r.status, 0);
+  ASSERT_EQ(r.lines.size(), 2u);
+  EXPECT_EQ(r.lines[0]["version"], 18);
+  EXPECT_EQ(r.lines[0]["address"][0], "1:120/45.0");
+  EXPECT_EQ(r.lines[0]["max_baud"], 19200);
+  EXPECT_EQ(r.lines[0]["system_path"], "C:\\SYS\\");
+  EXPECT_EQ(r.lines[0]["language"][1], "FRENCH");
+  EXPECT_TRUE(r.lines[0]["language"][0].is_null());
+  EXPECT_EQ(r.lines[1]["version"], 17);
+  EXPECT_EQ(r.lines[1]["max_baud"], 2400);
+  EXPECT_EQ(r.lines[1]["system_path"], "C:\\OLD\\");
+}
+
+// Broken files: what could be read, then one error object at the offset
+// where reading stopped; exit 1.
+TEST(Wrendump, BrokenInputStopsWithAnErrorObject) {
+  const std::string area = FareaBuilder("Uploads", 1, 1001).text(kFtTitle, "New uploads").bytes();
+  const std::string user = user_file_bytes(std::vector<std::string>{"Ada Quill"});
+  std::string index = area_index_bytes({{"00001", 0}});
+  image_put32(&index, 10, 7);  // first_leaf past the end
+  image_fix_parity(&index);
+  struct Case {
+    const char* name;
+    std::string bytes;
+    size_t records;
+    uint64_t offset;
+    std::string error;
+  } cases[] = {
+      {"SysFile.Dat", area + area.substr(0, 100), 1, area.size(), "100 bytes, fewer than a fixed part of 126"},
+      {"SysFile.Dat", area.substr(0, area.size() - 3), 1, area.size() - 3,
+       "the file ends inside the record's trailing texts"},
+      {"USER.DAT", user + "abc", 1, 1024, "3 bytes, fewer than a record of 1024"},
+      {"SYSTEM01.DAT", std::string(100, 'x'), 0, 0, "fewer than the 512 bytes of a record"},
+      {"NAME.FDX", index, 1, 7 * 512, "leaf 7 outside the file"},
+      {"BBS.PRM", std::string(1, '\x13'), 0, 0, "version byte 19, neither 17 nor 18"},
+      {"ENGLISH.MNU", std::string("\x06\x00\x01\x00\xF0\x00\x05\x00", 8) + std::string(86, '\0'), 2, 240,
+       "item 0 of menu 0 runs past the end of the file"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name + std::string(" ") + c.error);
+    TempDir d;
+    write_file(d / c.name, c.bytes);
+    Dump r = dump(d, {c.name});
+    EXPECT_EQ(r.status, 1);
+    ASSERT_EQ(r.lines.size(), c.records + 1);
+    const Json& e = r.lines.back();
+    EXPECT_EQ(e["type"], "error");
+    EXPECT_EQ(e["offset"], c.offset);
+    EXPECT_EQ(e["error"], c.error);
+  }
+}
+
+TEST(Wrendump, TheKindByNameOrType) {
+  TempDir d;
+  write_file(d / "areas.bin", FareaBuilder("Uploads", 1, 1001).bytes());
+  Dump named = dump(d, {"areas.bin"});
+  EXPECT_EQ(named.status, 2);
+  EXPECT_EQ(named.err, "wrendump: areas.bin: cannot tell the kind of file from its name; give --type\n");
+  Dump typed = dump(d, {"--type", "sysfile", "areas.bin"});
+  EXPECT_EQ(typed.status, 0);
+  ASSERT_EQ(typed.lines.size(), 1u);
+  EXPECT_EQ(typed.lines[0]["name"], "Uploads");
+  Dump missing = dump(d, {"-t", "user", "missing.dat"});
+  EXPECT_EQ(missing.status, 2);
+  EXPECT_EQ(missing.err, "wrendump: missing.dat: No such file or directory\n");
+  Dump wrong = dump(d, {"-t", "nonsense", "areas.bin"});
+  EXPECT_EQ(wrong.status, 2);
+  RunResult help = run_program(PROGRAM_WRENDUMP, {"--help"});
+  EXPECT_EQ(help.status, 0);
+  EXPECT_EQ(help.out.rfind("usage: wrendump [-t KIND] FILE...\n", 0), 0u);
+  RunResult version = run_program(PROGRAM_WRENDUMP, {"--version"});
+  EXPECT_EQ(version.out, "wrendump (wrenutil) 2.37\n");
+}
+
+}  // namespace

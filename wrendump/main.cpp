@@ -1,0 +1,97 @@
+// wrendump: prints the records of the board's files as JSON Lines, one
+// object a record, for reading and for tools such as jq.
+//
+//   wrendump [-t KIND] FILE...
+//
+// The kind of each file comes from its name as the board names it (BBS.PRM,
+// SysFile.Dat, SysMsg.Dat, SYSTEMxx.DAT, USER.DAT, filesbbs.dat or
+// filesbbs.adx, *.MNU, *.FDX, *.MDX, *.NDX) or from --type. Every file is
+// opened for reading only, under a shared lock.
+//
+// Exit status, the worst over all files: 0 every file read whole; 1 a file
+// is broken (what could be read, then an error object); 2 a file cannot be
+// opened or its kind is unknown, the output cannot be written, or the
+// command line is wrong.
+#include <getopt.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "wrendump/dump.h"
+
+namespace {
+
+constexpr int kExitWrong = 2;
+
+void usage(FILE* to) {
+  std::fprintf(to,
+               "usage: wrendump [-t KIND] FILE...\n"
+               "  -t, --type KIND  the kind of every FILE: %s\n"
+               "                   (without it, the kind comes from each file's name)\n"
+               "  -h, --help       this text\n"
+               "      --version    the version\n",
+               kKindWords);
+}
+
+int finish(int status) {
+  if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+    std::fprintf(stderr, "wrendump: standard output: %s\n", std::strerror(errno ? errno : EIO));
+    return kExitWrong;
+  }
+  return status;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  static const option kLong[] = {
+      {"type", required_argument, nullptr, 't'},
+      {"help", no_argument, nullptr, 'h'},
+      {"version", no_argument, nullptr, 'V'},
+      {nullptr, 0, nullptr, 0},
+  };
+  DumpKind forced = kKindNone;
+  int c;
+  while ((c = getopt_long(argc, argv, "t:h", kLong, nullptr)) != -1) {
+    switch (c) {
+      case 't':
+        forced = kind_named(optarg);
+        if (forced == kKindNone) {
+          std::fprintf(stderr, "wrendump: unknown kind '%s'\n", optarg);
+          usage(stderr);
+          return kExitWrong;
+        }
+        break;
+      case 'h':
+        usage(stdout);
+        return finish(0);
+      case 'V':
+        std::printf("wrendump (wrenutil) %s\n", WREN_VERSION);
+        return finish(0);
+      default:
+        usage(stderr);
+        return kExitWrong;
+    }
+  }
+  if (optind >= argc) {
+    usage(stderr);
+    return kExitWrong;
+  }
+  int worst = kDumpWhole;
+  for (int i = optind; i < argc; ++i) {
+    const std::string path = argv[i];
+    const DumpKind kind = forced != kKindNone ? forced : kind_of_name(path);
+    int status = kDumpUnreadable;
+    if (kind == kKindNone) {
+      std::fflush(stdout);
+      std::fprintf(stderr, "wrendump: %s: cannot tell the kind of file from its name; give --type\n", path.c_str());
+    } else {
+      status = dump_file(kind, path);
+    }
+    if (status > worst) worst = status;
+  }
+  return finish(worst);
+}

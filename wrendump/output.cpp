@@ -1,0 +1,108 @@
+// What every dumper shares: the object head, the error object, opening.
+#include <cstdio>
+
+#include "cbtcheck/read_locked.h"
+#include "platform/dos_path.h"
+#include "wrendump/dump.h"
+
+namespace {
+
+struct KindName {
+  const char* word;
+  DumpKind kind;
+};
+constexpr KindName kKinds[] = {
+    {"prm", kKindPrm},   {"sysfile", kKindSysFile}, {"sysmsg", kKindSysMsg}, {"system", kKindSystem},
+    {"user", kKindUser}, {"filedb", kKindFileDb},   {"menu", kKindMenu},     {"index", kKindIndex},
+};
+
+std::string lower(std::string s) {
+  for (char& c : s)
+    if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+  return s;
+}
+
+bool ends_with(const std::string& s, const char* tail) {
+  const std::string t = tail;
+  return s.size() >= t.size() && s.compare(s.size() - t.size(), t.size(), t) == 0;
+}
+
+bool is_hex(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); }
+
+}  // namespace
+
+const char* const kKindWords = "prm, sysfile, sysmsg, system, user, filedb, menu, index";
+
+DumpKind kind_named(const std::string& word) {
+  for (const KindName& k : kKinds)
+    if (word == k.word) return k.kind;
+  return kKindNone;
+}
+
+DumpKind kind_of_name(const std::string& path) {
+  const std::string base = lower(path.substr(dos_dir_part(path).size()));
+  if (ends_with(base, ".prm")) return kKindPrm;
+  if (base == "sysfile.dat") return kKindSysFile;
+  if (base == "sysmsg.dat") return kKindSysMsg;
+  if (base.size() == 12 && base.compare(0, 6, "system") == 0 && is_hex(base[6]) && is_hex(base[7]) &&
+      ends_with(base, ".dat"))
+    return kKindSystem;
+  if (base == "user.dat" || base == "user.old") return kKindUser;
+  if (base == "filesbbs.dat" || base == "filesbbs.adx") return kKindFileDb;
+  if (ends_with(base, ".mnu")) return kKindMenu;
+  if (ends_with(base, ".fdx") || ends_with(base, ".mdx") || ends_with(base, ".ndx")) return kKindIndex;
+  return kKindNone;
+}
+
+int dump_file(DumpKind kind, const std::string& path) {
+  switch (kind) {
+    case kKindPrm: return dump_prm(path);
+    case kKindSysFile: return dump_sysfile(path);
+    case kKindSysMsg: return dump_sysmsg(path);
+    case kKindSystem: return dump_system(path);
+    case kKindUser: return dump_users(path);
+    case kKindFileDb: return dump_filedb(path);
+    case kKindMenu: return dump_menu(path);
+    case kKindIndex: return dump_index(path);
+    case kKindNone: break;
+  }
+  return kDumpUnreadable;
+}
+
+Json record_head(const std::string& path, const char* type, uint64_t offset) {
+  Json obj = Json::object();
+  obj["file"] = cp437_utf8(path);
+  obj["type"] = type;
+  obj["offset"] = offset;
+  return obj;
+}
+
+void emit(const Json& obj) {
+  const std::string line = obj.dump(-1, ' ', false, Json::error_handler_t::replace) + "\n";
+  std::fwrite(line.data(), 1, line.size(), stdout);
+}
+
+int emit_error(const std::string& path, uint64_t offset, const std::string& why) {
+  Json obj = record_head(path, "error", offset);
+  obj["error"] = why;
+  emit(obj);
+  return kDumpBroken;
+}
+
+FILE* open_input(const std::string& path, uint64_t* size) {
+  std::string why;
+  FILE* f = open_locked(path, size, &why);
+  if (!f) {
+    std::fflush(stdout);
+    std::fprintf(stderr, "wrendump: %s: %s\n", path.c_str(), why.c_str());
+  }
+  return f;
+}
+
+int read_input(const std::string& path, size_t limit, std::string* bytes) {
+  std::string why;
+  if (read_locked(path, limit, bytes, &why) == 1) return 1;
+  std::fflush(stdout);
+  std::fprintf(stderr, "wrendump: %s: %s\n", path.c_str(), why.c_str());
+  return -1;
+}
