@@ -4,6 +4,7 @@
 // incomplete index off as complete, and leaves the earlier index whole.
 #include "tests/faults/sweep.h"
 
+#include "tests/faults/board_copy.h"
 #include "tests/support/user_builder.h"
 
 namespace {
@@ -57,7 +58,9 @@ TEST_P(NamedexSweep, EveryFailureIsReported) {
     }
     SCOPED_TRACE("failed " + run.failed);
     // A temporary file stays only when its removal was what failed.
-    if (run.failed != "delete") EXPECT_FALSE(file_exists(d / "user.ndx.tmp"));
+    if (run.failed != "delete") {
+      EXPECT_FALSE(file_exists(d / "user.ndx.tmp"));
+    }
     const bool status_line = contains(r.out, "context: ");
     switch (r.status) {
       case 1:  // only a complete index
@@ -112,5 +115,39 @@ TEST(NamedexFaults, FailedCloseOfTheIndexIsReported) {
   EXPECT_EQ(last.r.status, 255);
   EXPECT_TRUE(contains(last.r.out, "context: physically closing file, function: cbclose\n")) << last.r.out;
 }
+
+}  // namespace
+
+namespace {
+
+void lay_out_users(const std::string& root) {
+  write_file(root + "/user.dat", users());
+  write_file(root + "/user.ndx", kOldIndex);
+}
+
+std::map<std::string, std::string> no_env(const std::string&) { return {}; }
+
+// NAMEDEX killed at each file operation, or with each write torn: user.ndx
+// is the earlier index or the complete new one, never a cut or empty tree,
+// and a second run leaves what one uninterrupted run leaves.
+class NamedexInterrupted : public ::testing::TestWithParam<SweepParam> {};
+
+TEST_P(NamedexInterrupted, TheIndexIsWholeAndASecondRunFinishesTheJob) {
+  const auto [kind, shard] = GetParam();
+  const BoardProgram p{PROGRAM_NAMEDEX, PROGRAM_NAMEDEX_FAULTY, {}, no_env, ""};
+  static const BoardRun clean = run_on_board(lay_out_users, p);
+  ASSERT_EQ(clean.r.status, 1);
+  const auto whole = [&](const BoardFaultRun& b) {
+    EXPECT_EQ(b.files.at("user.dat"), clean.before.at("user.dat"));
+    const std::string& index = b.files.at("user.ndx");
+    EXPECT_TRUE(index == kOldIndex || index == clean.after.at("user.ndx")) << "user.ndx is cut";
+  };
+  int end = sweep_interrupted(shard, lay_out_users, p, kind, clean, whole);
+  if (shard == 0) {
+    EXPECT_GT(end, kind == kKillFault ? 300 : 5);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, NamedexInterrupted, WREN_INTERRUPT_VALUES, sweep_name);
 
 }  // namespace
