@@ -1,12 +1,15 @@
-// One area's FILES.BBS: the old list becomes FILES.BAK, then every entry of
-// the area's walk gives at most one line. FILES.BBS is a board file in DOS
-// text form (CR LF line ends); the console echo keeps the host's line ends.
+// One area's FILES.BBS: every entry of the area's walk gives at most one line
+// of the new list, written as FILES.BBS.tmp; once it is complete and on the
+// disk the old list becomes FILES.BAK and the new one takes the name
+// FILES.BBS. FILES.BBS is a board file in DOS text form (CR LF line ends);
+// the console echo keeps the host's line ends.
 #include <cerrno>
 
 #include "delve/delve.h"
 #include "delve/file_db.h"
 #include "platform/dos_file.h"
 #include "platform/dos_path.h"
+#include "platform/replace_file.h"
 
 namespace {
 
@@ -74,6 +77,22 @@ void report_walk_end(uint16_t area, const std::string& dat_name) {
         " is cut short; the list ends there\n");
 }
 
+// The old list becomes FILES.BAK, as a copy, so that FILES.BBS never goes
+// missing: the backup is always the last complete list. Without an old list
+// an older FILES.BAK goes. 1, or -1 after an abnormal end.
+int keep_old_list(const std::string& bbs, const std::string& bak) {
+  if (!dos_exists(bbs)) {
+    if (dos_exists(bak) && dos_remove(bak) != 0)
+      return abnormal_end("cannot delete " + quoted(bak) + "\n", errno);
+    return 1;
+  }
+  int status = kReplaceOk;
+  int error = 0;
+  if (replace_with_copy(bbs, bak, &status, &error) == 1) return 1;
+  if (status == kReplaceInUse) return abnormal_end(quoted(bak) + " is in use\n", error);
+  return abnormal_end("cannot rename " + quoted(bbs) + " to " + quoted(bak) + "\n", error);
+}
+
 }  // namespace
 
 int write_file_list(long area, const std::string& dir) {
@@ -94,23 +113,23 @@ int write_file_list(long area, const std::string& dir) {
 
   std::string bbs = dir + "FILES.BBS";
   std::string bak = dir + "FILES.BAK";
-  if (dos_exists(bak) && dos_remove(bak) != 0)
-    return abnormal_end("cannot delete " + quoted(bak) + "\n", errno);
-  if (dos_exists(bbs) && dos_rename(bbs, bak) != 0)
-    return abnormal_end("cannot rename " + quoted(bbs) + " to " + quoted(bak) + "\n", errno);
+  ReplaceFile out;
+  if (replace_open(&out, bbs) != 1) {
+    if (out.status == kReplaceInUse) return abnormal_end(quoted(bbs) + " is in use\n", out.error);
+    return abnormal_end("Unable to open " + quoted(bbs) + "\n", out.error);
+  }
   ListFile list;
-  list.f = dos_fopen(bbs, "wb");
-  if (!list.f) return abnormal_end("Unable to open " + quoted(bbs) + "\n", errno);
+  list.f = out.f;
 
   int walked = walk_fdb_area(dat.get(), rec, full_mode,
                              [&list](const FdbEntry& e) { return write_entry(&list, e); });
-  int closed = dos_fclose(list.f);
-  int close_error = errno;
   if (walked != 1 && fdb_status == FDB_OUTPUT)
     return abnormal_end("cannot write " + quoted(bbs) + "\n", list.error);
   if (walked != 1 && fdb_status == FDB_READ)
     return abnormal_end("Unable to read " + quoted(dat_name) + "\n", fdb_errno);
-  if (closed != 0) return abnormal_end("cannot write " + quoted(bbs) + "\n", close_error);
+  if (replace_sync(&out) != 1) return abnormal_end("cannot write " + quoted(bbs) + "\n", out.error);
+  if (keep_old_list(bbs, bak) != 1) return -1;
+  if (replace_commit(&out) != 1) return abnormal_end("cannot write " + quoted(bbs) + "\n", out.error);
   if (walked != 1) report_walk_end(rec.area, dat_name);
   return 1;
 }

@@ -1,6 +1,7 @@
 // MARKSEED userfile areafile: writes LREAD.DAT in every message area's
 // directory from the last-read pointers of the user file's previous form,
 // giving every user a fresh, unique caller_id on the way.
+#include <cerrno>
 #include <cstdio>
 
 #include "markseed/seed.h"
@@ -42,6 +43,14 @@ int main(int argc, char** argv) {
     std::printf("\nCouldn't find User.Dat file: %s\n", user_path.c_str());
     return 2;
   }
+  // Held for the whole run: no other run may renew identifiers meanwhile.
+  if (dos_lock(fileno(users.get()), DOS_LOCK_EXCLUSIVE) != 0) {
+    if (errno == EWOULDBLOCK)
+      std::printf("\nUser.Dat file is in use: %s\n", user_path.c_str());
+    else
+      std::printf("\nCouldn't find User.Dat file: %s\n", user_path.c_str());
+    return 2;
+  }
 
   CallerIds ids;
   ids.start = ids.counter = int32_t(uint32_t(clock_seconds()));
@@ -65,8 +74,8 @@ int main(int argc, char** argv) {
                 seed_status == kSeedAreaRead ? "read" : "step through", area_path.c_str());
     return 2;
   }
-  // Renewed identifiers must reach the disk; a failed close loses them.
-  if (dos_fclose(users.release()) != 0) {
+  // Renewed identifiers must reach the disk; a failed sync or close loses them.
+  if (dos_fsync(users.get()) != 0 || dos_fclose(users.release()) != 0) {
     seed_status = kSeedUserWrite;
     return user_file_failed(user_path);
   }

@@ -2,6 +2,7 @@
 #include "formats/user_record.h"
 #include "markseed/seed.h"
 #include "platform/dos_file.h"
+#include "platform/replace_file.h"
 
 namespace {
 
@@ -34,7 +35,8 @@ int seed_area(FILE* users, const MsgArea& area, const std::string& lread_path, C
     seed_status = kSeedUserRead;
     return -1;
   }
-  FILE* lread = nullptr;
+  ReplaceFile lread;
+  bool opened = false;
   bool given_up = false;  // LREAD.DAT failed once in this pass: no more tries
   uint8_t rec[kUsrSize];
   int result = 1;
@@ -45,19 +47,25 @@ int seed_area(FILE* users, const MsgArea& area, const std::string& lread_path, C
     }
     uint16_t value = usr_lastread(rec, area.number);
     if (value == 0 || given_up) continue;
-    // Opened on the first entry, and emptied: what an earlier run left
+    // Begun on the first entry, and written whole: what an earlier run left
     // after the entries would otherwise stay behind as stale entries.
-    if (!lread && !(lread = dos_fopen(lread_path, "wb"))) {
-      report_lread("create", lread_path, lread_failed);
+    if (!opened && replace_open(&lread, lread_path) != 1) {
+      if (lread.status == kReplaceInUse) {
+        std::printf("\nLREAD.DAT file is in use: %s\n", lread_path.c_str());
+        *lread_failed = true;
+      } else {
+        report_lread("create", lread_path, lread_failed);
+      }
       given_up = true;
       continue;
     }
+    opened = true;
     std::printf("\r%-40s", usr_name(rec).c_str());
     uint8_t entry[kLreadEntrySize];
     put_le32(entry, le32(rec + kUsrCallerId));
     put_le16(entry + 4, value);
     put_le16(entry + 6, value);
-    if (dos_fwrite(entry, 1, kLreadEntrySize, lread) != kLreadEntrySize) {
+    if (dos_fwrite(entry, 1, kLreadEntrySize, lread.f) != kLreadEntrySize) {
       report_lread("write", lread_path, lread_failed);
       given_up = true;
     }
@@ -66,7 +74,9 @@ int seed_area(FILE* users, const MsgArea& area, const std::string& lread_path, C
     seed_status = kSeedUserRead;
     result = -1;
   }
-  if (lread && dos_fclose(lread) != 0 && !given_up) report_lread("write", lread_path, lread_failed);
+  // A pass that failed leaves the old LREAD.DAT as it was.
+  if (opened && result == 1 && !given_up && replace_commit(&lread) != 1)
+    report_lread("write", lread_path, lread_failed);
   if (result == 1) seed_status = kSeedOk;
   return result;
 }

@@ -3,11 +3,15 @@
 //   namedex [user-file]        (default "user.dat"; further arguments ignored)
 //
 // Exit status: 1 after a complete run (users refused as duplicates included);
-// 2 when the user file cannot be opened or read, or its path is too long;
-// 255 when the index library fails: it cannot start, user.ndx cannot be
-// created, an insertion fails for another cause than an equal key, or closing
-// the index or the final shutdown fails.
-// An existing user.ndx is replaced only once the user file opens and reads.
+// 2 when the user file cannot be opened or read, is in use by a run that
+// rewrites it, or its path is too long; 255 when the index library fails: it
+// cannot start, user.ndx cannot be created, an insertion fails for another
+// cause than an equal key, or closing the index or the final shutdown fails;
+// also when user.ndx is in use or cannot take its new contents.
+// The index is built as user.ndx.tmp and renamed to user.ndx only after a
+// complete run, so an existing user.ndx stays whole until then. The user
+// file is locked shared and user.ndx exclusively for the whole run.
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -15,6 +19,7 @@
 #include "CBT/cbtree.h"
 #include "namedex/index_users.h"
 #include "platform/dos_file.h"
+#include "platform/replace_file.h"
 
 namespace {
 
@@ -53,6 +58,14 @@ int main(int argc, char** argv) {
     std::printf("Cannot open user file %s\n", user_path.c_str());
     return end_without_users();
   }
+  // Shared: other readers may run alongside, a run that rewrites it may not.
+  if (dos_lock(fileno(users.get()), DOS_LOCK_SHARED) != 0) {
+    if (errno == EWOULDBLOCK)
+      std::printf("User file %s is in use\n", user_path.c_str());
+    else
+      std::printf("Cannot open user file %s\n", user_path.c_str());
+    return end_without_users();
+  }
   if (user_file_readable(users.get()) != 1) {
     std::printf("Error reading user file %s\n", user_path.c_str());
     return end_without_users();
@@ -61,7 +74,14 @@ int main(int argc, char** argv) {
   // User names sort with letters folded to upper case: the board reads the
   // index in that order.
   cbkeyfold(CB_FOLD_UPPER);
-  Tree* tree = cbcreate(kIndexPath, nullptr, kBlockSize);
+  ReplaceFile index_file;
+  if (replace_open(&index_file, kIndexPath) != 1) {
+    std::printf(index_file.status == kReplaceInUse ? "Index file %s is in use\n" : "Cannot create index file %s\n",
+                kIndexPath);
+    cbexit();
+    return kExitIndexFailed;
+  }
+  Tree* tree = cbcreate(index_file.temp.c_str(), nullptr, kBlockSize);
   if (!tree) {
     cbprterr();
     cbexit();
@@ -81,5 +101,10 @@ int main(int argc, char** argv) {
     std::printf("Error reading user file %s\n", user_path.c_str());
     return kExitNoUserFile;
   }
-  return closed == 1 && shut == 1 && !index_failed ? kExitDone : kExitIndexFailed;
+  if (closed != 1 || shut != 1 || index_failed) return kExitIndexFailed;
+  if (replace_commit(&index_file) != 1) {
+    std::printf("Cannot write index file %s\n", kIndexPath);
+    return kExitIndexFailed;
+  }
+  return kExitDone;
 }

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstring>
 
 #include "platform/dos_path.h"
@@ -25,12 +26,26 @@ size_t dos_fread(void* buf, size_t size, size_t count, FILE* f) {
 
 size_t dos_fwrite(const void* buf, size_t size, size_t count, FILE* f) {
   if (fault_hit(FAULT_WRITE, f)) return 0;
+  const size_t bytes = size * count;
+  const size_t torn = fault_tear(bytes);
+  if (torn < bytes) {
+    std::fwrite(buf, 1, torn, f);
+    fault_stream_error(f);
+    errno = ENOSPC;
+    return size ? torn / size : 0;
+  }
   return std::fwrite(buf, size, count, f);
 }
 
 int dos_fseek(FILE* f, long offset, int whence) {
   if (fault_hit(FAULT_SEEK)) return -1;
   return std::fseek(f, offset, whence);
+}
+
+int dos_fsync(FILE* f) {
+  if (fault_hit(FAULT_SYNC, f)) return -1;
+  if (std::fflush(f) != 0) return -1;
+  return ::fsync(fileno(f));
 }
 
 int dos_fclose(FILE* f) {
@@ -63,6 +78,12 @@ ssize_t dos_read(int fd, void* buf, size_t n) {
 
 ssize_t dos_write(int fd, const void* buf, size_t n) {
   if (fault_hit(FAULT_WRITE)) return -1;
+  const size_t torn = fault_tear(n);
+  if (torn < n) {
+    ssize_t written = ::write(fd, buf, torn);
+    errno = ENOSPC;
+    return written;
+  }
   return ::write(fd, buf, n);
 }
 
@@ -79,6 +100,33 @@ int dos_close(int fd) {
   return ::close(fd);
 }
 
+int dos_fsync(int fd) {
+  if (fault_hit(FAULT_SYNC)) return -1;
+  return ::fsync(fd);
+}
+
+int dos_ftruncate(int fd, off_t length) {
+  if (fault_hit(FAULT_TRUNCATE)) return -1;
+  return ::ftruncate(fd, length);
+}
+
+FILE* dos_fdopen(int fd, const char* mode) { return ::fdopen(fd, mode); }
+
+int dos_lock(int fd, DosLockKind kind) {
+  if (fault_hit(FAULT_LOCK)) return -1;
+  struct flock lock {};
+  lock.l_type = kind == DOS_LOCK_SHARED ? F_RDLCK : F_WRLCK;
+  lock.l_whence = SEEK_SET;  // from 0, length 0: the whole file, however long it grows
+#ifdef F_OFD_SETLK
+  const int command = F_OFD_SETLK;
+#else
+  const int command = F_SETLK;
+#endif
+  if (::fcntl(fd, command, &lock) == 0) return 0;
+  if (errno == EACCES || errno == EAGAIN) errno = EWOULDBLOCK;  // hosts differ in the code
+  return -1;
+}
+
 int dos_rename(const std::string& from, const std::string& to) {
   if (fault_hit(FAULT_RENAME)) return -1;
   return std::rename(dos_host_path(from).c_str(), dos_host_path(to).c_str());
@@ -87,6 +135,20 @@ int dos_rename(const std::string& from, const std::string& to) {
 int dos_remove(const std::string& dos_path) {
   if (fault_hit(FAULT_DELETE)) return -1;
   return ::unlink(dos_host_path(dos_path).c_str());
+}
+
+int dos_sync_dir(const std::string& dos_path) {
+  if (fault_hit(FAULT_SYNC)) return -1;
+  std::string host = dos_host_path(dos_path);
+  size_t slash = host.rfind('/');
+  std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : host.substr(0, slash);
+  int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return -1;
+  int synced = ::fsync(fd);
+  int error = errno;
+  ::close(fd);
+  errno = error;
+  return synced;
 }
 
 bool dos_read_file(const std::string& dos_path, std::string* bytes, size_t limit) {

@@ -15,6 +15,8 @@ size_t dos_fread(void* buf, size_t size, size_t count, FILE* f);
 size_t dos_fwrite(const void* buf, size_t size, size_t count, FILE* f);
 int dos_fseek(FILE* f, long offset, int whence);
 int dos_fclose(FILE* f);  // 0 or EOF; also reports a failed flush
+// Flushes the stream and forces its bytes to the disk (fsync). 0 or -1.
+int dos_fsync(FILE* f);
 // Writes the whole text; true when every byte was written.
 bool dos_fputs(const std::string& text, FILE* f);
 
@@ -30,10 +32,25 @@ ssize_t dos_read(int fd, void* buf, size_t n);
 ssize_t dos_write(int fd, const void* buf, size_t n);
 off_t dos_lseek(int fd, off_t offset, int whence);
 int dos_close(int fd);
+int dos_fsync(int fd);
+int dos_ftruncate(int fd, off_t length);
+// A stream over an open descriptor (not counted: nothing reaches the disk).
+FILE* dos_fdopen(int fd, const char* mode);
+
+// Advisory whole-file locks (fcntl; open-file-description locks where the
+// host has them, so that a lock belongs to one open file, not to the whole
+// process). Shared needs the descriptor open for reading, exclusive for
+// writing. Never waits: 0 when held, -1 with errno EWOULDBLOCK when another
+// open file holds a conflicting lock, -1 with another errno on failure.
+enum DosLockKind { DOS_LOCK_SHARED, DOS_LOCK_EXCLUSIVE };
+int dos_lock(int fd, DosLockKind kind);
 
 // Names. 0 on success, -1 with errno set.
 int dos_rename(const std::string& from, const std::string& to);
 int dos_remove(const std::string& dos_path);
+// Forces the directory holding `dos_path` to the disk, so that a rename or
+// creation in it survives a power cut. 0 or -1.
+int dos_sync_dir(const std::string& dos_path);
 
 // Reads a whole file, at most `limit` bytes; false when it cannot be opened
 // or read.

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 
@@ -17,8 +18,7 @@ long env_count(const char* name) {
 
 // Counts one more event against its target; on the target, leaves the mark
 // file and errno and says so.
-bool count_to(long target, long* count, int error, const char* what) {
-  if (target <= 0 || ++*count != target) return false;
+void leave_mark(const char* what) {
   if (const char* mark = std::getenv("WREN_FAULT_MARK")) {
     int fd = ::open(mark, O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (fd >= 0) {
@@ -27,25 +27,47 @@ bool count_to(long target, long* count, int error, const char* what) {
       ::close(fd);
     }
   }
+}
+
+bool count_to(long target, long* count, int error, const char* what) {
+  if (target <= 0 || ++*count != target) return false;
+  leave_mark(what);
   errno = error;
   return true;
 }
 
-const char* const kOpNames[] = {"open", "read", "write", "seek", "close", "rename", "delete"};
+const char* const kOpNames[] = {"open",  "read", "write", "seek",    "close",
+                                "rename", "delete", "sync", "lock", "truncate"};
 
 }  // namespace
 
 bool fault_hit(FaultOp op) {
   static long target = env_count("WREN_FAULT_AT");
   static long count = 0;
+  static long kill_target = env_count("WREN_FAULT_KILL_AT");
+  static long kill_count = 0;
+  if (count_to(kill_target, &kill_count, 0, kOpNames[op])) ::kill(::getpid(), SIGKILL);
   return count_to(target, &count, EIO, kOpNames[op]);
+}
+
+size_t fault_tear(size_t n) {
+  static long target = env_count("WREN_FAULT_TEAR_AT");
+  static long count = 0;
+  if (!count_to(target, &count, ENOSPC, "tear")) return n;
+  return n / 2;
+}
+
+void fault_stream_error(FILE* f) {
+#ifdef _IO_ERR_SEEN
+  if (f) f->_flags |= _IO_ERR_SEEN;  // glibc: what a failed read or write leaves
+#else
+  (void)f;
+#endif
 }
 
 bool fault_hit(FaultOp op, FILE* f) {
   if (!fault_hit(op)) return false;
-#ifdef _IO_ERR_SEEN
-  if (f) f->_flags |= _IO_ERR_SEEN;  // glibc: what a failed read or write leaves
-#endif
+  fault_stream_error(f);
   return true;
 }
 

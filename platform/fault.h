@@ -10,7 +10,14 @@
 // name of the failed operation ("read", "alloc", ...), so a harness can tell
 // a run that reached its failure point from one that ended before it. A
 // failed stream operation also sets the stream's error indicator, as a real
-// one does. Without the build option the hook compiles to nothing.
+// one does.
+//
+// Two more modes test runs that end the way they end on a board:
+// WREN_FAULT_KILL_AT=k stops the process with SIGKILL at the k-th file
+// operation (a power cut, a killed job), leaving the mark first;
+// WREN_FAULT_TEAR_AT=k tears the k-th write: part of its bytes reach the
+// file, then it fails with ENOSPC, as on a full disk. Without the build
+// option the hook compiles to nothing.
 #pragma once
 
 #include <cstddef>
@@ -18,7 +25,18 @@
 #include <new>
 #include <utility>
 
-enum FaultOp { FAULT_OPEN, FAULT_READ, FAULT_WRITE, FAULT_SEEK, FAULT_CLOSE, FAULT_RENAME, FAULT_DELETE };
+enum FaultOp {
+  FAULT_OPEN,
+  FAULT_READ,
+  FAULT_WRITE,
+  FAULT_SEEK,
+  FAULT_CLOSE,
+  FAULT_RENAME,
+  FAULT_DELETE,
+  FAULT_SYNC,
+  FAULT_LOCK,
+  FAULT_TRUNCATE,
+};
 
 #ifdef WREN_FAULT_INJECTION
 // True when this operation is the one to fail; errno is then EIO.
@@ -27,10 +45,18 @@ bool fault_hit(FaultOp op);
 bool fault_hit(FaultOp op, FILE* f);
 // True when this allocation is the one to fail; errno is then ENOMEM.
 bool fault_alloc_hit();
+// For a write of n bytes, called after fault_hit: the number of bytes to
+// write before failing with ENOSPC when this write is the one to tear
+// (fewer than n), otherwise n.
+size_t fault_tear(size_t n);
+// Sets ferror(f), as a failed stream write does.
+void fault_stream_error(FILE* f);
 #else
 inline bool fault_hit(FaultOp) { return false; }
 inline bool fault_hit(FaultOp, FILE*) { return false; }
 inline bool fault_alloc_hit() { return false; }
+inline size_t fault_tear(size_t n) { return n; }
+inline void fault_stream_error(FILE*) {}
 #endif
 
 // new (std::nothrow), through the allocation counter: null when it fails.

@@ -1,41 +1,28 @@
 // USERFIX: converts every record of USER.DAT in the current directory from
-// the previous form to the current one. The old file is kept as USER.OLD
-// while the new USER.DAT is written, and deleted only once the new file is
-// complete, so the user data exists whole at every moment.
+// the previous form to the current one. The converted file is written as
+// USER.DAT.tmp and takes the name USER.DAT only once it is complete and on
+// the disk, so USER.DAT is whole at every instant, in its old form or its
+// new one. USER.DAT is locked exclusively for the whole run.
 #include <cstdio>
 
 #include "formats/scramble.h"
+#include "formats/user_record.h"
 #include "platform/dos_file.h"
 #include "platform/dos_path.h"
 #include "platform/host.h"
+#include "platform/replace_file.h"
 #include "userfix/convert.h"
 
 namespace {
 
 constexpr const char* kUserFile = "USER.DAT";
+// What an interrupted run of an earlier version left: the complete copy of
+// the user data when there is no USER.DAT. Never deleted.
 constexpr const char* kOldFile = "USER.OLD";
 
 int fail(const char* message) {
   std::printf("\n\n %s\n\n", message);
   return 1;
-}
-
-// Moves USER.DAT aside as USER.OLD. An earlier USER.OLD goes only when there
-// is a USER.DAT to take its place: after an interrupted run it may be the
-// only copy.
-int move_user_file_aside() {
-  DosDirEntry entry;
-  if (!dos_find_file(kUserFile, &entry)) return -1;
-  if (dos_exists(kOldFile)) dos_remove(kOldFile);
-  return dos_rename(kUserFile, kOldFile) == 0 ? 1 : -1;
-}
-
-// After a failed copy the partial USER.DAT goes, so that a second run finds
-// no USER.DAT and leaves USER.OLD, the complete copy, alone.
-int abandon_new_file(FILE* partial, const char* message) {
-  if (partial) dos_fclose(partial);
-  dos_remove(kUserFile);
-  return fail(message);
 }
 
 }  // namespace
@@ -48,21 +35,30 @@ int main() {
     return 1;
   }
 
-  if (move_user_file_aside() != 1) return fail("Failed to open old USER.DAT file");
-  DosFile old_file(dos_fopen(kOldFile, "rb"));
+  DosDirEntry entry;
+  if (!dos_find_file(kUserFile, &entry)) {
+    if (dos_find_file(kOldFile, &entry))
+      return fail("No USER.DAT file: USER.OLD holds the complete user data; restore it first");
+    return fail("Failed to open old USER.DAT file");
+  }
+  ReplaceFile new_file;
+  if (replace_open(&new_file, kUserFile) != 1)
+    return fail(new_file.status == kReplaceInUse ? "USER.DAT file is in use"
+                                                 : "Failed to open new USER.DAT file");
+  DosFile old_file(dos_fopen(kUserFile, "rb"));
   if (!old_file) return fail("Failed to open old USER.DAT file");
-  FILE* new_file = dos_fopen(kUserFile, "wb");
-  if (!new_file) return fail("Failed to open new USER.DAT file");
+  // Sized under the lock: a piece shorter than a record is damage to be
+  // looked at, not something to drop quietly.
+  if (!dos_find_file(kUserFile, &entry)) return fail("Failed to open old USER.DAT file");
+  if (entry.size % kUsrSize != 0)
+    return fail("USER.DAT ends in a piece shorter than a record; nothing was converted");
 
   RunStamp stamp{int32_t(uint32_t(clock_seconds()))};
-  if (convert_user_file(old_file.get(), new_file, &stamp, modulus) != 1)
-    return abandon_new_file(new_file, convert_status == kConvertReadError
-                                          ? "Failed to read old USER.DAT file"
-                                          : "Failed to write new USER.DAT file");
-  if (dos_fclose(new_file) != 0) return abandon_new_file(nullptr, "Failed to write new USER.DAT file");
-
-  std::printf("\nDone!\n");
+  if (convert_user_file(old_file.get(), new_file.f, &stamp, modulus) != 1)
+    return fail(convert_status == kConvertReadError ? "Failed to read old USER.DAT file"
+                                                    : "Failed to write new USER.DAT file");
   old_file.reset();
-  dos_remove(kOldFile);
+  if (replace_commit(&new_file) != 1) return fail("Failed to write new USER.DAT file");
+  std::printf("\nDone!\n");
   return 0;
 }

@@ -1,6 +1,6 @@
 // DELVE under failing file operations (the fault hook fails the k-th one):
 // the old list is never lost, and a failed write of FILES.BBS is an
-// abnormal end, never a success.
+// abnormal end, never a success, that leaves the old list in place.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -46,16 +46,21 @@ TEST(DelveFaults, EveryFailedOperationKeepsTheOldList) {
       abnormal_ends.insert(last.substr(0, last.find(' ')));
       EXPECT_EQ(r.err, "Input/output error\n") << "k=" << k;
     }
-    // A failed write of the new list is an abnormal end, with the old list in FILES.BAK.
+    // A failed write of the new list is an abnormal end; the old list is
+    // still FILES.BBS, no temporary file stays, and FILES.BAK is the old
+    // list or the older one.
     if (r.out.find("cannot write `C:\\FILES\\UP\\FILES.BBS'\n") != std::string::npos) {
       EXPECT_EQ(r.status, 3) << "k=" << k;
-      EXPECT_EQ(read_file(bak), old_list) << "k=" << k;
+      EXPECT_EQ(read_file(bbs), old_list) << "k=" << k;
+      EXPECT_TRUE(read_file(bak) == old_list || read_file(bak) == "older\r\n") << "k=" << k;
     }
   }
   EXPECT_GT(k, 10);
   for (const char* start : {"Unable", "cannot"}) EXPECT_TRUE(abnormal_ends.count(start)) << start;
 }
 
+// With an old list, its copy to FILES.BAK can fail; without one, the
+// removal of an older FILES.BAK.
 TEST(DelveFaults, EachStepOfTheRotationReportsItsName) {
   DelveBoard b;
   b.area(1, "C:\\FILES\\UP\\");
@@ -63,12 +68,14 @@ TEST(DelveFaults, EachStepOfTheRotationReportsItsName) {
   b.write();
   const std::string mark = b.host("fault-fired");
   std::set<std::string> seen;
-  for (int k = 1; k < 500; ++k) {
-    write_file(b.host("FILES/UP/FILES.BBS"), "old\r\n");
+  for (int k = 2; k < 1000; ++k) {
+    const bool old_list = k % 2 == 0;
+    std::remove(b.host("FILES/UP/FILES.BBS").c_str());
+    if (old_list) write_file(b.host("FILES/UP/FILES.BBS"), "old\r\n");
     write_file(b.host("FILES/UP/FILES.BAK"), "older\r\n");
     std::remove(mark.c_str());
     RunResult r = b.run_program_as(PROGRAM_DELVE_FAULTY, {"1"},
-                                   {{"WREN_FAULT_AT", std::to_string(k)}, {"WREN_FAULT_MARK", mark}});
+                                   {{"WREN_FAULT_AT", std::to_string(k / 2)}, {"WREN_FAULT_MARK", mark}});
     if (!file_exists(mark)) break;
     for (const char* m : {"cannot delete `C:\\FILES\\UP\\FILES.BAK'\n",
                           "cannot rename `C:\\FILES\\UP\\FILES.BBS' to `C:\\FILES\\UP\\FILES.BAK'\n",

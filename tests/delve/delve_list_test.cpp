@@ -355,7 +355,8 @@ TEST(DelveRotation, OldListBecomesFilesBak) {
   }
 }
 
-TEST(DelveRotation, FilesOnDiskInMixedCase) {
+// The new list and the backup take the names the files already have.
+TEST(DelveRotation, FilesOnDiskInMixedCaseKeepTheirNames) {
   ListBoard b;
   b.one_file(1, "NEW.ZIP", "new");
   b.write();
@@ -364,9 +365,9 @@ TEST(DelveRotation, FilesOnDiskInMixedCase) {
   write_file(b.host("FILES/Uploads/files.bak"), "older list\r\n");
   RunResult r = b.run({"1"});
   EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(dir_names(b.host("FILES/Uploads")), (std::set<std::string>{"FILES.BAK", "FILES.BBS"}));
-  EXPECT_EQ(read_file(b.host("FILES/Uploads/FILES.BBS")), "NEW.ZIP        new\r\n");
-  EXPECT_EQ(read_file(b.host("FILES/Uploads/FILES.BAK")), "old list\r\n");
+  EXPECT_EQ(dir_names(b.host("FILES/Uploads")), (std::set<std::string>{"Files.Bbs", "files.bak"}));
+  EXPECT_EQ(read_file(b.host("FILES/Uploads/Files.Bbs")), "NEW.ZIP        new\r\n");
+  EXPECT_EQ(read_file(b.host("FILES/Uploads/files.bak")), "old list\r\n");
 }
 
 TEST(DelveAreas, AreaWithoutFileDatabaseRecordKeepsItsList) {
@@ -551,13 +552,15 @@ TEST(DelveFailures, ListsWrittenBeforeAnAbnormalEndStay) {
   make_dirs(b.host("FILES/UPLOADS/FILES.BAK"));  // cannot be deleted
   RunResult r = b.run({"2", "1"});
   EXPECT_EQ(r.status, 3);
+  // The new list is complete (and echoed) before the old one is rotated.
   EXPECT_EQ(r.out, std::string(kDelveHead) +
                        "processing area 2\nfilepath = `C:\\FILES\\GAMES\\'\nG.ZIP          game\n"
-                       "processing area 1\nfilepath = `C:\\FILES\\UPLOADS\\'\n"
+                       "processing area 1\nfilepath = `C:\\FILES\\UPLOADS\\'\nU.ZIP          upload\n"
                        "cannot delete `C:\\FILES\\UPLOADS\\FILES.BAK'\n");
   EXPECT_EQ(r.err, "Is a directory\n");
   EXPECT_EQ(read_file(b.host("FILES/GAMES/FILES.BBS")), "G.ZIP          game\r\n");
   EXPECT_FALSE(b.in_uploads("FILES.BBS"));
+  EXPECT_FALSE(b.in_uploads("FILES.BBS.tmp"));
 }
 
 // A file database that cannot be read is no empty database.
@@ -572,7 +575,9 @@ TEST(DelveFailures, FailedReadOfTheFileDatabaseIsAnAbnormalEnd) {
   EXPECT_EQ(r.status, 3);
   EXPECT_EQ(r.out, kArea1Head + "Unable to read `C:\\SYS\\filesbbs.dat'\n");
   EXPECT_EQ(r.err, "Is a directory\n");
-  EXPECT_EQ(b.uploads("FILES.BAK"), "old list\r\n");
+  EXPECT_EQ(b.uploads("FILES.BBS"), "old list\r\n");  // never rotated
+  EXPECT_FALSE(b.in_uploads("FILES.BAK"));
+  EXPECT_FALSE(b.in_uploads("FILES.BBS.tmp"));
 }
 
 TEST(DelveFailures, MissingAreaDirectoryCannotTakeTheList) {

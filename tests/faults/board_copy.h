@@ -1,6 +1,7 @@
 // A fresh copy of the sample board for each run.
 #pragma once
 
+#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -24,6 +25,20 @@ inline std::map<std::string, std::string> board_files(const std::string& root) {
   return files;
 }
 
+// The same files with the same bytes; a difference is reported by path.
+inline void expect_same_files(const std::map<std::string, std::string>& got,
+                              const std::map<std::string, std::string>& want) {
+  for (const auto& [path, bytes] : want) {
+    auto it = got.find(path);
+    if (it == got.end())
+      ADD_FAILURE() << path << " is missing";
+    else
+      EXPECT_TRUE(it->second == bytes) << path << " differs";
+  }
+  for (const auto& [path, bytes] : got)
+    if (!want.count(path)) ADD_FAILURE() << path << " should not be there";
+}
+
 // A fault-free run on a board: what the program said, and every file
 // before and after.
 struct BoardRun {
@@ -35,14 +50,16 @@ using BoardLayout = std::function<void(const std::string&)>;
 using BoardEnv = std::function<std::map<std::string, std::string>(const std::string&)>;
 
 // Runs `program` once in a fresh directory that `lay_out` fills, with the
-// environment `env_for` gives for that directory.
+// environment `env_for` gives for that directory, in its subdirectory
+// `cwd_below` ("" = the board's root).
 inline BoardRun run_on_board(const BoardLayout& lay_out, const std::string& program,
-                             const std::vector<std::string>& args, const BoardEnv& env_for) {
+                             const std::vector<std::string>& args, const BoardEnv& env_for,
+                             const std::string& cwd_below = "") {
   TempDir d;
   lay_out(d.path());
   BoardRun run;
   run.before = board_files(d.path());
-  run.r = run_program(program, args, RunOptions{d.path(), env_for(d.path()), {}, "", false});
+  run.r = run_program(program, args, RunOptions{d / cwd_below, env_for(d.path()), {}, "", false});
   run.after = board_files(d.path());
   return run;
 }
@@ -69,7 +86,7 @@ inline BoardFaultRun run_on_board_with_fault(const BoardLayout& lay_out, const s
 
 // Did what the fault-free run did.
 inline void expect_as_clean(const BoardFaultRun& b, const BoardRun& clean) {
-  EXPECT_EQ(b.run.r.status, 0);
+  EXPECT_EQ(b.run.r.status, clean.r.status);
   EXPECT_EQ(b.run.r.out, clean.r.out);
   EXPECT_EQ(b.files, clean.after);
 }
@@ -88,6 +105,75 @@ inline int sweep_board(int shard, const BoardLayout& lay_out, const std::string&
     }
     SCOPED_TRACE("failed " + b.run.failed + "\n" + b.run.r.out);
     fired(b);
+    return true;
+  });
+}
+
+// A program as the interruption sweeps run it on a board: the plain build
+// and the one with the fault hook.
+struct BoardProgram {
+  std::string plain, faulty;
+  std::vector<std::string> args;
+  BoardEnv env_for;
+  std::string cwd_below;  // the run's directory below the board's root
+};
+
+inline BoardRun run_on_board(const BoardLayout& lay_out, const BoardProgram& p) {
+  return run_on_board(lay_out, p.plain, p.args, p.env_for, p.cwd_below);
+}
+
+// An interrupted run and the second, uninterrupted one after it.
+struct InterruptedRun {
+  BoardFaultRun first;                      // what the interrupted run said and left
+  RunResult again;                          // the second run
+  std::map<std::string, std::string> after;  // every file the second run left
+};
+
+// The second run did what one uninterrupted run does.
+inline void expect_like_one_run(const InterruptedRun& i, const BoardRun& clean) {
+  EXPECT_EQ(i.again.status, clean.r.status);
+  EXPECT_EQ(i.again.out, clean.r.out);
+  expect_same_files(i.after, clean.after);
+}
+
+// sweep_shard over runs killed at their k-th file operation or with their
+// k-th write torn (`kind`). A run the interruption did not reach must do
+// what `clean` did. A killed run must have died of it; a torn write that
+// is not reported must have lost nothing (it may have torn a rewrite of
+// bytes already there) and leave what `clean` left. `whole` checks what every
+// interrupted run left; then the plain program runs again on those files,
+// and `again` checks what that leaves (by default: what one uninterrupted
+// run leaves).
+inline int sweep_interrupted(int shard, const BoardLayout& lay_out, const BoardProgram& p, FaultKind kind,
+                             const BoardRun& clean, const std::function<void(const BoardFaultRun&)>& whole,
+                             const std::function<void(const InterruptedRun&)>& again = nullptr) {
+  return sweep_shard(shard, [&](int k) {
+    TempDir d;
+    lay_out(d.path());
+    InterruptedRun i;
+    const std::map<std::string, std::string> env = p.env_for(d.path());
+    i.first.run = run_with_fault(p.faulty, p.args, d / p.cwd_below, env, kind, k, d / "fault.fired");
+    std::remove((d / "fault.fired").c_str());
+    i.first.files = board_files(d.path());
+    if (i.first.run.failed.empty()) {
+      expect_no_crash(i.first.run.r);
+      expect_as_clean(i.first, clean);
+      return false;
+    }
+    SCOPED_TRACE("interrupted at " + i.first.run.failed + "\n" + i.first.run.r.out);
+    if (kind == kKillFault) {
+      EXPECT_EQ(i.first.run.r.status, kKilledStatus);
+    } else {
+      expect_no_crash(i.first.run.r);
+      if (i.first.run.r.status == clean.r.status) expect_as_clean(i.first, clean);
+    }
+    whole(i.first);
+    i.again = run_program(p.plain, p.args, RunOptions{d / p.cwd_below, env, {}, "", false});
+    i.after = board_files(d.path());
+    if (again)
+      again(i);
+    else
+      expect_like_one_run(i, clean);
     return true;
   });
 }

@@ -76,4 +76,56 @@ TEST_P(DelveSweep, EveryFailureIsReportedAndNoListIsLost) {
 
 INSTANTIATE_TEST_SUITE_P(Faults, DelveSweep, WREN_SWEEP_VALUES, sweep_name);
 
+std::string backup_of(const std::string& list) { return list.substr(0, list.size() - 3) + "BAK"; }
+std::string list_of(const std::string& backup) { return backup.substr(0, backup.size() - 3) + "BBS"; }
+
+std::string at_or_none(const std::map<std::string, std::string>& files, const std::string& path) {
+  auto it = files.find(path);
+  return it == files.end() ? std::string("(none)") : it->second;
+}
+
+// DELVE killed at each file operation, or with each write torn: every
+// area's old list lives on under FILES.BBS or FILES.BAK, every list there is
+// a complete one, and a second run leaves what one uninterrupted run
+// leaves, but that FILES.BAK may hold the complete list the first run wrote.
+class DelveInterrupted : public ::testing::TestWithParam<SweepParam> {};
+
+TEST_P(DelveInterrupted, EveryListIsWholeAndASecondRunFinishesTheJob) {
+  const auto [kind, shard] = GetParam();
+  const BoardRun& clean = clean_run();
+  ASSERT_EQ(clean.r.status, 0);
+  const BoardProgram p{PROGRAM_DELVE, PROGRAM_DELVE_FAULTY, {}, env_for, ""};
+  const auto whole = [&](const BoardFaultRun& b) {
+    for (const auto& [path, bytes] : clean.before) {
+      if (!ends_with(path, "FILES.BBS")) continue;
+      EXPECT_TRUE(at_or_none(b.files, path) == bytes || at_or_none(b.files, backup_of(path)) == bytes) << path;
+    }
+    for (const auto& [path, bytes] : b.files) {
+      if (!ends_with(path, "FILES.BBS") && !ends_with(path, "FILES.BAK")) continue;
+      const std::string list = ends_with(path, "BBS") ? path : list_of(path);
+      EXPECT_TRUE(bytes == at_or_none(clean.before, path) || bytes == at_or_none(clean.before, list) ||
+                  bytes == at_or_none(clean.after, list))
+          << path << " is no complete list";
+    }
+  };
+  const auto again = [&](const InterruptedRun& i) {
+    InterruptedRun as_one = i;
+    for (const auto& [path, bytes] : i.after) {
+      if (!ends_with(path, "FILES.BAK") || bytes != at_or_none(clean.after, list_of(path))) continue;
+      // The first run's complete list: where one run leaves the list before it.
+      if (clean.after.count(path))
+        as_one.after[path] = clean.after.at(path);
+      else
+        as_one.after.erase(path);
+    }
+    expect_like_one_run(as_one, clean);
+  };
+  int end = sweep_interrupted(shard, copy_sample_board, p, kind, clean, whole, again);
+  if (shard == 0) {
+    EXPECT_GT(end, kind == kKillFault ? 100 : 3);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, DelveInterrupted, WREN_INTERRUPT_VALUES, sweep_name);
+
 }  // namespace

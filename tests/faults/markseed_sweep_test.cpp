@@ -76,3 +76,45 @@ INSTANTIATE_TEST_SUITE_P(Faults, MarkseedSweep, ::testing::Range(0, kSweepShards
                          });
 
 }  // namespace
+
+namespace {
+
+// MARKSEED killed at each file operation, or with each write torn: every
+// user record is its old or its renewed self, every LREAD.DAT the old one
+// or the complete new one, and a second run leaves what one uninterrupted
+// run leaves.
+class MarkseedInterrupted : public ::testing::TestWithParam<SweepParam> {};
+
+TEST_P(MarkseedInterrupted, EveryFileIsWholeAndASecondRunFinishesTheJob) {
+  const auto [kind, shard] = GetParam();
+  const BoardRun& clean = clean_run();
+  ASSERT_EQ(clean.r.status, 0) << clean.r.out;
+  const BoardProgram p{PROGRAM_MARKSEED, PROGRAM_MARKSEED_FAULTY, kArgs, env_for, ""};
+  const std::vector<std::string> before = records_of(clean.before.at("SYS/USER.DAT"));
+  const std::vector<std::string> after = records_of(clean.after.at("SYS/USER.DAT"));
+  const auto whole = [&](const BoardFaultRun& b) {
+    std::vector<std::string> users = records_of(b.files.at("SYS/USER.DAT"));
+    ASSERT_EQ(users.size(), before.size());
+    for (size_t i = 0; i < users.size(); ++i)
+      EXPECT_TRUE(users[i] == before[i] || users[i] == after[i]) << "user " << i;
+    for (const char* dir : kAreaDirs) {
+      const std::string lread = std::string(dir) + "/LREAD.DAT";
+      auto it = b.files.find(lread);
+      if (it == b.files.end()) {
+        EXPECT_FALSE(clean.before.count(lread)) << lread << " is lost";
+        continue;
+      }
+      EXPECT_TRUE((clean.before.count(lread) && it->second == clean.before.at(lread)) ||
+                  it->second == clean.after.at(lread))
+          << lread << " is cut";
+    }
+  };
+  int end = sweep_interrupted(shard, lay_out, p, kind, clean, whole);
+  if (shard == 0) {
+    EXPECT_GT(end, kind == kKillFault ? 20 : 3);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, MarkseedInterrupted, WREN_INTERRUPT_VALUES, sweep_name);
+
+}  // namespace

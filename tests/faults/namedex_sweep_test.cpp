@@ -1,9 +1,10 @@
 // NAMEDEX on 300 users with each file operation, then each allocation, failing
 // in turn: the run reports the failure (the library's status line, or its
-// own line about the user file) and never passes an incomplete index off as
-// complete.
+// own line about the user file or the index file), never passes an
+// incomplete index off as complete, and leaves the earlier index whole.
 #include "tests/faults/sweep.h"
 
+#include "tests/faults/board_copy.h"
 #include "tests/support/user_builder.h"
 
 namespace {
@@ -57,21 +58,27 @@ TEST_P(NamedexSweep, EveryFailureIsReported) {
       return false;
     }
     SCOPED_TRACE("failed " + run.failed);
+    // A temporary file stays only when its removal was what failed.
+    if (run.failed != "delete") {
+      EXPECT_FALSE(file_exists(d / "user.ndx.tmp"));
+    }
     const bool status_line = contains(r.out, "context: ");
     switch (r.status) {
       case 1:  // only a complete index
         EXPECT_EQ(r.out, clean.r.out);
         EXPECT_EQ(index, clean.index);
         break;
-      case 2:  // the user file; one that does not open leaves an earlier index
-        if (ends_with(r.out, "Cannot open user file user.dat\n")) {
-          EXPECT_EQ(index, kOldIndex);
-        } else {
-          EXPECT_TRUE(ends_with(r.out, "Error reading user file user.dat\n")) << r.out;
-        }
+      case 2:  // the user file
+        EXPECT_TRUE(ends_with(r.out, "Cannot open user file user.dat\n") ||
+                    ends_with(r.out, "Error reading user file user.dat\n"))
+            << r.out;
+        EXPECT_EQ(index, kOldIndex);
         break;
-      case 255:  // the index library failed: start, create, insert, close or shut down
-        EXPECT_TRUE(status_line) << r.out;
+      case 255:  // the index failed: start, create, insert, close, shut down or move into place
+        EXPECT_TRUE(status_line || ends_with(r.out, "Cannot create index file user.ndx\n") ||
+                    ends_with(r.out, "Cannot write index file user.ndx\n"))
+            << r.out;
+        EXPECT_EQ(index, kOldIndex);
         break;
       default:
         ADD_FAILURE() << "status " << r.status << "\n" << r.out;
@@ -85,8 +92,9 @@ TEST_P(NamedexSweep, EveryFailureIsReported) {
 
 INSTANTIATE_TEST_SUITE_P(Faults, NamedexSweep, WREN_SWEEP_VALUES, sweep_name);
 
-// The run's last operation closes user.ndx; a close can be the first to
-// report that written blocks did not reach the disk.
+// One of the run's last operations closes the index; a close can be the
+// first to report that written blocks did not reach the disk. After it only
+// the new index's move into place remains.
 TEST(NamedexFaults, FailedCloseOfTheIndexIsReported) {
   const std::string user_bytes = users();
   auto run_at = [&](int k) {
@@ -100,10 +108,47 @@ TEST(NamedexFaults, FailedCloseOfTheIndexIsReported) {
     int mid = (lo + hi) / 2;
     (run_at(mid).failed.empty() ? hi : lo) = mid;
   }
-  FaultRun last = run_at(lo);
+  int k = lo;
+  FaultRun last = run_at(k);
+  while (k > lo - 8 && !contains(last.r.out, "context: physically closing file, function: cbclose\n"))
+    last = run_at(--k);
   EXPECT_EQ(last.failed, "close");
   EXPECT_EQ(last.r.status, 255);
   EXPECT_TRUE(contains(last.r.out, "context: physically closing file, function: cbclose\n")) << last.r.out;
 }
+
+}  // namespace
+
+namespace {
+
+void lay_out_users(const std::string& root) {
+  write_file(root + "/user.dat", users());
+  write_file(root + "/user.ndx", kOldIndex);
+}
+
+std::map<std::string, std::string> no_env(const std::string&) { return {}; }
+
+// NAMEDEX killed at each file operation, or with each write torn: user.ndx
+// is the earlier index or the complete new one, never a cut or empty tree,
+// and a second run leaves what one uninterrupted run leaves.
+class NamedexInterrupted : public ::testing::TestWithParam<SweepParam> {};
+
+TEST_P(NamedexInterrupted, TheIndexIsWholeAndASecondRunFinishesTheJob) {
+  const auto [kind, shard] = GetParam();
+  const BoardProgram p{PROGRAM_NAMEDEX, PROGRAM_NAMEDEX_FAULTY, {}, no_env, ""};
+  static const BoardRun clean = run_on_board(lay_out_users, p);
+  ASSERT_EQ(clean.r.status, 1);
+  const auto whole = [&](const BoardFaultRun& b) {
+    EXPECT_EQ(b.files.at("user.dat"), clean.before.at("user.dat"));
+    const std::string& index = b.files.at("user.ndx");
+    EXPECT_TRUE(index == kOldIndex || index == clean.after.at("user.ndx")) << "user.ndx is cut";
+  };
+  int end = sweep_interrupted(shard, lay_out_users, p, kind, clean, whole);
+  if (shard == 0) {
+    EXPECT_GT(end, kind == kKillFault ? 300 : 5);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, NamedexInterrupted, WREN_INTERRUPT_VALUES, sweep_name);
 
 }  // namespace

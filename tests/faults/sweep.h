@@ -1,11 +1,14 @@
 // Fault sweeps: one run of a program for every k, the k-th file operation
-// (WREN_FAULT_AT) or allocation (WREN_FAULT_ALLOC_AT) failing, until a run
-// ends before its k-th one. The k are dealt out to shards, so that CTest can
-// run a sweep side by side.
+// (WREN_FAULT_AT) or allocation (WREN_FAULT_ALLOC_AT) failing, the process
+// killed at its k-th file operation (WREN_FAULT_KILL_AT) or its k-th write
+// torn by a full disk (WREN_FAULT_TEAR_AT), until a run ends before its k-th
+// one. The k are dealt out to shards, so that CTest can run a sweep side by
+// side.
 #pragma once
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <functional>
 #include <map>
 #include <string>
@@ -17,13 +20,19 @@
 constexpr int kSweepShards = 6;
 constexpr int kSweepLimit = 5000;  // no run here comes near it
 
-enum FaultKind { kFileFault, kAllocFault };
+enum FaultKind { kFileFault, kAllocFault, kKillFault, kTearFault };
 
-inline const char* fault_variable(FaultKind kind) {
-  return kind == kFileFault ? "WREN_FAULT_AT" : "WREN_FAULT_ALLOC_AT";
+const char* const kFaultVariables[] = {"WREN_FAULT_AT", "WREN_FAULT_ALLOC_AT", "WREN_FAULT_KILL_AT",
+                                       "WREN_FAULT_TEAR_AT"};
+inline const char* fault_variable(FaultKind kind) { return kFaultVariables[kind]; }
+
+inline std::string fault_kind_name(FaultKind kind) {
+  const char* const names[] = {"File", "Alloc", "Kill", "Tear"};
+  return names[kind];
 }
 
-inline std::string fault_kind_name(FaultKind kind) { return kind == kFileFault ? "File" : "Alloc"; }
+// The status of a run the kill mode stopped.
+constexpr int kKilledStatus = 128 + SIGKILL;
 
 // One faulty run: what it said, and the failed operation ("" when the run
 // ended before its k-th operation).
@@ -38,7 +47,9 @@ inline FaultRun run_with_fault(const std::string& program, const std::vector<std
                                FaultKind kind, int k, const std::string& mark) {
   env[fault_variable(kind)] = std::to_string(k);
   env["WREN_FAULT_MARK"] = mark;
-  std::vector<std::string> unset = {kind == kFileFault ? "WREN_FAULT_ALLOC_AT" : "WREN_FAULT_AT"};
+  std::vector<std::string> unset;
+  for (const char* v : kFaultVariables)
+    if (v != std::string(fault_variable(kind))) unset.push_back(v);
   FaultRun run;
   run.r = run_program(program, args, RunOptions{cwd, env, unset, "", false});
   run.failed = file_exists(mark) ? read_file(mark) : "";
@@ -76,3 +87,6 @@ inline std::string sweep_name(const ::testing::TestParamInfo<SweepParam>& info) 
 }
 #define WREN_SWEEP_VALUES \
   ::testing::Combine(::testing::Values(kFileFault, kAllocFault), ::testing::Range(0, kSweepShards))
+// The runs that end the way runs end on a board: killed, or stopped by a full disk.
+#define WREN_INTERRUPT_VALUES \
+  ::testing::Combine(::testing::Values(kKillFault, kTearFault), ::testing::Range(0, kSweepShards))

@@ -203,14 +203,28 @@ TEST(Namedex, UserFilePathOfAtMost79Characters) {
 
 // An index that cannot be created is a failure of its own, never the status
 // of a complete run.
+// The index is built as user.ndx.tmp: when that cannot be created nothing
+// is read; when the finished index cannot take the name user.ndx (here a
+// directory) the run fails after the users, and what was there stays.
 TEST(Namedex, IndexThatCannotBeCreatedEndsWith255) {
-  Namedex nd;
-  make_dirs(nd.dir / "user.ndx");
-  write_file(nd.dir / "user.dat", user_file_bytes(std::vector<std::string>{"John Smith"}));
-  RunResult r = run_program(PROGRAM_NAMEDEX, {}, RunOptions{nd.dir.path(), {}, {}, "", false});
-  EXPECT_EQ(r.status, 255);
-  EXPECT_NE(r.out.find("context: "), std::string::npos) << r.out;
-  EXPECT_EQ(r.out.find("User "), std::string::npos) << r.out;
+  struct Case {
+    const char* blocked;
+    std::string out;
+  };
+  const Case cases[] = {
+      {"user.ndx.tmp", "Cannot create index file user.ndx\n"},
+      {"user.ndx",
+       "User   0:                     John Smith |Smith, John|\nCannot write index file user.ndx\n"},
+  };
+  for (const Case& c : cases) {
+    Namedex nd;
+    make_dirs(nd.dir / c.blocked);
+    write_file(nd.dir / "user.dat", user_file_bytes(std::vector<std::string>{"John Smith"}));
+    RunResult r = run_program(PROGRAM_NAMEDEX, {}, RunOptions{nd.dir.path(), {}, {}, "", false});
+    EXPECT_EQ(r.status, 255) << c.blocked;
+    EXPECT_EQ(r.out, c.out) << c.blocked;
+    EXPECT_FALSE(file_exists(nd.dir / (std::string(c.blocked) == "user.ndx" ? "user.ndx.tmp" : "user.ndx")));
+  }
 }
 
 // Random distinct names, some with the six characters between Z and a, in

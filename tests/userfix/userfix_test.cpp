@@ -180,15 +180,19 @@ TEST(Userfix, MarkerCountsOnlyInFileOrder) {
   }
 }
 
-TEST(Userfix, TrailingPieceIsNotCopied) {
+// A size that is not a multiple of the record size is damage: reported,
+// and the file left exactly as it was.
+TEST(Userfix, TrailingPieceIsReportedAndNothingChanges) {
   UserBuilder a = old_user("Ann", 127, 1, std::string(1, '\0'));
   UserBuilder b = old_user("Bob", 127, 2, std::string(1, '\0'));
+  const std::string damaged = user_file_bytes({a, b}) + std::string(1023, 'x');
   TempDir d;
-  write_file(d / "USER.DAT", user_file_bytes({a, b}) + std::string(1023, 'x'));
+  write_file(d / "USER.DAT", damaged);
   RunResult r = run_userfix(d);
-  EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(r.out, user_line("Ann") + user_line("Bob") + "\nDone!\n");
-  EXPECT_EQ(read_file(d / "USER.DAT"), converted(a, 127, 1, pwd_field(a, "")) + converted(b, 127, 2, pwd_field(b, "")));
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, "\n\n USER.DAT ends in a piece shorter than a record; nothing was converted\n\n");
+  EXPECT_EQ(read_file(d / "USER.DAT"), damaged);
+  EXPECT_FALSE(file_exists(d / "USER.DAT.tmp"));
 }
 
 TEST(Userfix, NameWithoutTerminatorShowsItsThirtySixBytes) {
@@ -208,25 +212,28 @@ TEST(Userfix, MissingUserFileLeavesUserOldAlone) {
   write_file(d / "USER.OLD", only_copy);
   RunResult r = run_userfix(d);
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.out, "\n\n Failed to open old USER.DAT file\n\n");
+  EXPECT_EQ(r.out, "\n\n No USER.DAT file: USER.OLD holds the complete user data; restore it first\n\n");
   EXPECT_EQ(read_file(d / "USER.OLD"), only_copy);
   EXPECT_FALSE(file_exists(d / "USER.DAT"));
 }
 
-TEST(Userfix, EarlierUserOldGivesWayToUserDat) {
+// USER.OLD beside a USER.DAT may be the only complete copy an interrupted
+// run of an earlier version left (its USER.DAT then cut short): never
+// deleted. The converted file keeps the stored name of the old one.
+TEST(Userfix, EarlierUserOldIsLeftAlone) {
   UserBuilder u = old_user("Ann", 127, 1, std::string(1, '\0'));
   TempDir d;
   write_file(d / "USER.OLD", "stale");
   write_file(d / "user.dat", u.bytes());  // names match without regard to case
   ASSERT_EQ(run_userfix(d).status, 0);
-  EXPECT_EQ(read_file(d / "USER.DAT"), converted(u, 127, 1, pwd_field(u, "")));
-  EXPECT_FALSE(file_exists(d / "USER.OLD"));
+  EXPECT_EQ(read_file(d / "user.dat"), converted(u, 127, 1, pwd_field(u, "")));
+  EXPECT_EQ(read_file(d / "USER.OLD"), "stale");
+  EXPECT_FALSE(file_exists(d / "user.dat.tmp") || file_exists(d / "USER.DAT.tmp"));
 }
 
-// Fails each file operation in turn. Whatever fails, one complete copy of
-// the user data survives: a failed run exits 1 and leaves the original bytes
-// as USER.OLD (or USER.DAT, when it never moved), a run that reports success
-// leaves the whole converted file.
+// Fails each file operation in turn. Whatever fails, USER.DAT is whole: a
+// failed run exits 1 and leaves the original bytes, a run that reports
+// success leaves the whole converted file; USER.OLD is never touched.
 TEST(Userfix, EveryFailedOperationKeepsACompleteCopy) {
   UserBuilder a = old_user("Ann", 127, 1, std::string("abc\0", 4));
   UserBuilder b = old_user("Bob", 254, 2, std::string("xyz\0", 4));
@@ -254,9 +261,8 @@ TEST(Userfix, EveryFailedOperationKeepsACompleteCopy) {
       continue;
     }
     EXPECT_EQ(r.status, 1);
-    bool kept = read_file(d / "USER.OLD") == original ||
-                (read_file(d / "USER.DAT") == original && file_exists(d / "USER.DAT"));
-    EXPECT_TRUE(kept) << r.out;
+    EXPECT_EQ(read_file(d / "USER.DAT"), original) << r.out;
+    EXPECT_EQ(read_file(d / "USER.OLD"), "stale");
     EXPECT_EQ(r.out.find("Done!"), std::string::npos);
     messages.insert(r.out.substr(r.out.rfind("\n\n Failed")));
   }

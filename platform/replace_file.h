@@ -1,0 +1,71 @@
+// Replacing a file as a whole, so that no interruption ever leaves it cut.
+//
+// The new bytes go to a temporary file beside the final one, named after it
+// with ".tmp" added ("FILES.BBS" -> "FILES.BBS.tmp"). Once they are all
+// written they are flushed and forced to the disk, the temporary file is
+// renamed over the final name and the directory is forced to the disk too.
+// Until that rename the previous file stays whole and in place; a run that
+// fails removes its temporary file, and one that was killed leaves it to be
+// overwritten by the next run. A symlink under the final name is replaced,
+// never written through.
+//
+// Each replacement is one run's alone: the final file (when it exists and is
+// a regular file that can be opened for writing) and the temporary file are
+// locked exclusively from replace_open to the end of the replacement; a
+// second run that meets either lock is refused before it changes anything.
+#pragma once
+
+#include <cstdio>
+#include <string>
+
+enum ReplaceStatus : int {
+  kReplaceOk = 0,
+  kReplaceInUse,   // another run holds the final or the temporary file
+  kReplaceFailed,  // a file operation failed: errno in `error`
+};
+
+struct ReplaceFile {
+  std::string path;  // the final name (DOS path)
+  std::string temp;  // the temporary name beside it
+  FILE* f = nullptr;  // the temporary file, open for writing
+  int final_fd = -1;  // holds the final file's lock
+  int status = kReplaceOk;
+  int error = 0;
+  bool done = false;  // renamed into place, or given up
+  bool synced = false;  // the temporary file's bytes are on the disk
+
+  ReplaceFile() = default;
+  ReplaceFile(const ReplaceFile&) = delete;
+  ReplaceFile& operator=(const ReplaceFile&) = delete;
+  ~ReplaceFile();  // gives an unfinished replacement up
+};
+
+// The temporary name of a replacement of `dos_path`.
+std::string replace_temp_name(const std::string& dos_path);
+
+// Takes both locks and creates the temporary file empty (a leftover from a
+// killed run is overwritten), with the permission bits of the final file
+// when there is one. 1, or -1 with status and error.
+int replace_open(ReplaceFile* r, const std::string& dos_path);
+
+// Forces the temporary file's bytes to the disk, so that a full disk shows
+// before anything else changes. 1, or -1 with status and error after the
+// replacement is given up.
+int replace_sync(ReplaceFile* r);
+
+// Forces the temporary file's bytes to the disk (unless replace_sync did),
+// renames it over the final name and forces the directory (a failure of
+// that last step, after the rename, is not one of the replacement). 1, or -1 with status and error after the
+// temporary file is removed and the final file left as it was. Another
+// writer may have filled the temporary file by its name meanwhile (the
+// index library does), as long as it has closed it.
+int replace_commit(ReplaceFile* r);
+
+// Gives the replacement up: removes the temporary file and lets the locks
+// go. errno is kept. Nothing happens after a commit.
+void replace_abandon(ReplaceFile* r);
+
+// Replaces `to` with a copy of the bytes of `from`. 1, or -1 with the
+// status and error of the replacement of `to` (kReplaceFailed also when
+// `from` cannot be read); `to` is then as it was.
+int replace_with_copy(const std::string& from, const std::string& to, int* status, int* error);

@@ -1,0 +1,106 @@
+// Two runs at once: while another run (here the test) holds its lock on a
+// file a program would rewrite, or would read while another rewrites it,
+// the program says which file is in use, ends with its failure status and
+// changes nothing on the board.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "platform/dos_file.h"
+#include "tests/faults/board_copy.h"
+#include "tests/support/user_builder.h"
+
+namespace {
+
+// A lock that another run holds, for as long as this lives.
+struct HeldLock {
+  int fd = -1;
+  HeldLock(const std::string& path, DosLockKind kind) {
+    fd = ::open(path.c_str(), kind == DOS_LOCK_SHARED ? O_RDONLY : O_RDWR | O_CREAT, 0644);
+    EXPECT_GE(fd, 0) << path;
+    EXPECT_EQ(dos_lock(fd, kind), 0) << path;
+  }
+  ~HeldLock() { ::close(fd); }
+};
+
+void lay_out(const std::string& root) {
+  copy_sample_board(root);
+  for (const char* dir : {"MSGS/CHAT", "MSGS/NETMAIL", "MSGS/SYSOPS"}) make_dirs(root + "/" + dir);
+  write_file(root + "/MSGS/NETMAIL/LREAD.DAT", "an earlier run's entries");
+  write_file(root + "/SYS/user.ndx", "an earlier index");
+  write_file(root + "/SYS/USER.DAT.tmp", "another run's half-written users");
+}
+
+struct Overlap {
+  const char* name;
+  const char* program;
+  std::vector<std::string> args;
+  const char* cwd;        // below the board's root
+  const char* held;       // the file the other run holds, below the root
+  DosLockKind kind;
+  int status;
+  const char* out_tail;   // how the run ends
+};
+
+TEST(Overlap, ASecondRunRefusesAndChangesNothing) {
+  const std::vector<std::string> seed_args = {"C:\\SYS\\USER.DAT", "C:\\SYS\\SYSMSG.DAT"};
+  const Overlap cases[] = {
+      {"markseed/renewing", PROGRAM_MARKSEED, seed_args, "", "SYS/USER.DAT", DOS_LOCK_EXCLUSIVE, 2,
+       "\nUser.Dat file is in use: C:\\SYS\\USER.DAT\n"},
+      {"markseed/indexing", PROGRAM_MARKSEED, seed_args, "", "SYS/USER.DAT", DOS_LOCK_SHARED, 2,
+       "\nUser.Dat file is in use: C:\\SYS\\USER.DAT\n"},
+      {"userfix/indexing", PROGRAM_USERFIX, {}, "SYS", "SYS/USER.DAT", DOS_LOCK_SHARED, 1,
+       "\n\n USER.DAT file is in use\n\n"},
+      {"userfix/converting", PROGRAM_USERFIX, {}, "SYS", "SYS/USER.DAT.tmp", DOS_LOCK_EXCLUSIVE, 1,
+       "\n\n USER.DAT file is in use\n\n"},
+      {"namedex/renewing", PROGRAM_NAMEDEX, {"USER.DAT"}, "SYS", "SYS/USER.DAT", DOS_LOCK_EXCLUSIVE, 2,
+       "User file USER.DAT is in use\n"},
+      {"namedex/indexing", PROGRAM_NAMEDEX, {"USER.DAT"}, "SYS", "SYS/user.ndx", DOS_LOCK_EXCLUSIVE, 255,
+       "Index file user.ndx is in use\n"},
+      {"delve/listing", PROGRAM_DELVE, {"1"}, "", "FILES/UPLOADS/FILES.BBS", DOS_LOCK_SHARED, 3,
+       "`C:\\FILES\\UPLOADS\\FILES.BBS' is in use\n"},
+  };
+  for (const Overlap& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir d;
+    lay_out(d.path());
+    const auto before = board_files(d.path());
+    HeldLock other(d / c.held, c.kind);
+    RunResult r = run_program(c.program, c.args,
+                              RunOptions{d / c.cwd, {{"WREN_DRIVE_C", d.path()}, {"WREN", "C:\\BBS"}}, {}, "", false});
+    EXPECT_EQ(r.status, c.status);
+    EXPECT_TRUE(ends_with(r.out, c.out_tail)) << r.out;
+    EXPECT_TRUE(board_files(d.path()) == before) << "the board changed";
+  }
+}
+
+// Locks end with the run: the same runs go through once the other has ended.
+TEST(Overlap, TheRunGoesThroughOnceTheOtherHasEnded) {
+  TempDir d;
+  lay_out(d.path());
+  { HeldLock other(d / "SYS/USER.DAT", DOS_LOCK_EXCLUSIVE); }
+  RunResult r = run_program(PROGRAM_USERFIX, {}, RunOptions{d / "SYS", {{"SOURCE_DATE_EPOCH", "1700000000"}}, {}, "", false});
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_FALSE(file_exists(d / "SYS/USER.DAT.tmp"));  // the leftover was taken over
+}
+
+// An LREAD.DAT that is a symlink to a file outside the board is replaced by
+// the new list; the file it pointed to is untouched.
+TEST(Overlap, ASymlinkedLreadIsReplacedNotWrittenThrough) {
+  TempDir d, outside;
+  lay_out(d.path());
+  write_file(outside / "precious", "not the board's");
+  ::unlink((d / "MSGS/NETMAIL/LREAD.DAT").c_str());
+  ASSERT_EQ(::symlink((outside / "precious").c_str(), (d / "MSGS/NETMAIL/LREAD.DAT").c_str()), 0);
+  RunResult r = run_program(PROGRAM_MARKSEED, {"C:\\SYS\\USER.DAT", "C:\\SYS\\SYSMSG.DAT"},
+                            RunOptions{d.path(), {{"WREN_DRIVE_C", d.path()}, {"SOURCE_DATE_EPOCH", "1700000000"}}, {}, "", false});
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_EQ(read_file(outside / "precious"), "not the board's");
+  struct stat st {};
+  ASSERT_EQ(::lstat((d / "MSGS/NETMAIL/LREAD.DAT").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISREG(st.st_mode));
+  EXPECT_NE(read_file(d / "MSGS/NETMAIL/LREAD.DAT"), "");
+}
+
+}  // namespace

@@ -1,0 +1,118 @@
+// Whole-file replacement: the previous file stays exactly as it was until
+// the new one is complete, and a replacement is one open file's alone.
+#include "platform/replace_file.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "platform/dos_file.h"
+#include "tests/support/files.h"
+
+namespace {
+
+TEST(ReplaceFile, NewBytesTakeTheNameOnlyOnCommit) {
+  TempDir t;
+  write_file(t / "Files.Bbs", "old list");
+  ::chmod((t / "Files.Bbs").c_str(), 0640);
+  {
+    ReplaceFile r;
+    ASSERT_EQ(replace_open(&r, t / "FILES.BBS"), 1);
+    EXPECT_EQ(r.temp, t / "FILES.BBS.tmp");
+    ASSERT_TRUE(dos_fputs("new list", r.f));
+    EXPECT_EQ(read_file(t / "Files.Bbs"), "old list");
+    ASSERT_EQ(replace_commit(&r), 1);
+  }
+  // The stored name and the permission bits stay; no temporary file is left.
+  EXPECT_EQ(read_file(t / "Files.Bbs"), "new list");
+  EXPECT_FALSE(file_exists(t / "FILES.BBS.tmp"));
+  EXPECT_FALSE(file_exists(t / "FILES.BBS"));
+  struct stat st {};
+  ASSERT_EQ(::stat((t / "Files.Bbs").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0640u);
+}
+
+TEST(ReplaceFile, GivingUpLeavesTheOldFileAndNoTemporaryFile) {
+  TempDir t;
+  write_file(t / "USER.DAT", "old users");
+  {
+    ReplaceFile r;
+    ASSERT_EQ(replace_open(&r, t / "USER.DAT"), 1);
+    ASSERT_TRUE(dos_fputs("half of the new", r.f));
+  }  // never committed
+  EXPECT_EQ(read_file(t / "USER.DAT"), "old users");
+  EXPECT_FALSE(file_exists(t / "USER.DAT.tmp"));
+}
+
+TEST(ReplaceFile, LeftoverOfAKilledRunIsOverwritten) {
+  TempDir t;
+  write_file(t / "LREAD.DAT.tmp", "a killed run's longer leftover");
+  ReplaceFile r;
+  ASSERT_EQ(replace_open(&r, t / "LREAD.DAT"), 1);
+  ASSERT_TRUE(dos_fputs("new", r.f));
+  ASSERT_EQ(replace_commit(&r), 1);
+  EXPECT_EQ(read_file(t / "LREAD.DAT"), "new");
+  EXPECT_FALSE(file_exists(t / "LREAD.DAT.tmp"));
+}
+
+TEST(ReplaceFile, ASymlinkIsReplacedNotWrittenThrough) {
+  TempDir t, outside;
+  write_file(outside / "target", "not the board's");
+  ASSERT_EQ(::symlink((outside / "target").c_str(), (t / "LREAD.DAT").c_str()), 0);
+  ReplaceFile r;
+  ASSERT_EQ(replace_open(&r, t / "LREAD.DAT"), 1);
+  ASSERT_TRUE(dos_fputs("entries", r.f));
+  ASSERT_EQ(replace_commit(&r), 1);
+  EXPECT_EQ(read_file(outside / "target"), "not the board's");
+  struct stat st {};
+  ASSERT_EQ(::lstat((t / "LREAD.DAT").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISREG(st.st_mode));
+  EXPECT_EQ(read_file(t / "LREAD.DAT"), "entries");
+}
+
+// A second replacement of the same file, while the first runs, is refused
+// and changes nothing: not the final file, not the first one's temporary
+// file. So is one of a file another open file has locked.
+TEST(ReplaceFile, ASecondReplacementIsRefused) {
+  TempDir t;
+  write_file(t / "FILES.BBS", "old list");
+  ReplaceFile first;
+  ASSERT_EQ(replace_open(&first, t / "FILES.BBS"), 1);
+  ASSERT_TRUE(dos_fputs("first run's", first.f));
+  std::fflush(first.f);
+  {
+    ReplaceFile second;
+    EXPECT_EQ(replace_open(&second, t / "FILES.BBS"), -1);
+    EXPECT_EQ(second.status, kReplaceInUse);
+  }
+  EXPECT_EQ(read_file(t / "FILES.BBS"), "old list");
+  EXPECT_EQ(read_file(t / "FILES.BBS.tmp"), "first run's");
+  ASSERT_EQ(replace_commit(&first), 1);
+  EXPECT_EQ(read_file(t / "FILES.BBS"), "first run's");
+
+  int held = ::open((t / "FILES.BBS").c_str(), O_RDONLY);
+  ASSERT_GE(held, 0);
+  ASSERT_EQ(dos_lock(held, DOS_LOCK_SHARED), 0);  // a reader of the list
+  ReplaceFile third;
+  EXPECT_EQ(replace_open(&third, t / "FILES.BBS"), -1);
+  EXPECT_EQ(third.status, kReplaceInUse);
+  EXPECT_FALSE(file_exists(t / "FILES.BBS.tmp"));
+  ::close(held);
+}
+
+TEST(ReplaceFile, CopyReplacesTheBackupWhole) {
+  TempDir t;
+  const std::string list(200000, 'L');  // more than one read's buffer
+  write_file(t / "FILES.BBS", list);
+  write_file(t / "FILES.BAK", "older");
+  int status = kReplaceOk, error = 0;
+  ASSERT_EQ(replace_with_copy(t / "FILES.BBS", t / "FILES.BAK", &status, &error), 1);
+  EXPECT_EQ(read_file(t / "FILES.BAK"), list);
+  EXPECT_EQ(read_file(t / "FILES.BBS"), list);
+  EXPECT_EQ(replace_with_copy(t / "MISSING", t / "FILES.BAK", &status, &error), -1);
+  EXPECT_EQ(status, kReplaceFailed);
+  EXPECT_EQ(read_file(t / "FILES.BAK"), list);
+}
+
+}  // namespace
