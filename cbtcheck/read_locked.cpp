@@ -1,6 +1,5 @@
 #include "cbtcheck/read_locked.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <cerrno>
@@ -9,21 +8,6 @@
 #include "platform/dos_file.h"
 
 namespace {
-
-// A shared lock on the whole file: 0, or -1 with errno.
-int lock_shared(int fd) {
-  struct flock lk {};
-  lk.l_type = F_RDLCK;
-  lk.l_whence = SEEK_SET;
-#ifdef F_OFD_SETLK
-  if (fcntl(fd, F_OFD_SETLK, &lk) == 0) return 0;
-  if (errno != EINVAL) return -1;
-  lk = {};
-  lk.l_type = F_RDLCK;
-  lk.l_whence = SEEK_SET;
-#endif
-  return fcntl(fd, F_SETLK, &lk);
-}
 
 FILE* refuse(FILE* f, std::string* why, const std::string& text) {
   if (f) dos_fclose(f);
@@ -39,8 +23,8 @@ FILE* open_locked(const std::string& dos_path, uint64_t* size, std::string* why)
   struct stat st {};
   if (fstat(fileno(f), &st) != 0) return refuse(f, why, std::strerror(errno));
   if (S_ISDIR(st.st_mode)) return refuse(f, why, std::strerror(EISDIR));
-  if (lock_shared(fileno(f)) != 0) {
-    if (errno == EAGAIN || errno == EACCES) return refuse(f, why, "a program is writing it (locked)");
+  if (dos_lock(fileno(f), DOS_LOCK_SHARED) != 0) {
+    if (errno == EWOULDBLOCK) return refuse(f, why, "a program is writing it (locked)");
     // Locks that the file system does not keep (EINVAL, ENOLCK) stop nothing.
     if (errno != EINVAL && errno != ENOLCK) return refuse(f, why, std::strerror(errno));
   }

@@ -117,12 +117,13 @@ int dos_lock(int fd, DosLockKind kind) {
   struct flock lock {};
   lock.l_type = kind == DOS_LOCK_SHARED ? F_RDLCK : F_WRLCK;
   lock.l_whence = SEEK_SET;  // from 0, length 0: the whole file, however long it grows
+  int r = -1;
 #ifdef F_OFD_SETLK
-  const int command = F_OFD_SETLK;
-#else
-  const int command = F_SETLK;
+  r = ::fcntl(fd, F_OFD_SETLK, &lock);
+  if (r != 0 && errno == EINVAL)  // a kernel without open-file-description locks
 #endif
-  if (::fcntl(fd, command, &lock) == 0) return 0;
+    r = ::fcntl(fd, F_SETLK, &lock);
+  if (r == 0) return 0;
   if (errno == EACCES || errno == EAGAIN) errno = EWOULDBLOCK;  // hosts differ in the code
   return -1;
 }
