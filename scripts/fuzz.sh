@@ -12,6 +12,10 @@
 # fuzz/regressions/<target>/ once the fault is fixed.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source scripts/deps.sh
+wants_build_tools
+wants_fuzz_tools
+install_missing
 root=$PWD
 build=${FUZZ_BUILD:-build-fuzz}
 seconds=${FUZZ_SECONDS:-60}
