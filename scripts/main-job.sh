@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
 # Builds the suite and runs TALLOW on the bundled sample board: the board's
-# whole configuration as control text on standard output.
+# whole configuration as control text on standard output. Installs cmake and
+# the compiler first when they are missing; the tests are not built.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+source scripts/deps.sh
+need_build_tools
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=OFF >/dev/null
 cmake --build build -j"$(nproc)" --target tallow >/dev/null
 cd examples/board
 WREN_DRIVE_C="$PWD" ../../build/bin/tallow BBS

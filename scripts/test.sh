@@ -1,11 +1,15 @@
 #!/usr/bin/env bash
 # Builds everything twice (plain, and with AddressSanitizer + UndefinedBehavior-
 # Sanitizer), in parallel, and runs every test of both builds through CTest.
+# Installs the tools the tests need first when they are missing
+# (scripts/deps.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source scripts/deps.sh
+need_test_tools
 jobs=$(nproc)
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DWREN_SANITIZE=ON >/dev/null
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON >/dev/null
+cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DWREN_SANITIZE=ON -DBUILD_TESTING=ON >/dev/null
 cmake --build build -j"$jobs" &
 plain=$!
 cmake --build build-asan -j"$jobs"

@@ -12,11 +12,17 @@
 # they are built there first.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source scripts/deps.sh
+need_build_tools
 src=$PWD
 build=${BUILD_DIR:-build}
 case $build in /*) ;; *) build=$src/$build ;; esac
 
-cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+# A new build directory leaves the tests out (no GoogleTest needed); an
+# existing one keeps its setting.
+testing=()
+[ -f "$build/CMakeCache.txt" ] || testing=(-DBUILD_TESTING=OFF)
+cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo "${testing[@]}" >/dev/null
 cmake --build "$build" -j"$(nproc)" --target tallow namedex delve userfix markseed cbtcheck wrendump make_board >/dev/null
 bin=$build/bin
 

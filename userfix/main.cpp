@@ -27,7 +27,19 @@ int fail(const char* message) {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** /*argv*/) {
+  // USERFIX takes no arguments. A mistyped request for help must not rewrite
+  // every user record: any argument shows the usage and touches nothing.
+  if (argc > 1) {
+    std::fputs(
+        "\n\nUSERFIX.EXE converts every record of USER.DAT in the current directory\n"
+        "from the previous record form to the current one: it fills in first-use\n"
+        "stamps and user identifiers and scrambles the passwords. This cannot be\n"
+        "undone: back up USER.DAT before you run it.\n\n"
+        "Usage (no arguments), in the directory that holds USER.DAT:\n\tUSERFIX\n",
+        stdout);
+    return 1;
+  }
   int modulus = 0;
   if (scramble_modulus_setting(&modulus) != 1) {
     std::printf("\n\n %s must be a number from 1 to %d\n\n", kScrambleModulusVariable,

@@ -1,6 +1,6 @@
 // The installed tree: `cmake --install` of this build into a scratch prefix
-// lays out the programs, the help file and the manual pages, and every
-// program runs from there.
+// lays out the programs, the help file, the gzip'd manual pages and the
+// package documents, and every program runs from there.
 #include <sys/stat.h>
 
 #include <gtest/gtest.h>
@@ -12,11 +12,13 @@
 #include "tests/support/files.h"
 #include "tests/support/prm_builder.h"
 #include "tests/support/run.h"
+#include "tests/support/tools.h"
 #include "tests/support/user_builder.h"
 
 namespace {
 
-const std::vector<std::string> kPrograms = {"tallow", "namedex", "delve", "userfix", "markseed", "cbtcheck", "wrendump"};
+// Every program the build installs, as the build lists them.
+const std::vector<std::string> kPrograms = split_words(PROGRAM_NAMES);
 
 // Installs the build under a fresh prefix.
 class Installed : public ::testing::Test {
@@ -37,12 +39,18 @@ bool is_executable(const std::string& path) {
 }
 
 TEST_F(Installed, ProgramsInBinHelpInShareManualPagesInMan1) {
+  ASSERT_FALSE(kPrograms.empty());
   for (const std::string& p : kPrograms) {
     SCOPED_TRACE(p);
     EXPECT_TRUE(is_executable(bin(p)));
-    EXPECT_TRUE(file_exists(at(INSTALL_MANDIR "/man1/" + p + ".1")));
-    EXPECT_EQ(read_file(at(INSTALL_MANDIR "/man1/" + p + ".1")), read_file(SOURCE_DIR "/man/" + p + ".1"));
+    std::string page = at(INSTALL_MANDIR "/man1/" + p + ".1.gz");
+    EXPECT_FALSE(file_exists(at(INSTALL_MANDIR "/man1/" + p + ".1")));
+    RunResult unpacked = run_program(GZIP_COMMAND, {"-dc", page});
+    EXPECT_EQ(unpacked.status, 0) << unpacked.err;
+    EXPECT_EQ(unpacked.out, read_file(PAGES_DIR "/" + p + ".1"));
   }
+  EXPECT_EQ(read_file(at(INSTALL_DATADIR "/doc/wrenutil/copyright")), read_file(BUILD_DIR "/packaging/copyright"));
+  EXPECT_TRUE(file_exists(at(INSTALL_DATADIR "/doc/wrenutil/changelog.Debian.gz")));
   EXPECT_TRUE(file_exists(at(INSTALL_DATADIR "/wrenutil/BRAMBLE.HLP")));
   EXPECT_EQ(read_file(at(INSTALL_DATADIR "/wrenutil/BRAMBLE.HLP")), read_file(SOURCE_DIR "/BRAMBLE.HLP"));
   EXPECT_FALSE(file_exists(at(INSTALL_BINDIR "/BRAMBLE.HLP")));
