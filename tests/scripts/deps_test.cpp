@@ -16,7 +16,7 @@
 
 namespace {
 
-const std::string kBuildTools = "cmake gcc g++ make gzip";
+const std::string kBuildTools = "cmake gcc g++ make gzip nlohmann-json3-dev";
 const std::string kTestTools = kBuildTools +
                                " clang libclang-rt-dev libgtest-dev libgmock-dev lintian groff-base dpkg dpkg-dev";
 const std::string kInstall = "install -y -qq --no-install-recommends ";
@@ -34,6 +34,10 @@ class Sandbox {
 
   // A command that does nothing.
   void tool(const std::string& name) const { script(name, "exit 0\n"); }
+  // dpkg-query that reports `package` installed (and nothing else).
+  void package(const std::string& package) const {
+    script("dpkg-query", "[ \"$3\" = '" + package + "' ] && printf 'install ok installed'\nexit 0\n");
+  }
   // apt-get that notes each call's arguments on a line and exits with `status`.
   void apt_get(int status) const {
     script("apt-get", "echo \"$*\" >> '" + apt_log() + "'\nexit " + std::to_string(status) + "\n");
@@ -65,7 +69,7 @@ std::vector<std::string> deps_call(const std::string& functions) {
 struct DepsCase {
   const char* what;
   const char* function;
-  std::vector<std::string> present;  // stand-in commands on PATH
+  std::vector<std::string> present;  // stand-in commands on PATH; a "-dev" name is an installed package
   int apt_status;                    // -1: no apt-get at all
   int status;
   std::string apt_calls;
@@ -77,14 +81,15 @@ TEST(Deps, InstallsExactlyWhatIsMissingOrSaysWhatIs) {
   const DepsCase cases[] = {
       {"nothing there: one update, one install", "need_build_tools", {}, 0, 0,
        "update -qq\n" + kInstall + kBuildTools + "\n", "installing: " + kBuildTools + "\n"},
-      {"cmake and g++ missing", "need_build_tools", {"gcc", "make", "gzip"}, 0, 0,
+      {"cmake and g++ missing", "need_build_tools", {"gcc", "make", "gzip", "nlohmann-json3-dev"}, 0, 0,
        "update -qq\n" + kInstall + "cmake g++\n", "installing: cmake g++\n"},
-      {"everything there: apt-get untouched", "need_build_tools", {"cmake", "gcc", "g++", "make", "gzip"}, 0, 0, "",
+      {"everything there: apt-get untouched", "need_build_tools",
+       {"cmake", "gcc", "g++", "make", "gzip", "nlohmann-json3-dev"}, 0, 0, "",
        ""},
-      {"no network: apt-get fails", "need_build_tools", {"gcc", "make", "gzip"}, 100, 1, "update -qq\n",
+      {"no network: apt-get fails", "need_build_tools", {"gcc", "make", "gzip", "nlohmann-json3-dev"}, 100, 1, "update -qq\n",
        "installing: cmake g++\n"
        "missing: cmake g++; apt-get could not install them (no network or no such package?)\n"},
-      {"no apt-get", "need_build_tools", {"gcc", "make", "gzip"}, -1, 1, "",
+      {"no apt-get", "need_build_tools", {"gcc", "make", "gzip", "nlohmann-json3-dev"}, -1, 1, "",
        "missing: cmake g++; no apt-get here to install them with\n"},
       {"the tests' tools: one install for all", "need_test_tools", {}, 0, 0,
        "update -qq\n" + kInstall + kTestTools + "\n", "installing: " + kTestTools + "\n"},
@@ -95,7 +100,12 @@ TEST(Deps, InstallsExactlyWhatIsMissingOrSaysWhatIs) {
   for (const DepsCase& c : cases) {
     SCOPED_TRACE(c.what);
     Sandbox box;
-    for (const std::string& t : c.present) box.tool(t);
+    for (const std::string& t : c.present) {
+      if (t.size() > 4 && t.compare(t.size() - 4, 4, "-dev") == 0)
+        box.package(t);
+      else
+        box.tool(t);
+    }
     if (c.apt_status >= 0) box.apt_get(c.apt_status);
     RunResult r = run_in(box, BASH_COMMAND, deps_call(c.function));
     EXPECT_EQ(r.status, c.status);
