@@ -23,7 +23,11 @@ std::string name_key(const std::string& name) {
   while (gap > start && !name_key_space(name[gap])) --gap;
   if (gap == start || !name_key_space(name[gap])) return name;  // one word: as stored
 
-  std::string surname = name.substr(gap + 1, end - gap);
-  size_t first_end = trim_end(name, start, gap - 1);
-  return surname + ", " + name.substr(start, first_end - start + 1);
+  const size_t first_end = trim_end(name, start, gap - 1);
+  std::string key;
+  key.reserve(end - gap + 2 + first_end - start + 1);
+  key.append(name, gap + 1, end - gap);
+  key.append(", ");
+  key.append(name, start, first_end - start + 1);
+  return key;
 }
