@@ -118,6 +118,7 @@ void bind_buf(Pool* pool, Buf_Hdr* buf, const Pool_File* pf, Blk_Nbr blk) {
   buf->blk = blk;
   buf->size = pf->blksize;
   buf->dirty = 0;
+  buf->vetted = false;
   hash_add(pool, buf);
 }
 
@@ -127,6 +128,7 @@ void empty_buf(Pool* pool, Buf_Hdr* buf) {
   buf->file_id = 0;
   buf->blk = -1;
   buf->dirty = 0;
+  buf->vetted = false;
 }
 
 // Slab data is zeroed by calloc, which leaves the pages of a large slab
@@ -155,6 +157,8 @@ Buf_Slab* slab_of(Pool* pool, const uint8_t* data) {
 // the last of its buffers.
 void retire_buf(Pool* pool, Buf_Hdr* buf) {
   buf->retired = true;
+  for (Buf_Hdr*& r : pool->recent)
+    if (r == buf) r = nullptr;
   pool->count--;
   Buf_Slab* slab = slab_of(pool, buf->data);
   if (slab && --slab->live == 0) {
@@ -239,10 +243,17 @@ Buf_Hdr* lent_buf(Pool_File* pf, const uint8_t* data) {
   return buf;
 }
 
+// Remembers a buffer just lent: it is most often the next one given back.
+void note_lent(Pool* pool, Buf_Hdr* buf) {
+  pool->recent[pool->recent_next++ % 4] = buf;
+}
+
 }  // namespace
 
 const Buf_Hdr* find_buf(const Pool* pool, const uint8_t* data) {
   if (!pool || !data) return nullptr;
+  for (const Buf_Hdr* r : pool->recent)
+    if (r && r->data == data) return r;
   Buf_Slab* slab = slab_of(const_cast<Pool*>(pool), data);
   if (!slab) return nullptr;
   const size_t off = size_t(data - slab->data), size = size_t(pool->bufsize);
@@ -256,6 +267,18 @@ const Buf_Hdr* find_buf(const Pool* pool, const uint8_t* data) {
   }
   const Buf_Hdr* b = &slab->hdrs[i];
   return b->retired ? nullptr : b;
+}
+
+int blk_vetted(const Pool_File* pf, const uint8_t* data, uint32_t tag) {
+  const Buf_Hdr* buf = pf ? find_buf(pf->pool, data) : nullptr;
+  return buf && buf->vetted && buf->vet_tag == tag && buf->pin_cnt == 1 && buf->file_id == pf->id ? 1 : 0;
+}
+
+void vet_blk(const Pool_File* pf, const uint8_t* data, uint32_t tag) {
+  Buf_Hdr* buf = pf ? const_cast<Buf_Hdr*>(find_buf(pf->pool, data)) : nullptr;
+  if (!buf || buf->file_id != pf->id) return;
+  buf->vetted = true;
+  buf->vet_tag = tag;
 }
 
 void grow_pool_to(Pool* pool, int limit) {
@@ -445,6 +468,7 @@ uint8_t* get_blk(Pool_File* pf, Blk_Nbr blk) {
   }
   buf->pin_cnt++;
   use_buf(pool, buf);
+  note_lent(pool, buf);
   return buf->data;
 }
 
@@ -465,6 +489,7 @@ uint8_t* empty_blk(Pool_File* pf, Blk_Nbr blk) {
   bind_buf(pool, buf, pf, blk);
   std::memset(buf->data, 0, size_t(pool->bufsize));
   use_buf(pool, buf);
+  note_lent(pool, buf);
   bufpool_err = BP_OK;
   return buf->data;
 }
@@ -477,6 +502,7 @@ int put_blk(Pool_File* pf, uint8_t* data, int flush) {
   Buf_Hdr* buf = lent_buf(pf, data);
   if (!buf) return -1;
   buf->pin_cnt--;
+  buf->vetted = false;
   if (flush == FLUSH_NOW) {
     if (write_buf(buf, pf->blksize) != 1) {
       // Keep the change: the next reuse or flush writes it again.

@@ -24,6 +24,15 @@ constexpr Fold_Table kFoldUpper = make_fold(true);
 int key_fold = CB_FOLD_LOWER;
 const uint8_t* fold_map = kFoldLower.map;
 
+// Bytes in memory order, the first in the lowest bits, on any host.
+inline uint64_t le64_word(uint64_t w) {
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+  return __builtin_bswap64(w);
+#else
+  return w;
+#endif
+}
+
 // cbkeycmp's order, inlined where the tree uses it.
 inline int fold_cmp(const uint8_t* key1, int len1, const uint8_t* key2, int len2) {
   int16_t l1 = int16_t(len1), l2 = int16_t(len2);
@@ -32,12 +41,22 @@ inline int fold_cmp(const uint8_t* key1, int len1, const uint8_t* key2, int len2
   const int n = l1 < l2 ? l1 : l2;
   const uint8_t* f = fold_map;
   int i = 0;
-  // Equal bytes fold alike: step over a common beginning eight at a time.
-  for (; i + 8 <= n; i += 8) {
+  // Equal bytes fold alike: eight at a time, only a byte that differs is
+  // folded (the lowest one first: the words are loaded little-endian).
+  while (i + 8 <= n) {
     uint64_t a, b;
     std::memcpy(&a, key1 + i, 8);
     std::memcpy(&b, key2 + i, 8);
-    if (a != b) break;
+    a = le64_word(a);
+    b = le64_word(b);
+    if (a == b) {
+      i += 8;
+      continue;
+    }
+    i += __builtin_ctzll(a ^ b) >> 3;
+    uint8_t fa = f[key1[i]], fb = f[key2[i]];
+    if (fa != fb) return fa < fb ? -1 : 1;
+    i++;
   }
   for (; i < n; i++) {
     uint8_t a = f[key1[i]], b = f[key2[i]];

@@ -132,6 +132,8 @@ struct Buf_Hdr {
   int16_t size = 0;         // block size of the file the block belongs to
   int16_t dirty = 0;
   bool retired = false;     // removed by shrink_pool; its slab lives on
+  bool vetted = false;      // checked by its holder since the bytes last changed
+  uint32_t vet_tag = 0;     // the holder's note of what it checked
   uint8_t* data = nullptr;  // the pool's bufsize bytes
 };
 
@@ -155,6 +157,8 @@ struct Pool {
   Buf_Hdr** buckets = nullptr;
   uint32_t bucket_mask = 0;
   int count = 0;            // buffers in the list
+  Buf_Hdr* recent[4] = {};  // the last buffers lent, tried first on give-back
+  unsigned recent_next = 0;
   int grow_limit = 0;       // most buffers the pool may grow to by itself; 0 = fixed
 };
 
@@ -202,6 +206,13 @@ int readblk(int fd, Blk_Nbr blk, int16_t size, uint8_t* buf);
 int writeblk(int fd, Blk_Nbr blk, int16_t size, const uint8_t* buf);
 // `count` consecutive blocks from `first`, in one write.
 int writeblks(int fd, Blk_Nbr first, int count, int16_t size, const uint8_t* buf);
+// A mark the pool keeps per buffer for its callers' checks of block bytes:
+// vet_blk sets it with a tag; it is cleared whenever the bytes may change
+// (read in, emptied, given back changed by put_blk). blk_vetted is 1 when
+// the lent block at `data` carries the mark with that tag and nobody else
+// holds the block.
+int blk_vetted(const Pool_File* pf, const uint8_t* data, uint32_t tag);
+void vet_blk(const Pool_File* pf, const uint8_t* data, uint32_t tag);
 // Pool bookkeeping for tests and walk bounds.
 const Buf_Hdr* find_buf(const Pool* pool, const uint8_t* data);
 Blk_Nbr blk_count(const Pool_File* pf);

@@ -62,13 +62,13 @@ int user_file_readable(FILE* users) {
 int index_users(FILE* users, Tree* tree, bool* index_failed) {
   cbgrowbufs(kPoolBufferLimit);
   uint8_t rec[kUsrSize];
-  std::string line;
+  std::string line, name, key;  // reused: no allocation per user
   int counter = 0;
   uint32_t offset = 0;  // items are 32 bits; a DOS user file stays far below
   while (read_usr(users, rec) == 1) {
     // At most the field's 36 bytes, also when the terminator is missing.
-    const std::string name = usr_name(rec);
-    const std::string key = name_key(name);
+    usr_name(rec, &name);
+    name_key(name, &key);
     if (cbinsert(tree, key.data(), int(key.size()), Item(offset), 0) != 1) {
       if (cberrcode != CB_ERR_DUP_KEY) *index_failed = true;
       cbprterr();
