@@ -1,6 +1,8 @@
 #include "namedex/index_users.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <string>
 
 #include "formats/user_record.h"
@@ -20,34 +22,38 @@ constexpr int32_t kPoolBufferLimit = 96 * 1024;
 constexpr size_t kUserBufferSize = 256 * 1024;
 char user_buffer[kUserBufferSize];
 
-// Appends `text` right-aligned in `width` columns, as printf's "%*s" does.
-void append_right(std::string* line, const std::string& text, size_t width) {
-  if (text.size() < width) line->append(width - text.size(), ' ');
-  line->append(text);
-}
-
-// Appends n as printf's "%3d" does (n is never negative here).
-void append_count(std::string* line, int n) {
-  char digits[12];
+// "User %3d: %30s |%s|\n", formatted by hand into one buffer: it is written
+// once per user. The name is at most 36 bytes and the key at most 39, so a
+// line never comes near the buffer's size; longer texts would be cut.
+void print_user_line(int counter, const std::string& name, const std::string& key) {
+  char line[160];
   size_t len = 0;
-  do {
-    digits[len++] = char('0' + n % 10);
-    n /= 10;
-  } while (n != 0);
-  if (len < 3) line->append(3 - len, ' ');
-  while (len > 0) line->push_back(digits[--len]);
-}
-
-// "User %3d: %30s |%s|\n", formatted by hand: it is written once per user.
-void print_user_line(std::string* line, int counter, const std::string& name, const std::string& key) {
-  line->assign("User ");
-  append_count(line, counter);
-  line->append(": ");
-  append_right(line, name, 30);
-  line->append(" |");
-  line->append(key);
-  line->append("|\n");
-  std::fwrite(line->data(), 1, line->size(), stdout);
+  auto put = [&](const char* text, size_t n) {
+    n = std::min(n, sizeof line - len);
+    std::memcpy(line + len, text, n);
+    len += n;
+  };
+  auto pad = [&](size_t n) {
+    n = std::min(n, sizeof line - len);
+    std::memset(line + len, ' ', n);
+    len += n;
+  };
+  char digits[12];
+  size_t nd = 0;
+  for (unsigned n = unsigned(counter);; n /= 10) {  // never negative here
+    digits[sizeof digits - ++nd] = char('0' + n % 10);
+    if (n < 10) break;
+  }
+  put("User ", 5);
+  if (nd < 3) pad(3 - nd);
+  put(digits + sizeof digits - nd, nd);
+  put(": ", 2);
+  if (name.size() < 30) pad(30 - name.size());
+  put(name.data(), name.size());
+  put(" |", 2);
+  put(key.data(), key.size());
+  put("|\n", 2);
+  std::fwrite(line, 1, len, stdout);
 }
 
 }  // namespace
@@ -62,7 +68,7 @@ int user_file_readable(FILE* users) {
 int index_users(FILE* users, Tree* tree, bool* index_failed) {
   cbgrowbufs(kPoolBufferLimit);
   uint8_t rec[kUsrSize];
-  std::string line, name, key;  // reused: no allocation per user
+  std::string name, key;  // reused: no allocation per user
   int counter = 0;
   uint32_t offset = 0;  // items are 32 bits; a DOS user file stays far below
   while (read_usr(users, rec) == 1) {
@@ -74,7 +80,7 @@ int index_users(FILE* users, Tree* tree, bool* index_failed) {
       cbprterr();
       std::printf("\nName = |%s|\n", key.c_str());
     }
-    print_user_line(&line, counter, name, key);
+    print_user_line(counter, name, key);
     ++counter;
     offset += kUsrSize;
   }
