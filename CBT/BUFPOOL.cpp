@@ -14,6 +14,7 @@
 // grow limit (grow_pool_to) adds buffers instead of reusing one that holds a
 // block, up to that limit; past it, it reuses in LRU order as any pool.
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -131,15 +132,30 @@ void empty_buf(Pool* pool, Buf_Hdr* buf) {
   buf->vetted = false;
 }
 
-// Slab data is zeroed by calloc, which leaves the pages of a large slab
-// untouched until a buffer is first used: memory follows the blocks held.
+// Slab data comes zeroed from the system and stays untouched until a
+// buffer is first used, so memory follows the blocks held. Large slabs are
+// mapped directly and asked for huge pages: a big index is then reached
+// through few TLB entries.
+constexpr size_t kHugeSlab = size_t(2) << 20;
+
 uint8_t* alloc_zeroed(size_t n) {
   if (fault_alloc_hit()) return nullptr;
-  return static_cast<uint8_t*>(std::calloc(n, 1));
+  if (n < kHugeSlab) return static_cast<uint8_t*>(std::calloc(n, 1));
+  void* p = mmap(nullptr, n, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (p == MAP_FAILED) return nullptr;
+#ifdef MADV_HUGEPAGE
+  madvise(p, n, MADV_HUGEPAGE);
+#endif
+  return static_cast<uint8_t*>(p);
 }
 
-void free_slab(Buf_Slab* slab) {
-  std::free(slab->data);
+void free_zeroed(uint8_t* data, size_t n) {
+  if (n < kHugeSlab) std::free(data);
+  else if (data) munmap(data, n);
+}
+
+void free_slab(const Pool* pool, Buf_Slab* slab) {
+  free_zeroed(slab->data, size_t(slab->count) * size_t(pool->bufsize));
   delete[] slab->hdrs;
   delete slab;
 }
@@ -163,7 +179,7 @@ void retire_buf(Pool* pool, Buf_Hdr* buf) {
   Buf_Slab* slab = slab_of(pool, buf->data);
   if (slab && --slab->live == 0) {
     del_member(&pool->slabs, slab);
-    free_slab(slab);
+    free_slab(pool, slab);
   }
 }
 
@@ -319,7 +335,7 @@ int expand_pool(Pool* pool, int count) {
   Buf_Hdr* hdrs = slab ? fault_new_array<Buf_Hdr>(size_t(count)) : nullptr;
   uint8_t* data = hdrs ? alloc_zeroed(size_t(count) * size_t(pool->bufsize)) : nullptr;
   if (!data || !size_buckets(pool, pool->count + count)) {
-    std::free(data);
+    free_zeroed(data, size_t(count) * size_t(pool->bufsize));
     delete[] hdrs;
     delete slab;
     bufpool_err = BP_NO_MEMORY;
@@ -363,7 +379,7 @@ int free_pool(Pool* pool) {
     if (b->dirty && write_buf(b, b->size) != 1) bufpool_err = BP_DISK;
   while (Buf_Slab* slab = pool->slabs) {
     pool->slabs = slab->next;
-    free_slab(slab);
+    free_slab(pool, slab);
   }
   delete[] pool->buckets;
   pool->head = pool->tail = nullptr;
