@@ -133,10 +133,11 @@ void empty_buf(Pool* pool, Buf_Hdr* buf) {
 }
 
 // Slab data comes zeroed from the system and stays untouched until a
-// buffer is first used, so memory follows the blocks held. Large slabs are
+// buffer is first used, so memory follows the blocks held. Slabs of 4 MiB
+// and more (a pool holding the index of some 150,000 users or more) are
 // mapped directly and asked for huge pages: a big index is then reached
-// through few TLB entries.
-constexpr size_t kHugeSlab = size_t(2) << 20;
+// through few TLB entries, and a small one keeps its small pages.
+constexpr size_t kHugeSlab = size_t(4) << 20;
 
 uint8_t* alloc_zeroed(size_t n) {
   if (fault_alloc_hit()) return nullptr;
