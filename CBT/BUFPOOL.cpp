@@ -286,14 +286,11 @@ const Buf_Hdr* find_buf(const Pool* pool, const uint8_t* data) {
   return b->retired ? nullptr : b;
 }
 
-int blk_vetted(const Pool_File* pf, const uint8_t* data, uint32_t tag) {
-  const Buf_Hdr* buf = pf ? find_buf(pf->pool, data) : nullptr;
-  return buf && buf->vetted && buf->vet_tag == tag && buf->pin_cnt == 1 && buf->file_id == pf->id ? 1 : 0;
+int buf_vetted(const Buf_Hdr* buf, uint32_t tag) {
+  return buf->vetted && buf->vet_tag == tag && buf->pin_cnt == 1 ? 1 : 0;
 }
 
-void vet_blk(const Pool_File* pf, const uint8_t* data, uint32_t tag) {
-  Buf_Hdr* buf = pf ? const_cast<Buf_Hdr*>(find_buf(pf->pool, data)) : nullptr;
-  if (!buf || buf->file_id != pf->id) return;
+void vet_buf(Buf_Hdr* buf, uint32_t tag) {
   buf->vetted = true;
   buf->vet_tag = tag;
 }
@@ -467,6 +464,11 @@ int close_blks(Pool_File* pf) {
 }
 
 uint8_t* get_blk(Pool_File* pf, Blk_Nbr blk) {
+  Buf_Hdr* buf = get_buf(pf, blk);
+  return buf ? buf->data : nullptr;
+}
+
+Buf_Hdr* get_buf(Pool_File* pf, Blk_Nbr blk) {
   if (!file_ok(pf)) return nullptr;
   bufpool_err = BP_OK;
   Pool* pool = pf->pool;
@@ -486,7 +488,7 @@ uint8_t* get_blk(Pool_File* pf, Blk_Nbr blk) {
   buf->pin_cnt++;
   use_buf(pool, buf);
   note_lent(pool, buf);
-  return buf->data;
+  return buf;
 }
 
 uint8_t* empty_blk(Pool_File* pf, Blk_Nbr blk) {

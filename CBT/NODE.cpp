@@ -32,28 +32,38 @@ Blk_Nbr B_walk_limit(const Tree* tree) {
   return std::max<Blk_Nbr>(n, 1);
 }
 
+namespace {
+
+// The lent buffer of tree block n, which must lie in 1..last_blk.
+Buf_Hdr* tree_buf(Tree* tree, Blk_Nbr n, int16_t context) {
+  Buf_Hdr* buf = nullptr;
+  if (n >= 1 && n <= tree->ctl->last_blk) buf = get_buf(tree->ctl->pool_file, n);
+  if (!buf) B_fail(CB_ERR_GET_BLK, context);
+  return buf;
+}
+
+}  // namespace
+
 uint8_t* B_get_blk_nbr(Tree* tree, Blk_Nbr n, int16_t context) {
-  uint8_t* block = nullptr;
-  if (n >= 1 && n <= tree->ctl->last_blk) block = get_blk(tree->ctl->pool_file, n);
-  if (!block) B_fail(CB_ERR_GET_BLK, context);
-  return block;
+  Buf_Hdr* buf = tree_buf(tree, n, context);
+  return buf ? buf->data : nullptr;
 }
 
 uint8_t* B_get_node(Tree* tree, Blk_Nbr n, int16_t context) {
-  uint8_t* block = B_get_blk_nbr(tree, n, context);
-  if (!block) return nullptr;
+  Buf_Hdr* buf = tree_buf(tree, n, context);
+  if (!buf) return nullptr;
+  uint8_t* block = buf->data;
   // A block found sound before and not changed since (nor held by another
   // who may be changing it) is not checked again. The tag, its key count
   // and key start, guards against a change given back as unchanged.
-  Pool_File* pf = tree->ctl->pool_file;
   const uint32_t tag = le32(block + BLK_KEY_CNT);
-  if (blk_vetted(pf, block, tag)) return block;
+  if (buf_vetted(buf, tag)) return block;
   if (!B_node_sound(tree, block)) {
-    rlse_blk(pf, block);
+    rlse_blk(tree->ctl->pool_file, block);
     B_fail(CB_ERR_CORRUPT, context);
     return nullptr;
   }
-  vet_blk(pf, block, tag);
+  vet_buf(buf, tag);
   return block;
 }
 

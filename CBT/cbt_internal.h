@@ -206,13 +206,15 @@ int readblk(int fd, Blk_Nbr blk, int16_t size, uint8_t* buf);
 int writeblk(int fd, Blk_Nbr blk, int16_t size, const uint8_t* buf);
 // `count` consecutive blocks from `first`, in one write.
 int writeblks(int fd, Blk_Nbr first, int count, int16_t size, const uint8_t* buf);
+// get_blk that gives the lent buffer itself (its data is the block), for
+// callers that keep the check mark.
+Buf_Hdr* get_buf(Pool_File* pf, Blk_Nbr blk);
 // A mark the pool keeps per buffer for its callers' checks of block bytes:
-// vet_blk sets it with a tag; it is cleared whenever the bytes may change
-// (read in, emptied, given back changed by put_blk). blk_vetted is 1 when
-// the lent block at `data` carries the mark with that tag and nobody else
-// holds the block.
-int blk_vetted(const Pool_File* pf, const uint8_t* data, uint32_t tag);
-void vet_blk(const Pool_File* pf, const uint8_t* data, uint32_t tag);
+// vet_buf sets it with a tag; the pool clears it whenever the bytes may
+// change (read in, emptied, given back changed by put_blk). buf_vetted is 1
+// when the buffer carries the mark with that tag and is held only once.
+int buf_vetted(const Buf_Hdr* buf, uint32_t tag);
+void vet_buf(Buf_Hdr* buf, uint32_t tag);
 // Pool bookkeeping for tests and walk bounds.
 const Buf_Hdr* find_buf(const Pool* pool, const uint8_t* data);
 Blk_Nbr blk_count(const Pool_File* pf);

@@ -306,26 +306,29 @@ TEST_F(PoolTest, FlushWritesRunsAndKeepsFailedOnesDirty) {
 // The mark a caller sets after checking a block survives a give-back
 // without change, and only while nobody else holds the block.
 TEST_F(PoolTest, VetMarkLastsUntilTheBytesMayChange) {
-  uint8_t* p = fetch(2);
-  EXPECT_EQ(blk_vetted(pf, p, 7), 0);
-  vet_blk(pf, p, 7);
-  EXPECT_EQ(blk_vetted(pf, p, 7), 1);
-  EXPECT_EQ(blk_vetted(pf, p, 8), 0);  // another tag
+  Buf_Hdr* b = get_buf(pf, 2);
+  ASSERT_NE(b, nullptr);
+  EXPECT_EQ(buf_vetted(b, 7), 0);
+  vet_buf(b, 7);
+  EXPECT_EQ(buf_vetted(b, 7), 1);
+  EXPECT_EQ(buf_vetted(b, 8), 0);  // another tag
   uint8_t* again = fetch(2);
-  EXPECT_EQ(blk_vetted(pf, again, 7), 0);  // held twice
+  EXPECT_EQ(again, b->data);
+  EXPECT_EQ(buf_vetted(b, 7), 0);  // held twice
   ASSERT_EQ(rlse_blk(pf, again), 1);
-  ASSERT_EQ(rlse_blk(pf, p), 1);
-  p = fetch(2);
-  EXPECT_EQ(blk_vetted(pf, p, 7), 1);
-  ASSERT_EQ(put_blk(pf, p, FLUSH_LATER), 1);  // changed
-  p = fetch(2);
-  EXPECT_EQ(blk_vetted(pf, p, 7), 0);
-  vet_blk(pf, p, 7);
-  ASSERT_EQ(rlse_blk(pf, p), 1);
+  ASSERT_EQ(rlse_blk(pf, b->data), 1);
+  ASSERT_EQ(get_buf(pf, 2), b);
+  EXPECT_EQ(buf_vetted(b, 7), 1);
+  ASSERT_EQ(put_blk(pf, b->data, FLUSH_LATER), 1);  // changed
+  ASSERT_EQ(get_buf(pf, 2), b);
+  EXPECT_EQ(buf_vetted(b, 7), 0);
+  vet_buf(b, 7);
+  ASSERT_EQ(rlse_blk(pf, b->data), 1);
   for (int n = 3; n <= 6; n++) touch(n);  // block 2 leaves the pool
-  p = fetch(2);
-  EXPECT_EQ(blk_vetted(pf, p, 7), 0);
-  ASSERT_EQ(rlse_blk(pf, p), 1);
+  b = get_buf(pf, 2);
+  ASSERT_NE(b, nullptr);
+  EXPECT_EQ(buf_vetted(b, 7), 0);
+  ASSERT_EQ(rlse_blk(pf, b->data), 1);
 }
 
 TEST_F(PoolTest, StaleHandlesAreRefused) {
