@@ -1,5 +1,5 @@
 // Positioned transfer of whole blocks: block n lies at byte n * size.
-#include <fcntl.h>
+// One pread or pwrite each; the file position is not used.
 #include <unistd.h>
 
 #include "CBT/cbt_internal.h"
@@ -14,16 +14,24 @@ off_t blk_offset(Blk_Nbr blk, int16_t size) {
   return off > INT32_MAX ? -1 : off_t(off);
 }
 
-bool seek_to(int fd, off_t off) { return off >= 0 && dos_lseek(fd, off, SEEK_SET) == off; }
-
 }  // namespace
 
 int readblk(int fd, Blk_Nbr blk, int16_t size, uint8_t* buf) {
-  if (!seek_to(fd, blk_offset(blk, size))) return -1;
-  return dos_read(fd, buf, size_t(size)) == ssize_t(size) ? 1 : -1;
+  const off_t off = blk_offset(blk, size);
+  if (off < 0) return -1;
+  return dos_pread(fd, buf, size_t(size), off) == ssize_t(size) ? 1 : -1;
 }
 
 int writeblk(int fd, Blk_Nbr blk, int16_t size, const uint8_t* buf) {
-  if (!seek_to(fd, blk_offset(blk, size))) return -1;
-  return dos_write(fd, buf, size_t(size)) == ssize_t(size) ? 1 : -1;
+  const off_t off = blk_offset(blk, size);
+  if (off < 0) return -1;
+  return dos_pwrite(fd, buf, size_t(size), off) == ssize_t(size) ? 1 : -1;
+}
+
+int writeblks(int fd, Blk_Nbr first, int count, int16_t size, const uint8_t* buf) {
+  if (count < 1 || int64_t(first) + count - 1 > INT32_MAX) return -1;
+  const off_t off = blk_offset(first, size);
+  if (off < 0 || blk_offset(Blk_Nbr(first + count - 1), size) < 0) return -1;
+  const size_t n = size_t(count) * size_t(size);
+  return dos_pwrite(fd, buf, n, off) == ssize_t(n) ? 1 : -1;
 }

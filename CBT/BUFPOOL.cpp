@@ -7,9 +7,18 @@
 // A cached block is identified by (file_id, blk). file_id is unique per
 // open_blks, so a buffer left pinned when its file was closed can never be
 // taken for a block of a later file that got the same handle number.
+//
+// Lookups cost the same however many buffers there are: a hash of
+// (file_id, blk) finds a block's buffer, and the slab a data pointer lies in
+// finds its header. The reuse order is the LRU list alone. A pool given a
+// grow limit (grow_pool_to) adds buffers instead of reusing one that holds a
+// block, up to that limit; past it, it reuses in LRU order as any pool.
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
 #include "CBT/cbt_internal.h"
@@ -56,22 +65,123 @@ void use_buf(Pool* pool, Buf_Hdr* buf) {
   link_last(pool, buf);
 }
 
+// Lookup of (file_id, blk): a buffer is in its bucket exactly while it
+// holds a block of an open file (file_id != 0).
+uint32_t bucket_of(const Pool* pool, uint32_t file_id, Blk_Nbr blk) {
+  uint32_t h = file_id * 0x9E3779B1u ^ uint32_t(blk) * 0x85EBCA6Bu;
+  return (h ^ (h >> 15)) & pool->bucket_mask;
+}
+
 Buf_Hdr* find_blk(Pool* pool, uint32_t file_id, Blk_Nbr blk) {
-  for (Buf_Hdr* b = pool->tail; b; b = b->prev)
+  if (!pool->buckets) return nullptr;
+  for (Buf_Hdr* b = pool->buckets[bucket_of(pool, file_id, blk)]; b; b = b->chain)
     if (b->file_id == file_id && b->blk == blk) return b;
   return nullptr;
 }
 
-void empty_buf(Buf_Hdr* buf) {
+void hash_add(Pool* pool, Buf_Hdr* buf) {
+  Buf_Hdr** bucket = &pool->buckets[bucket_of(pool, buf->file_id, buf->blk)];
+  buf->chain = *bucket;
+  *bucket = buf;
+}
+
+void hash_remove(Pool* pool, Buf_Hdr* buf) {
+  for (Buf_Hdr** link = &pool->buckets[bucket_of(pool, buf->file_id, buf->blk)]; *link;
+       link = &(*link)->chain) {
+    if (*link == buf) {
+      *link = buf->chain;
+      buf->chain = nullptr;
+      return;
+    }
+  }
+}
+
+// At least one bucket per buffer. A larger table that cannot be had leaves
+// the old one (longer chains, same results); only the first one is required.
+bool size_buckets(Pool* pool, int count) {
+  uint32_t want = 8;
+  while (want < uint32_t(count)) want *= 2;
+  if (pool->buckets && want <= pool->bucket_mask + 1) return true;
+  Buf_Hdr** table = fault_new_array<Buf_Hdr*>(want);
+  if (!table) return pool->buckets != nullptr;
+  std::fill(table, table + want, nullptr);
+  delete[] pool->buckets;
+  pool->buckets = table;
+  pool->bucket_mask = want - 1;
+  for (Buf_Hdr* b = pool->head; b; b = b->next)
+    if (b->file_id != 0) hash_add(pool, b);
+  return true;
+}
+
+void bind_buf(Pool* pool, Buf_Hdr* buf, const Pool_File* pf, Blk_Nbr blk) {
+  buf->fd = pf->fd;
+  buf->file_id = pf->id;
+  buf->blk = blk;
+  buf->size = pf->blksize;
+  buf->dirty = 0;
+  buf->vetted = false;
+  hash_add(pool, buf);
+}
+
+void empty_buf(Pool* pool, Buf_Hdr* buf) {
+  if (buf->file_id != 0) hash_remove(pool, buf);
   buf->fd = -1;
   buf->file_id = 0;
   buf->blk = -1;
   buf->dirty = 0;
+  buf->vetted = false;
 }
 
-void free_buf(Buf_Hdr* buf) {
-  delete[] buf->data;
-  delete buf;
+// Slab data comes zeroed from the system and stays untouched until a
+// buffer is first used, so memory follows the blocks held. Slabs of 4 MiB
+// and more (a pool holding the index of some 150,000 users or more) are
+// mapped directly and asked for huge pages: a big index is then reached
+// through few TLB entries, and a small one keeps its small pages.
+constexpr size_t kHugeSlab = size_t(4) << 20;
+
+uint8_t* alloc_zeroed(size_t n) {
+  if (fault_alloc_hit()) return nullptr;
+  if (n < kHugeSlab) return static_cast<uint8_t*>(std::calloc(n, 1));
+  void* p = mmap(nullptr, n, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (p == MAP_FAILED) return nullptr;
+#ifdef MADV_HUGEPAGE
+  madvise(p, n, MADV_HUGEPAGE);
+#endif
+  return static_cast<uint8_t*>(p);
+}
+
+void free_zeroed(uint8_t* data, size_t n) {
+  if (n < kHugeSlab) std::free(data);
+  else if (data) munmap(data, n);
+}
+
+void free_slab(const Pool* pool, Buf_Slab* slab) {
+  free_zeroed(slab->data, size_t(slab->count) * size_t(pool->bufsize));
+  delete[] slab->hdrs;
+  delete slab;
+}
+
+Buf_Slab* slab_of(Pool* pool, const uint8_t* data) {
+  const uintptr_t d = reinterpret_cast<uintptr_t>(data);
+  for (Buf_Slab* s = pool->slabs; s; s = s->next) {
+    const uintptr_t base = reinterpret_cast<uintptr_t>(s->data);
+    if (d >= base && d - base < size_t(s->count) * size_t(pool->bufsize)) return s;
+  }
+  return nullptr;
+}
+
+// Takes an unlinked buffer out of the pool for good; its slab is freed with
+// the last of its buffers.
+void retire_buf(Pool* pool, Buf_Hdr* buf) {
+  buf->retired = true;
+  for (Buf_Hdr*& r : pool->recent)
+    if (r == buf) r = nullptr;
+  pool->count--;
+  Buf_Slab* slab = slab_of(pool, buf->data);
+  if (slab && --slab->live == 0) {
+    del_member(&pool->slabs, slab);
+    free_slab(pool, slab);
+  }
 }
 
 // Keeps the file's block count in step with what has been written.
@@ -87,9 +197,22 @@ int write_buf(Buf_Hdr* buf, int16_t size) {
   return 1;
 }
 
+constexpr int kMinGrowth = 16;
+
+// A pool allowed to grow adds buffers, doubling, instead of giving up a
+// block it holds; new buffers sit at the least recently used end.
+void grow_if_full(Pool* pool) {
+  if (pool->count >= pool->grow_limit) return;
+  const Buf_Hdr* b = pool->head;
+  while (b && b->pin_cnt > 0) b = b->next;
+  if (b && b->blk == -1) return;  // an empty buffer is at hand
+  expand_pool(pool, std::min(std::max(pool->count, kMinGrowth), pool->grow_limit - pool->count));
+}
+
 // The least recently used unpinned buffer, written back if dirty and emptied.
 // A buffer whose write fails stays dirty and cached; the walk goes on.
-Buf_Hdr* lru_buf(Pool* pool) {
+Buf_Hdr* lru_buf(Pool* pool, bool may_grow) {
+  if (may_grow) grow_if_full(pool);
   bufpool_err = BP_OK;
   for (Buf_Hdr* b = pool->head; b; b = b->next) {
     if (b->pin_cnt > 0) continue;
@@ -97,7 +220,7 @@ Buf_Hdr* lru_buf(Pool* pool) {
       bufpool_err = BP_DISK;
       continue;
     }
-    empty_buf(b);
+    empty_buf(pool, b);
     return b;
   }
   bufpool_err = BP_NO_BUFFER;
@@ -137,13 +260,43 @@ Buf_Hdr* lent_buf(Pool_File* pf, const uint8_t* data) {
   return buf;
 }
 
+// Remembers a buffer just lent: it is most often the next one given back.
+void note_lent(Pool* pool, Buf_Hdr* buf) {
+  pool->recent[pool->recent_next++ % 4] = buf;
+}
+
 }  // namespace
 
 const Buf_Hdr* find_buf(const Pool* pool, const uint8_t* data) {
   if (!pool || !data) return nullptr;
-  for (const Buf_Hdr* b = pool->head; b; b = b->next)
-    if (b->data == data) return b;
-  return nullptr;
+  for (const Buf_Hdr* r : pool->recent)
+    if (r && r->data == data) return r;
+  Buf_Slab* slab = slab_of(const_cast<Pool*>(pool), data);
+  if (!slab) return nullptr;
+  const size_t off = size_t(data - slab->data), size = size_t(pool->bufsize);
+  size_t i;
+  if ((size & (size - 1)) == 0) {  // the usual 512: no division on every give-back
+    if ((off & (size - 1)) != 0) return nullptr;
+    i = off >> __builtin_ctz(unsigned(size));
+  } else {
+    if (off % size != 0) return nullptr;
+    i = off / size;
+  }
+  const Buf_Hdr* b = &slab->hdrs[i];
+  return b->retired ? nullptr : b;
+}
+
+int buf_vetted(const Buf_Hdr* buf, uint32_t tag) {
+  return buf->vetted && buf->vet_tag == tag && buf->pin_cnt == 1 ? 1 : 0;
+}
+
+void vet_buf(Buf_Hdr* buf, uint32_t tag) {
+  buf->vetted = true;
+  buf->vet_tag = tag;
+}
+
+void grow_pool_to(Pool* pool, int limit) {
+  if (is_member(&pool_list, pool)) pool->grow_limit = limit;
 }
 
 Blk_Nbr blk_count(const Pool_File* pf) { return pf ? pf->nblks : 0; }
@@ -175,20 +328,27 @@ int expand_pool(Pool* pool, int count) {
     return 0;
   }
   bufpool_err = BP_OK;
-  int made = 0;
-  for (; made < count; made++) {
-    Buf_Hdr* buf = fault_new<Buf_Hdr>();
-    uint8_t* data = buf ? fault_new_array<uint8_t>(size_t(pool->bufsize)) : nullptr;
-    if (!data) {
-      delete buf;
-      bufpool_err = BP_NO_MEMORY;
-      break;
-    }
-    std::memset(data, 0, size_t(pool->bufsize));
-    buf->data = data;
-    link_first(pool, buf);
+  if (count <= 0) return 0;
+  Buf_Slab* slab = fault_new<Buf_Slab>();
+  Buf_Hdr* hdrs = slab ? fault_new_array<Buf_Hdr>(size_t(count)) : nullptr;
+  uint8_t* data = hdrs ? alloc_zeroed(size_t(count) * size_t(pool->bufsize)) : nullptr;
+  if (!data || !size_buckets(pool, pool->count + count)) {
+    free_zeroed(data, size_t(count) * size_t(pool->bufsize));
+    delete[] hdrs;
+    delete slab;
+    bufpool_err = BP_NO_MEMORY;
+    return 0;
   }
-  return made;
+  slab->hdrs = hdrs;
+  slab->data = data;
+  slab->count = slab->live = count;
+  add_member(&pool->slabs, slab);
+  for (int i = 0; i < count; i++) {
+    hdrs[i].data = data + size_t(i) * size_t(pool->bufsize);
+    link_first(pool, &hdrs[i]);
+  }
+  pool->count += count;
+  return count;
 }
 
 int shrink_pool(Pool* pool, int count) {
@@ -198,10 +358,10 @@ int shrink_pool(Pool* pool, int count) {
   }
   int removed = 0;
   for (; removed < count; removed++) {
-    Buf_Hdr* buf = lru_buf(pool);
+    Buf_Hdr* buf = lru_buf(pool, false);
     if (!buf) break;
     unlink_buf(pool, buf);
-    free_buf(buf);
+    retire_buf(pool, buf);
   }
   bufpool_err = BP_OK;
   return removed;
@@ -213,13 +373,13 @@ int free_pool(Pool* pool) {
     return -1;
   }
   bufpool_err = BP_OK;
-  Buf_Hdr* b = pool->head;
-  while (b) {
-    Buf_Hdr* next = b->next;
+  for (Buf_Hdr* b = pool->head; b; b = b->next)
     if (b->dirty && write_buf(b, b->size) != 1) bufpool_err = BP_DISK;
-    free_buf(b);
-    b = next;
+  while (Buf_Slab* slab = pool->slabs) {
+    pool->slabs = slab->next;
+    free_slab(pool, slab);
   }
+  delete[] pool->buckets;
   pool->head = pool->tail = nullptr;
   del_member(&pool_list, pool);
   delete pool;
@@ -289,9 +449,7 @@ int close_blks(Pool_File* pf) {
         result = -1;
         err = BP_PINNED;
       }
-      int16_t pins = b->pin_cnt;
-      empty_buf(b);
-      b->pin_cnt = pins;
+      empty_buf(pf->pool, b);
     }
   }
   // A close can be the first to report that a write did not reach the disk.
@@ -306,12 +464,17 @@ int close_blks(Pool_File* pf) {
 }
 
 uint8_t* get_blk(Pool_File* pf, Blk_Nbr blk) {
+  Buf_Hdr* buf = get_buf(pf, blk);
+  return buf ? buf->data : nullptr;
+}
+
+Buf_Hdr* get_buf(Pool_File* pf, Blk_Nbr blk) {
   if (!file_ok(pf)) return nullptr;
   bufpool_err = BP_OK;
   Pool* pool = pf->pool;
   Buf_Hdr* buf = find_blk(pool, pf->id, blk);
   if (!buf) {
-    buf = lru_buf(pool);
+    buf = lru_buf(pool, true);
     if (!buf) {
       bufpool_err = BP_NO_BUFFER;
       return nullptr;
@@ -320,15 +483,12 @@ uint8_t* get_blk(Pool_File* pf, Blk_Nbr blk) {
       bufpool_err = BP_DISK;
       return nullptr;
     }
-    buf->fd = pf->fd;
-    buf->file_id = pf->id;
-    buf->blk = blk;
-    buf->size = pf->blksize;
-    buf->dirty = 0;
+    bind_buf(pool, buf, pf, blk);
   }
   buf->pin_cnt++;
   use_buf(pool, buf);
-  return buf->data;
+  note_lent(pool, buf);
+  return buf;
 }
 
 uint8_t* empty_blk(Pool_File* pf, Blk_Nbr blk) {
@@ -341,16 +501,14 @@ uint8_t* empty_blk(Pool_File* pf, Blk_Nbr blk) {
     bufpool_err = BP_NO_BUFFER;
     return nullptr;
   }
-  if (!buf) buf = lru_buf(pool);
+  if (buf) empty_buf(pool, buf);
+  else buf = lru_buf(pool, true);
   if (!buf) return nullptr;
   buf->pin_cnt++;
-  buf->fd = pf->fd;
-  buf->file_id = pf->id;
-  buf->blk = blk;
-  buf->size = pf->blksize;
-  buf->dirty = 0;
+  bind_buf(pool, buf, pf, blk);
   std::memset(buf->data, 0, size_t(pool->bufsize));
   use_buf(pool, buf);
+  note_lent(pool, buf);
   bufpool_err = BP_OK;
   return buf->data;
 }
@@ -363,6 +521,7 @@ int put_blk(Pool_File* pf, uint8_t* data, int flush) {
   Buf_Hdr* buf = lent_buf(pf, data);
   if (!buf) return -1;
   buf->pin_cnt--;
+  buf->vetted = false;
   if (flush == FLUSH_NOW) {
     if (write_buf(buf, pf->blksize) != 1) {
       // Keep the change: the next reuse or flush writes it again.
@@ -373,6 +532,8 @@ int put_blk(Pool_File* pf, uint8_t* data, int flush) {
     }
   } else {
     buf->dirty = 1;
+    // A new block held for later: the file holds it as far as walks go.
+    if (buf->blk >= pf->nblks) pf->nblks = buf->blk + 1;
   }
   use_buf(pf->pool, buf);
   bufpool_err = BP_OK;
@@ -392,16 +553,71 @@ int rlse_blk(Pool_File* pf, uint8_t* data) {
   return 1;
 }
 
-int flush_blks(Pool_File* pf) {
-  bufpool_err = BP_OK;
-  if (!file_ok(pf)) return -1;
+namespace {
+
+constexpr int kRunBlocks = 128;  // most blocks one flush write carries
+
+// Writes order[0..n) (dirty buffers of pf in ascending block order) as runs
+// of consecutive blocks, each copied to `stage` and written at once; with no
+// stage, one write per block. A run that fails stays dirty. 1 / -1.
+int write_runs(Pool_File* pf, Buf_Hdr* const* order, int n, uint8_t* stage) {
+  const size_t size = size_t(pf->blksize);
   int result = 1;
-  for (Buf_Hdr* b = pf->pool->head; b; b = b->next) {
-    if (b->file_id != pf->id || !b->dirty) continue;
-    if (write_buf(b, pf->blksize) != 1) {
+  for (int i = 0; i < n;) {
+    int j = i + 1;
+    if (stage)
+      while (j < n && j - i < kRunBlocks && order[j]->blk == order[j - 1]->blk + 1) j++;
+    bool ok;
+    if (j - i == 1) {
+      ok = write_buf(order[i], pf->blksize) == 1;
+    } else {
+      for (int k = i; k < j; k++) std::memcpy(stage + size_t(k - i) * size, order[k]->data, size);
+      ok = writeblks(pf->fd, order[i]->blk, j - i, pf->blksize, stage) == 1;
+      if (ok) {
+        note_written(pf->id, order[j - 1]->blk);
+        for (int k = i; k < j; k++) order[k]->dirty = 0;
+      }
+    }
+    if (!ok) {
       bufpool_err = BP_DISK;
       result = -1;
     }
+    i = j;
   }
+  return result;
+}
+
+}  // namespace
+
+// Dirty blocks go out in block order, consecutive ones in one write: the
+// order they reach the file in does not matter to its readers, who see it
+// only once it is complete. Without memory for the ordering they go out
+// one by one, least recently used first.
+int flush_blks(Pool_File* pf) {
+  bufpool_err = BP_OK;
+  if (!file_ok(pf)) return -1;
+  int n = 0;
+  for (const Buf_Hdr* b = pf->pool->head; b; b = b->next) n += b->file_id == pf->id && b->dirty;
+  if (n == 0) return 1;
+  Buf_Hdr** order = n > 1 ? fault_new_array<Buf_Hdr*>(size_t(n)) : nullptr;
+  int result = 1;
+  if (!order) {
+    for (Buf_Hdr* b = pf->pool->head; b; b = b->next) {
+      if (b->file_id != pf->id || !b->dirty) continue;
+      if (write_buf(b, pf->blksize) != 1) {
+        bufpool_err = BP_DISK;
+        result = -1;
+      }
+    }
+    return result;
+  }
+  int k = 0;
+  for (Buf_Hdr* b = pf->pool->head; b; b = b->next)
+    if (b->file_id == pf->id && b->dirty) order[k++] = b;
+  std::sort(order, order + n, [](const Buf_Hdr* a, const Buf_Hdr* b) { return a->blk < b->blk; });
+  uint8_t* stage = fault_new_array<uint8_t>(size_t(kRunBlocks) * size_t(pf->blksize));
+  result = write_runs(pf, order, n, stage);
+  delete[] stage;
+  delete[] order;
   return result;
 }

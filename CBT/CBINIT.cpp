@@ -74,3 +74,13 @@ int16_t cbrmbufs(int16_t n) {
   B_bufcnt = int16_t(B_bufcnt - removed);
   return int16_t(removed);
 }
+
+int cbgrowbufs(int32_t limit) {
+  cbfcncode = CB_FCN_CBADDBUFS;  // no number of its own: it adds buffers
+  if (!B_cbtpool) {
+    B_fail(CB_ERR_NO_POOL, CB_CON_ALLOC_POOL);
+    return -1;
+  }
+  grow_pool_to(B_cbtpool, limit > 0 ? int(limit) : 0);
+  return 1;
+}

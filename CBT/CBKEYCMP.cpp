@@ -1,36 +1,90 @@
 // The default key order and the comparison of a key and item with an entry.
+#include <cstring>
+
 #include "CBT/cbt_internal.h"
 
 namespace {
+
+// One table per letter case: byte -> folded byte.
+struct Fold_Table {
+  uint8_t map[256];
+};
+
+constexpr Fold_Table make_fold(bool upper) {
+  Fold_Table t{};
+  for (int c = 0; c < 256; c++) {
+    if (upper) t.map[c] = uint8_t(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
+    else t.map[c] = uint8_t(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+  }
+  return t;
+}
+
+constexpr Fold_Table kFoldLower = make_fold(false);
+constexpr Fold_Table kFoldUpper = make_fold(true);
 int key_fold = CB_FOLD_LOWER;
+const uint8_t* fold_map = kFoldLower.map;
 
-inline uint8_t fold(uint8_t c) {
-  if (key_fold == CB_FOLD_UPPER) return c >= 'a' && c <= 'z' ? uint8_t(c - 'a' + 'A') : c;
-  return c >= 'A' && c <= 'Z' ? uint8_t(c - 'A' + 'a') : c;
-}
-}  // namespace
-
-int cbkeyfold(int f) {
-  int old = key_fold;
-  key_fold = f == CB_FOLD_UPPER ? CB_FOLD_UPPER : CB_FOLD_LOWER;
-  return old;
+// Bytes in memory order, the first in the lowest bits, on any host.
+inline uint64_t le64_word(uint64_t w) {
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+  return __builtin_bswap64(w);
+#else
+  return w;
+#endif
 }
 
-int cbkeycmp(const uint8_t* key1, int len1, const uint8_t* key2, int len2) {
+// cbkeycmp's order, inlined where the tree uses it.
+inline int fold_cmp(const uint8_t* key1, int len1, const uint8_t* key2, int len2) {
   int16_t l1 = int16_t(len1), l2 = int16_t(len2);
   if (l1 == 0) return l2 == 0 ? 0 : -1;
   if (l2 == 0) return 1;
-  int n = l1 < l2 ? l1 : l2;
-  for (int i = 0; i < n; i++) {
-    uint8_t a = fold(key1[i]), b = fold(key2[i]);
+  const int n = l1 < l2 ? l1 : l2;
+  const uint8_t* f = fold_map;
+  int i = 0;
+  // Equal bytes fold alike: eight at a time, only a byte that differs is
+  // folded (the lowest one first: the words are loaded little-endian).
+  while (i + 8 <= n) {
+    uint64_t a, b;
+    std::memcpy(&a, key1 + i, 8);
+    std::memcpy(&b, key2 + i, 8);
+    a = le64_word(a);
+    b = le64_word(b);
+    if (a == b) {
+      i += 8;
+      continue;
+    }
+    i += __builtin_ctzll(a ^ b) >> 3;
+    uint8_t fa = f[key1[i]], fb = f[key2[i]];
+    if (fa != fb) return fa < fb ? -1 : 1;
+    i++;
+  }
+  for (; i < n; i++) {
+    uint8_t a = f[key1[i]], b = f[key2[i]];
     if (a != b) return a < b ? -1 : 1;
   }
   return l1 == l2 ? 0 : l1 < l2 ? -1 : 1;
 }
 
+inline int tree_cmp(const Tree* tree, const uint8_t* key1, int len1, const uint8_t* key2, int len2) {
+  return tree->cmp == cbkeycmp ? fold_cmp(key1, len1, key2, len2) : tree->cmp(key1, len1, key2, len2);
+}
+
+}  // namespace
+
+int cbkeyfold(int f) {
+  int old = key_fold;
+  key_fold = f == CB_FOLD_UPPER ? CB_FOLD_UPPER : CB_FOLD_LOWER;
+  fold_map = key_fold == CB_FOLD_UPPER ? kFoldUpper.map : kFoldLower.map;
+  return old;
+}
+
+int cbkeycmp(const uint8_t* key1, int len1, const uint8_t* key2, int len2) {
+  return fold_cmp(key1, len1, key2, len2);
+}
+
 int B_key_item_cmp(const Tree* tree, const uint8_t* key, int16_t len, Item item,
                    const uint8_t* ekey, int16_t elen, Item eitem) {
-  int r = tree->cmp(key, len, ekey, elen);
+  int r = tree_cmp(tree, key, len, ekey, elen);
   if (r != 0) return r;
   return item < eitem ? -1 : item > eitem ? 1 : 0;
 }
@@ -42,11 +96,17 @@ int B_loc_key(const Tree* tree, const uint8_t* key, int16_t len, Item item,
   *idx = 0;
   int cnt = blk_key_cnt(block);
   if (cnt <= 0) return 1;
-  int lo = 0, hi = cnt - 1, mid = 0, r = 1;
+  // The entry size and directory are the same for every probe.
+  const size_t es = size_t(blk_ent_size(block));
+  const uint8_t* dir = block + BLK_HDR;
   auto cmp_at = [&](int i) {
-    return B_key_item_cmp(tree, key, len, item, ent_key(block, i), int16_t(ent_key_len(block, i)),
-                          ent_item(block, i));
+    const uint8_t* e = dir + size_t(i) * es;
+    int r = tree_cmp(tree, key, len, block + le16(e + ENT_KEY_OFF), le16(e + ENT_KEY_LEN));
+    if (r != 0) return r;
+    Item eitem = les32(e + ENT_ITEM);
+    return item < eitem ? -1 : item > eitem ? 1 : 0;
   };
+  int lo = 0, hi = cnt - 1, mid = 0, r = 1;
   while (hi >= lo) {
     mid = (lo + hi) / 2;
     r = cmp_at(mid);
@@ -68,11 +128,11 @@ int B_key_info_loc(const Tree* tree, const Key_Info* ki, const uint8_t* block, i
 }
 
 int B_node_keycmp(const Tree* tree, const Key_Info* ki, const uint8_t* block, int16_t idx) {
-  return tree->cmp(ki->key, ki->len, ent_key(block, idx), ent_key_len(block, idx)) == 0 ? 1 : 0;
+  return tree_cmp(tree, ki->key, ki->len, ent_key(block, idx), ent_key_len(block, idx)) == 0 ? 1 : 0;
 }
 
 int B_key_match(const Tree* tree, const uint8_t* b1, int16_t i1, const uint8_t* b2, int16_t i2) {
-  return tree->cmp(ent_key(b1, i1), ent_key_len(b1, i1), ent_key(b2, i2), ent_key_len(b2, i2)) == 0
+  return tree_cmp(tree, ent_key(b1, i1), ent_key_len(b1, i1), ent_key(b2, i2), ent_key_len(b2, i2)) == 0
              ? 1
              : 0;
 }

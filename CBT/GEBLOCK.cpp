@@ -1,5 +1,9 @@
 // Block allocation: the head of the released chain first, else a new block
 // at the end of the file, written at once so that the file grows with it.
+// A pool allowed to grow (cbgrowbufs: a program building a whole index)
+// holds the new block dirty instead, like any changed block: it reaches the
+// file when its buffer is reused or the file is flushed, where a failed write
+// is reported, and the pool counts it as part of the file meanwhile.
 #include "CBT/cbt_internal.h"
 
 uint8_t* B_get_empty_block(Tree* tree, Blk_Nbr* blk) {
@@ -18,7 +22,7 @@ uint8_t* B_get_empty_block(Tree* tree, Blk_Nbr* blk) {
       return nullptr;
     }
     ctl->last_blk = n;
-    if (put_blk(pf, b, FLUSH_NOW) == -1) {
+    if (put_blk(pf, b, pf->pool->grow_limit > 0 ? FLUSH_LATER : FLUSH_NOW) == -1) {
       cberrcode = CB_ERR_PUT_BLK;
       return nullptr;
     }

@@ -17,8 +17,10 @@ int B_node_sound(const Tree* tree, const uint8_t* block) {
   int dir_end = int(BLK_HDR) + std::max(cnt, 0) * blk_ent_size(block);
   int key_start = blk_key_start(block);
   if (dir_end > key_start || key_start > blksize) return 0;
-  for (int i = 0; i < cnt; i++) {
-    int off = ent_key_off(block, i), len = ent_key_len(block, i);
+  const size_t es = size_t(blk_ent_size(block));
+  const uint8_t* e = block + BLK_HDR;
+  for (int i = 0; i < cnt; i++, e += es) {
+    int off = le16(e + ENT_KEY_OFF), len = le16(e + ENT_KEY_LEN);
     if (off + len > blksize) return 0;
     if (len > 0 && off < key_start) return 0;
   }
@@ -30,20 +32,38 @@ Blk_Nbr B_walk_limit(const Tree* tree) {
   return std::max<Blk_Nbr>(n, 1);
 }
 
+namespace {
+
+// The lent buffer of tree block n, which must lie in 1..last_blk.
+Buf_Hdr* tree_buf(Tree* tree, Blk_Nbr n, int16_t context) {
+  Buf_Hdr* buf = nullptr;
+  if (n >= 1 && n <= tree->ctl->last_blk) buf = get_buf(tree->ctl->pool_file, n);
+  if (!buf) B_fail(CB_ERR_GET_BLK, context);
+  return buf;
+}
+
+}  // namespace
+
 uint8_t* B_get_blk_nbr(Tree* tree, Blk_Nbr n, int16_t context) {
-  uint8_t* block = nullptr;
-  if (n >= 1 && n <= tree->ctl->last_blk) block = get_blk(tree->ctl->pool_file, n);
-  if (!block) B_fail(CB_ERR_GET_BLK, context);
-  return block;
+  Buf_Hdr* buf = tree_buf(tree, n, context);
+  return buf ? buf->data : nullptr;
 }
 
 uint8_t* B_get_node(Tree* tree, Blk_Nbr n, int16_t context) {
-  uint8_t* block = B_get_blk_nbr(tree, n, context);
-  if (block && !B_node_sound(tree, block)) {
+  Buf_Hdr* buf = tree_buf(tree, n, context);
+  if (!buf) return nullptr;
+  uint8_t* block = buf->data;
+  // A block found sound before and not changed since (nor held by another
+  // who may be changing it) is not checked again. The tag, its key count
+  // and key start, guards against a change given back as unchanged.
+  const uint32_t tag = le32(block + BLK_KEY_CNT);
+  if (buf_vetted(buf, tag)) return block;
+  if (!B_node_sound(tree, block)) {
     rlse_blk(tree->ctl->pool_file, block);
     B_fail(CB_ERR_CORRUPT, context);
     return nullptr;
   }
+  vet_buf(buf, tag);
   return block;
 }
 

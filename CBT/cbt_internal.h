@@ -124,13 +124,27 @@ int del_member(T** list, T* elem) {
 struct Buf_Hdr {
   Buf_Hdr* next = nullptr;  // towards the most recently used end
   Buf_Hdr* prev = nullptr;  // towards the least recently used end
+  Buf_Hdr* chain = nullptr; // next buffer in the same lookup bucket
   int16_t pin_cnt = 0;
   int fd = -1;              // file handle for write-back; -1 = holds no block
   uint32_t file_id = 0;     // identity of the Pool_File open; 0 = none
   Blk_Nbr blk = -1;
   int16_t size = 0;         // block size of the file the block belongs to
   int16_t dirty = 0;
+  bool retired = false;     // removed by shrink_pool; its slab lives on
+  bool vetted = false;      // checked by its holder since the bytes last changed
+  uint32_t vet_tag = 0;     // the holder's note of what it checked
   uint8_t* data = nullptr;  // the pool's bufsize bytes
+};
+
+// Buffers are made a slab at a time (one per expand_pool), headers and data
+// each in one array, so a data pointer leads to its header by arithmetic.
+struct Buf_Slab {
+  Buf_Slab* next = nullptr;
+  Buf_Hdr* hdrs = nullptr;
+  uint8_t* data = nullptr;
+  int count = 0;
+  int live = 0;             // buffers not yet retired; the slab goes at 0
 };
 
 struct Pool {
@@ -138,6 +152,14 @@ struct Pool {
   Buf_Hdr* head = nullptr;  // least recently used
   Buf_Hdr* tail = nullptr;  // most recently used
   int16_t bufsize = 0;
+  Buf_Slab* slabs = nullptr;     // newest (largest) first
+  // (file_id, blk) -> buffer: chained buckets, a power of two of them.
+  Buf_Hdr** buckets = nullptr;
+  uint32_t bucket_mask = 0;
+  int count = 0;            // buffers in the list
+  Buf_Hdr* recent[4] = {};  // the last buffers lent, tried first on give-back
+  unsigned recent_next = 0;
+  int grow_limit = 0;       // most buffers the pool may grow to by itself; 0 = fixed
 };
 
 struct Pool_File {
@@ -146,7 +168,7 @@ struct Pool_File {
   uint32_t id = 0;          // never reused, so a stale buffer never matches a later open
   Pool* pool = nullptr;
   int16_t blksize = 0;
-  Blk_Nbr nblks = 0;        // whole blocks the file holds (grows as blocks are written)
+  Blk_Nbr nblks = 0;        // whole blocks the file holds, counting new ones held dirty
 };
 
 // bufpool_err codes.
@@ -169,6 +191,9 @@ Pool* mk_pool(int16_t bufsize, int16_t count);
 int free_pool(Pool* pool);
 int expand_pool(Pool* pool, int count);  // number added
 int shrink_pool(Pool* pool, int count);  // number removed
+// Lets the pool add buffers, when the least recently used one holds a block,
+// until it has `limit` buffers (0: the pool keeps its size).
+void grow_pool_to(Pool* pool, int limit);
 // Opens a file whose first word (the block size) is 33 to bufsize bytes.
 Pool_File* open_blks(const char* path, Pool* pool);
 int close_blks(Pool_File* pf);
@@ -179,6 +204,17 @@ int rlse_blk(Pool_File* pf, uint8_t* data);
 int flush_blks(Pool_File* pf);
 int readblk(int fd, Blk_Nbr blk, int16_t size, uint8_t* buf);
 int writeblk(int fd, Blk_Nbr blk, int16_t size, const uint8_t* buf);
+// `count` consecutive blocks from `first`, in one write.
+int writeblks(int fd, Blk_Nbr first, int count, int16_t size, const uint8_t* buf);
+// get_blk that gives the lent buffer itself (its data is the block), for
+// callers that keep the check mark.
+Buf_Hdr* get_buf(Pool_File* pf, Blk_Nbr blk);
+// A mark the pool keeps per buffer for its callers' checks of block bytes:
+// vet_buf sets it with a tag; the pool clears it whenever the bytes may
+// change (read in, emptied, given back changed by put_blk). buf_vetted is 1
+// when the buffer carries the mark with that tag and is held only once.
+int buf_vetted(const Buf_Hdr* buf, uint32_t tag);
+void vet_buf(Buf_Hdr* buf, uint32_t tag);
 // Pool bookkeeping for tests and walk bounds.
 const Buf_Hdr* find_buf(const Pool* pool, const uint8_t* data);
 Blk_Nbr blk_count(const Pool_File* pf);

@@ -156,6 +156,13 @@ int16_t cbbufsize();  // 0 when the library is not started
 int16_t cbbufcnt();
 int16_t cbaddbufs(int16_t n);  // number added
 int16_t cbrmbufs(int16_t n);   // number removed; at least 4 buffers stay
+// Lets the pool grow by itself, up to `limit` buffers in all, whenever its
+// least recently used buffer holds a block (0: it keeps its size, as after
+// cbinit). For a program that writes a whole index in one run: its blocks,
+// new ones at the end of the file included (which are otherwise written at
+// once), stay in memory, up to the limit, until the file is flushed. cbbufcnt
+// counts only the buffers asked for. 1, or -1 without a pool (error 3).
+int cbgrowbufs(int32_t limit);
 
 // Status reporting. The texts are constant and owned by the library.
 void cbprterr();  // "context: ..., function: ...\n<error text>\n" on stdout

@@ -1,16 +1,20 @@
-// NAMEDEX on large user files, against the same index built by sqlite3.
+// NAMEDEX on large user files, against sqlite3 building the same index.
 //
-//   namedex_bench [--namedex PATH] [--sqlite3 PATH] [COUNT...]
-//   (NAMEDEX defaults to ../bin/namedex beside this binary)
+//   namedex_bench [--namedex PATH] [--sqlite3 PATH] [--runs N] [COUNT...]
+//   (NAMEDEX defaults to ../bin/namedex beside this binary, sqlite3 to
+//   /usr/bin/sqlite3; 5 runs; COUNT 100000 and 1000000)
 //
-// For each COUNT (default 100000 and 1000000) a user file of COUNT random,
-// distinct "First Last" names is generated, in random and in sorted key
-// order; NAMEDEX runs on it in a scratch directory (console to /dev/null)
-// and the run's wall time, peak resident memory (wait4), index size and
-// leaf fill are reported. The same keys with their items then go through
-// sqlite3 (CSV import into a table, CREATE INDEX ... COLLATE NOCASE; no
-// journal, no sync) and the time ratio is printed. NAMEDEX's peak memory
-// must stay flat as COUNT grows: it holds 8 blocks and one record.
+// For each COUNT a user file of COUNT random, distinct "First Last" names is
+// generated, in random and in sorted key order. NAMEDEX runs on it in a
+// scratch directory (console to /dev/null). The reference is sqlite3 given
+// the same keys and items already loaded into a table (the load is not
+// timed, as the user file is given to NAMEDEX): it runs
+// CREATE UNIQUE INDEX ... (name COLLATE NOCASE, offset) with no journal and
+// no sync, on a fresh copy of the loaded database each time. The two
+// alternate N times; the best wall time of each, the highest peak resident
+// memory of each (from /usr/bin/time, which measures the child alone) and
+// the ratio of the best times are printed, with the size, depth and leaf
+// fill of the index NAMEDEX wrote.
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <fcntl.h>
@@ -148,16 +152,37 @@ std::string self_dir() {
   return ec ? std::string(".") : p.parent_path().string();
 }
 
+void write_text(const std::string& path, const std::string& text) {
+  FILE* f = std::fopen(path.c_str(), "w");
+  if (!f) std::exit(2);
+  std::fputs(text.c_str(), f);
+  std::fclose(f);
+}
+
+// Best time and highest peak over the runs; a failed run marks the row.
+struct Best {
+  double seconds = 0;
+  long peak_kib = 0;
+  bool failed = false;
+  void add(const RunStats& st, int ok_status) {
+    if (st.status != ok_status) failed = true;
+    if (seconds == 0 || st.seconds < seconds) seconds = st.seconds;
+    peak_kib = std::max(peak_kib, st.peak_kib);
+  }
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
   std::string namedex = self_dir() + "/../bin/namedex";  // build/bench beside build/bin
   std::string sqlite = "/usr/bin/sqlite3";
+  int runs = 5;
   std::vector<size_t> counts;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
     if (a == "--namedex" && i + 1 < argc) namedex = argv[++i];
     else if (a == "--sqlite3" && i + 1 < argc) sqlite = argv[++i];
+    else if (a == "--runs" && i + 1 < argc) runs = std::max(1, std::atoi(argv[++i]));
     else counts.push_back(std::strtoul(a.c_str(), nullptr, 10));
   }
   if (counts.empty()) counts = {100000, 1000000};
@@ -166,9 +191,17 @@ int main(int argc, char** argv) {
   char templ[] = "/tmp/namedex-bench-XXXXXX";
   if (!mkdtemp(templ)) return 2;
   const std::string dir = templ;
+  const std::string user_dat = dir + "/user.dat", csv = dir + "/keys.csv", loaded = dir + "/loaded.db",
+                    db = dir + "/users.db", load_sql = dir + "/load.sql", index_sql = dir + "/index.sql";
+  write_text(load_sql, "PRAGMA journal_mode=OFF;\nPRAGMA synchronous=OFF;\n"
+                       "CREATE TABLE users(name TEXT, offset INTEGER);\n.mode csv\n.import " +
+                           csv + " users\n");
+  write_text(index_sql, "PRAGMA journal_mode=OFF;\nPRAGMA synchronous=OFF;\n"
+                        "CREATE UNIQUE INDEX users_name ON users(name COLLATE NOCASE, offset);\n");
 
-  std::printf("%-9s %-7s %9s %10s %11s %6s %9s %8s %10s %6s\n", "users", "order", "namedex_s", "peak_KiB",
-              "index_B", "depth", "leaf_fill", "sqlite_s", "sqlite_KiB", "ratio");
+  std::printf("best of %d runs\n", runs);
+  std::printf("%-9s %-7s %9s %10s %9s %10s %6s %11s %6s %9s\n", "users", "order", "namedex_s", "peak_KiB",
+              "sqlite_s", "sqlite_KiB", "ratio", "index_B", "depth", "leaf_fill");
   std::mt19937_64 rng(20240601);
   for (size_t n : counts) {
     std::vector<User> users = make_users(n, rng);
@@ -176,32 +209,28 @@ int main(int argc, char** argv) {
     for (const char* order : {"random", "sorted"}) {
       if (std::strcmp(order, "sorted") == 0)
         std::sort(users.begin(), users.end(), [](const User& a, const User& b) { return a.key() < b.key(); });
-      const std::string user_dat = dir + "/user.dat";
       write_user_file(user_dat, users);
-      std::remove((dir + "/user.ndx").c_str());
-      RunStats nd = run({namedex}, dir);
+      write_key_csv(csv, users);
+      std::remove(loaded.c_str());
+      Best setup;
+      setup.add(run({sqlite, loaded}, dir, load_sql), 0);
+      std::remove(csv.c_str());
+
+      Best nd, sq;
+      for (int r = 0; r < runs; ++r) {
+        std::remove((dir + "/user.ndx").c_str());
+        nd.add(run({namedex}, dir), 1);
+        std::filesystem::copy_file(loaded, db, std::filesystem::copy_options::overwrite_existing);
+        sq.add(run({sqlite, db}, dir, index_sql), 0);
+      }
       IndexStats ix = index_stats(dir + "/user.ndx");
       std::remove(user_dat.c_str());
-
-      // The same keys and items through sqlite3.
-      const std::string csv = dir + "/keys.csv", script = dir + "/load.sql", db = dir + "/users.db";
-      write_key_csv(csv, users);
-      std::remove(db.c_str());
-      FILE* s = std::fopen(script.c_str(), "w");
-      std::fprintf(s,
-                   "PRAGMA journal_mode=OFF;\nPRAGMA synchronous=OFF;\n"
-                   "CREATE TABLE users(name TEXT, item INTEGER);\n.mode csv\n.import %s users\n"
-                   "CREATE INDEX users_name ON users(name COLLATE NOCASE);\n",
-                   csv.c_str());
-      std::fclose(s);
-      RunStats sq = run({sqlite, db}, dir, script);
-      std::remove(csv.c_str());
       std::remove(db.c_str());
 
-      std::printf("%-9zu %-7s %9.3f %10ld %11llu %6d %9.3f %8.3f %10ld %6.2f%s\n", n, order, nd.seconds,
-                  nd.peak_kib, static_cast<unsigned long long>(ix.bytes), ix.tree.depth, ix.tree.leaf_fill, sq.seconds,
-                  sq.peak_kib, sq.seconds > 0 ? nd.seconds / sq.seconds : 0.0,
-                  nd.status == 1 && sq.status == 0 ? "" : "  (run failed)");
+      std::printf("%-9zu %-7s %9.3f %10ld %9.3f %10ld %6.2f %11llu %6d %9.3f%s\n", n, order, nd.seconds,
+                  nd.peak_kib, sq.seconds, sq.peak_kib, sq.seconds > 0 ? nd.seconds / sq.seconds : 0.0,
+                  static_cast<unsigned long long>(ix.bytes), ix.tree.depth, ix.tree.leaf_fill,
+                  nd.failed || sq.failed || setup.failed ? "  (run failed)" : "");
       std::fflush(stdout);
     }
   }

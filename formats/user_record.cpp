@@ -7,7 +7,17 @@
 
 int usr_status = kUsrOk;
 
-std::string usr_name(const uint8_t* rec) { return field_text(rec + kUsrName, kUsrNameSize); }
+std::string usr_name(const uint8_t* rec) {
+  std::string name;
+  usr_name(rec, &name);
+  return name;
+}
+
+void usr_name(const uint8_t* rec, std::string* name) {
+  const void* nul = std::memchr(rec + kUsrName, 0, kUsrNameSize);
+  const size_t len = nul ? size_t(static_cast<const uint8_t*>(nul) - (rec + kUsrName)) : kUsrNameSize;
+  name->assign(reinterpret_cast<const char*>(rec + kUsrName), len);
+}
 
 bool usr_name_terminated(const uint8_t* rec) {
   return std::memchr(rec + kUsrName, 0, kUsrNameSize) != nullptr;

@@ -113,6 +113,8 @@ static_assert(kUsrExternInf + kUsrExternSlots * kUsrExternInfSize == kUsrSize, "
 // `name` up to its terminator; all 36 bytes when the field holds none, so a
 // broken record never makes a reader look past the field.
 std::string usr_name(const uint8_t* rec);
+// The same into *name, reusing its storage.
+void usr_name(const uint8_t* rec, std::string* name);
 // True when `name` holds its terminator within its 36 bytes.
 bool usr_name_terminated(const uint8_t* rec);
 

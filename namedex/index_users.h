@@ -8,6 +8,8 @@
 // Tries the first record and goes back to the start, so that a user file
 // that opens but cannot be read (a directory, a failing disk) is refused
 // before user.ndx is replaced. 1 readable (also when empty), -1 not.
+// It gives the stream its large read buffer, so it comes before any other
+// use of the stream.
 int user_file_readable(FILE* users);
 
 // Reads the user file from its start, record by record; for each builds the

@@ -13,17 +13,30 @@ size_t trim_end(const std::string& s, size_t start, size_t end) {
 
 }  // namespace
 
-std::string name_key(const std::string& name) {
-  if (name.empty()) return name;
+void name_key(const std::string& name, std::string* key) {
+  if (name.empty()) {
+    key->clear();
+    return;
+  }
   const size_t start = 0;
   size_t end = trim_end(name, start, name.size() - 1);
 
   // Back over the last word.
   size_t gap = end;
   while (gap > start && !name_key_space(name[gap])) --gap;
-  if (gap == start || !name_key_space(name[gap])) return name;  // one word: as stored
+  if (gap == start || !name_key_space(name[gap])) {  // one word: as stored
+    key->assign(name);
+    return;
+  }
 
-  std::string surname = name.substr(gap + 1, end - gap);
-  size_t first_end = trim_end(name, start, gap - 1);
-  return surname + ", " + name.substr(start, first_end - start + 1);
+  const size_t first_end = trim_end(name, start, gap - 1);
+  key->assign(name, gap + 1, end - gap);
+  key->append(", ");
+  key->append(name, start, first_end - start + 1);
+}
+
+std::string name_key(const std::string& name) {
+  std::string key;
+  name_key(name, &key);
+  return key;
 }

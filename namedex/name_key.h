@@ -13,3 +13,5 @@ bool name_key_space(unsigned char c);
 // Otherwise the name exactly as stored, trailing whitespace included.
 // Leading whitespace and interior runs stay as they are.
 std::string name_key(const std::string& name);
+// The same into *key, reusing its storage (once per user in a long run).
+void name_key(const std::string& name, std::string* key);

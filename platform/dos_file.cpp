@@ -87,6 +87,16 @@ ssize_t dos_write(int fd, const void* buf, size_t n) {
   return ::write(fd, buf, n);
 }
 
+ssize_t dos_pread(int fd, void* buf, size_t n, off_t offset) {
+  if (fault_hit(FAULT_READ)) return -1;
+  return ::pread(fd, buf, n, offset);
+}
+
+ssize_t dos_pwrite(int fd, const void* buf, size_t n, off_t offset) {
+  if (fault_hit(FAULT_WRITE)) return -1;
+  return ::pwrite(fd, buf, n, offset);
+}
+
 off_t dos_lseek(int fd, off_t offset, int whence) {
   if (fault_hit(FAULT_SEEK)) return -1;
   return ::lseek(fd, offset, whence);

@@ -31,6 +31,9 @@ int dos_open(const std::string& dos_path, int flags, int mode = 0644);
 ssize_t dos_read(int fd, void* buf, size_t n);
 ssize_t dos_write(int fd, const void* buf, size_t n);
 off_t dos_lseek(int fd, off_t offset, int whence);
+// Positioned transfers; they leave the file position alone.
+ssize_t dos_pread(int fd, void* buf, size_t n, off_t offset);
+ssize_t dos_pwrite(int fd, const void* buf, size_t n, off_t offset);
 int dos_close(int fd);
 int dos_fsync(int fd);
 int dos_ftruncate(int fd, off_t length);

@@ -3,6 +3,8 @@
 #include <unistd.h>
 
 #include <map>
+#include <set>
+#include <vector>
 
 #include "platform/dos_file.h"
 #include "tests/cbt/cbt_fixture.h"
@@ -246,6 +248,87 @@ TEST_F(PoolTest, EmptyBlockIsZeroedAndPinned) {
   EXPECT_EQ(copies, 1);
   EXPECT_EQ(put_blk(pf, p, FLUSH_NOW), 1);
   EXPECT_EQ(read_file(path).substr(2 * kBlk, kBlk), std::string(kBlk, '\0'));
+}
+
+// A pool with a grow limit adds buffers instead of giving up a block it
+// holds, doubling, never past the limit; then it reuses in LRU order.
+TEST_F(PoolTest, GrowingPoolHoldsBlocksUpToItsLimit) {
+  close_blks(pf);
+  write_file(path, blocks_file(40));
+  pf = open_blks(path.c_str(), pool);
+  ASSERT_NE(pf, nullptr);
+  grow_pool_to(pool, 24);
+  std::set<uint8_t*> distinct;
+  std::vector<uint8_t*> ptrs;
+  for (int n = 1; n <= 24; n++) {
+    ptrs.push_back(touch(n));
+    distinct.insert(ptrs.back());
+    EXPECT_EQ(ptrs.back()[5], 'a' + n);
+  }
+  EXPECT_EQ(pool->count, 24);
+  EXPECT_EQ(distinct.size(), 24u);
+  for (int n = 1; n <= 24; n++) EXPECT_EQ(touch(n), ptrs[size_t(n - 1)]) << "block " << n << " still held";
+  uint8_t* past = touch(25);
+  EXPECT_EQ(past, ptrs[0]);  // block 1 is the least recently used
+  EXPECT_EQ(past[5], 'a' + 25);
+  EXPECT_EQ(pool->count, 24);
+  // Removed buffers are gone for good; the pool grows again as it needs.
+  EXPECT_EQ(shrink_pool(pool, 20), 20);
+  EXPECT_EQ(pool->count, 4);
+  for (int n = 30; n <= 33; n++) EXPECT_EQ(touch(n)[5], 'a' + n);
+}
+
+// A flush writes in block order, consecutive blocks together; a write that
+// fails leaves every block of it dirty, and the next flush writes them.
+TEST_F(PoolTest, FlushWritesRunsAndKeepsFailedOnesDirty) {
+  const Blk_Nbr changed[] = {6, 3, 2, 4};  // runs 2..4 and 6
+  std::vector<uint8_t*> ptrs;
+  for (Blk_Nbr n : changed) {
+    uint8_t* p = fetch(n);
+    p[9] = char('A' + n);
+    ASSERT_EQ(put_blk(pf, p, FLUSH_LATER), 1);
+    ptrs.push_back(p);
+  }
+  make_read_only(path, pf->fd);
+  EXPECT_EQ(flush_blks(pf), -1);
+  EXPECT_EQ(bufpool_err, BP_DISK);
+  for (uint8_t* p : ptrs) EXPECT_EQ(hdr(p)->dirty, 1);
+  EXPECT_EQ(read_file(path), blocks_file(8));
+
+  make_writable(path, pf->fd);
+  EXPECT_EQ(flush_blks(pf), 1);
+  std::string want = blocks_file(8);
+  for (Blk_Nbr n : changed) want[size_t(n) * kBlk + 9] = char('A' + n);
+  EXPECT_EQ(read_file(path), want);
+  for (uint8_t* p : ptrs) EXPECT_EQ(hdr(p)->dirty, 0);
+}
+
+// The mark a caller sets after checking a block survives a give-back
+// without change, and only while nobody else holds the block.
+TEST_F(PoolTest, VetMarkLastsUntilTheBytesMayChange) {
+  Buf_Hdr* b = get_buf(pf, 2);
+  ASSERT_NE(b, nullptr);
+  EXPECT_EQ(buf_vetted(b, 7), 0);
+  vet_buf(b, 7);
+  EXPECT_EQ(buf_vetted(b, 7), 1);
+  EXPECT_EQ(buf_vetted(b, 8), 0);  // another tag
+  uint8_t* again = fetch(2);
+  EXPECT_EQ(again, b->data);
+  EXPECT_EQ(buf_vetted(b, 7), 0);  // held twice
+  ASSERT_EQ(rlse_blk(pf, again), 1);
+  ASSERT_EQ(rlse_blk(pf, b->data), 1);
+  ASSERT_EQ(get_buf(pf, 2), b);
+  EXPECT_EQ(buf_vetted(b, 7), 1);
+  ASSERT_EQ(put_blk(pf, b->data, FLUSH_LATER), 1);  // changed
+  ASSERT_EQ(get_buf(pf, 2), b);
+  EXPECT_EQ(buf_vetted(b, 7), 0);
+  vet_buf(b, 7);
+  ASSERT_EQ(rlse_blk(pf, b->data), 1);
+  for (int n = 3; n <= 6; n++) touch(n);  // block 2 leaves the pool
+  b = get_buf(pf, 2);
+  ASSERT_NE(b, nullptr);
+  EXPECT_EQ(buf_vetted(b, 7), 0);
+  ASSERT_EQ(rlse_blk(pf, b->data), 1);
 }
 
 TEST_F(PoolTest, StaleHandlesAreRefused) {

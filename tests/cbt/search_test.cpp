@@ -29,6 +29,16 @@ TEST(KeyOrder, DefaultCompare) {
       {"00042", "00042", 0, 0},
       {"\xE9", "\xC9", 1, 1},  // only ASCII letters fold; bytes compare unsigned
       {"\x80", "a", 1, 1},
+      // Past eight bytes: equal words are stepped over, a differing byte is
+      // folded, and a case-only difference goes on to the bytes after it.
+      {"abcdefghijklmnop", "ABCDEFGHIJKLMNOP", 0, 0},
+      {"abcdefgh_", "ABCDEFGHb", -1, 1},
+      {"abcdEfgh", "abcdefgX", -1, -1},
+      {"Sommerfeld, Anna", "SOMMERFELD, ANNE", -1, -1},
+      {"Sommerfeld, Anna", "sommerfeld, anna ", -1, -1},
+      {"Sommerfeld, Anna-Lise", "sommerfeld, ANNA_Lise", -1, -1},
+      {"sommerfeld, anna_lise", "Sommerfeld, AnnaBLise", -1, 1},
+      {"aaaaaaaaaaaaaaa\xE9", "AAAAAAAAAAAAAAA\xC9", 1, 1},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << '"' << c.a << "\" vs \"" << c.b << '"');

@@ -266,11 +266,18 @@ TEST_P(NamedexMany, IndexHoldsEveryUserInOrder) {
   Entries expected;
   for (int i = 0; i < n; ++i) expected.emplace_back(key_of(names[i]), i * 1024);
   std::sort(expected.begin(), expected.end(), key_less);
+  // The User lines as printf writes them (counters past 999 widen the field).
+  std::string listing;
+  for (int i = 0; i < n; ++i) {
+    char line[128];
+    std::snprintf(line, sizeof line, "User %3d: %30s |%s|\n", i, names[i].c_str(), key_of(names[i]).c_str());
+    listing += line;
+  }
 
   Namedex nd;
   RunResult r = nd.run(user_file_bytes(names));
   ASSERT_EQ(r.status, 1);
-  EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), n);
+  EXPECT_EQ(r.out, listing);
   TreeStats stats;
   EXPECT_EQ(check_tree_file(nd.dir / "user.ndx", upper_fold_cmp, &stats, {true, true}), "");
   EXPECT_EQ(stats.entries, n);

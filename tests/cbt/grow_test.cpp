@@ -1,0 +1,109 @@
+// A pool that grows (cbgrowbufs) holds the blocks of an index being built,
+// new ones included, until the close, and writes the same file byte for
+// byte as the fixed pool that writes new blocks at once; blocks it must give
+// up past its limit go out and come back unchanged. A block changed in its
+// buffer is checked again on its next use.
+#include <algorithm>
+#include <random>
+
+#include "tests/cbt/cbt_fixture.h"
+
+namespace {
+
+std::vector<std::string> names(int n, bool sorted) {
+  std::vector<std::string> v;
+  for (int i = 0; i < n; i++) v.push_back("Name" + std::to_string(i * 7919 % 100003) + ", First");
+  if (sorted) {
+    std::sort(v.begin(), v.end());
+  } else {
+    std::shuffle(v.begin(), v.end(), std::mt19937(5));
+  }
+  v.push_back(v[size_t(n / 2)]);  // refused as an equal key
+  return v;
+}
+
+// Builds the index of `keys` in a fresh library: `grow` 0 keeps the 8
+// buffers, otherwise the pool may grow to that many. Returns the file's
+// bytes after the close; *before_close gets them just before it.
+std::string build(const std::string& path, const std::vector<std::string>& keys, int32_t grow,
+                  std::string* before_close) {
+  EXPECT_EQ(cbinit(8, 0), 1);
+  if (grow) {
+    EXPECT_EQ(cbgrowbufs(grow), 1);
+  }
+  Tree* t = cbcreate(path.c_str(), nullptr, 512);
+  EXPECT_NE(t, nullptr);
+  for (size_t i = 0; i < keys.size(); i++) {
+    int r = cbinsert(t, keys[i].data(), int(keys[i].size()), Item(i * 1024), 0);
+    EXPECT_EQ(r, i + 1 == keys.size() ? -1 : 1) << keys[i];
+  }
+  *before_close = read_file(path);
+  EXPECT_EQ(cbclose(t), 1);
+  EXPECT_EQ(cbexit(), 1);
+  return read_file(path);
+}
+
+class GrowTest : public testing::Test {
+ protected:
+  TempDir dir;
+};
+
+TEST_F(GrowTest, SameFileWhateverThePoolHolds) {
+  for (bool sorted : {false, true}) {
+    SCOPED_TRACE(sorted ? "sorted" : "random");
+    const std::vector<std::string> keys = names(3000, sorted);
+    std::string fixed_early, held_early, capped_early;  // the last is not looked at
+    const std::string fixed = build(dir / "fixed.ndx", keys, 0, &fixed_early);
+    const std::string held = build(dir / "held.ndx", keys, 100000, &held_early);
+    const std::string capped = build(dir / "capped.ndx", keys, 12, &capped_early);
+    ASSERT_GT(fixed.size(), 50u * 512);
+    EXPECT_EQ(held, fixed);
+    EXPECT_EQ(capped, fixed);
+    // The fixed pool wrote every new block as it was taken; the growing
+    // pool held them all until the close.
+    EXPECT_EQ(fixed_early.size(), fixed.size());
+    EXPECT_EQ(held_early.size(), 512u);
+  }
+}
+
+TEST_F(GrowTest, GrowingNeedsAStartedLibrary) {
+  EXPECT_EQ(cbgrowbufs(100), -1);
+  EXPECT_EQ(cberrcode, CB_ERR_NO_POOL);
+}
+
+// A leaf found sound, then changed in its buffer: given back as changed, or
+// with its key count or key start altered, it is checked again.
+TEST_F(GrowTest, ChangedBlockIsCheckedAgain) {
+  const struct {
+    const char* name;
+    void (*change)(uint8_t*);
+    bool as_changed;
+  } cases[] = {
+      {"entry past the block, put back", [](uint8_t* b) { set_ent_key_off(b, 0, 600); }, true},
+      {"key start past the block, given back unchanged", [](uint8_t* b) { set_blk_key_start(b, 700); },
+       false},
+      {"key count beyond the directory, given back unchanged", [](uint8_t* b) { set_blk_key_cnt(b, 90); },
+       false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_EQ(cbinit(8, 0), 1);
+    const std::string path = dir / "t.ndx";
+    Tree* t = cbcreate(path.c_str(), nullptr, 512);
+    ASSERT_NE(t, nullptr);
+    for (const char* k : {"Able", "Baker", "Charlie"}) ASSERT_EQ(cbinsert(t, k, int(std::strlen(k)), 1, 0), 1);
+    Pool_File* pf = t->ctl->pool_file;
+    uint8_t* b = B_get_node(t, t->ctl->root, CB_CON_INS_NODE);
+    ASSERT_NE(b, nullptr);
+    ASSERT_EQ(rlse_blk(pf, b), 1);
+    b = B_get_node(t, t->ctl->root, CB_CON_INS_NODE);  // vetted: not checked
+    ASSERT_NE(b, nullptr);
+    c.change(b);
+    ASSERT_EQ(c.as_changed ? put_blk(pf, b, FLUSH_LATER) : rlse_blk(pf, b), 1);
+    EXPECT_EQ(B_get_node(t, t->ctl->root, CB_CON_INS_NODE), nullptr);
+    EXPECT_EQ(cberrcode, CB_ERR_CORRUPT);
+    cbexit();
+  }
+}
+
+}  // namespace
