@@ -1,0 +1,24 @@
+// Letter-case-blind name lookup in host directories, from listings kept for
+// the rest of the run. A listing is read once and used until the directory
+// changes (its modification time moves, or dir_cache_forget is called for
+// it). All listings together stay within kDirCacheBudget bytes: the least
+// recently used go first, and a directory larger than the whole budget is
+// searched entry by entry each time instead of being kept.
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+constexpr size_t kDirCacheBudget = size_t(4) << 20;
+
+// The stored name in host directory `dir` ("" = the current directory,
+// otherwise ending in '/') that equals `want` without regard to letter case:
+// `want` itself when it is stored so, else the first variant in byte order.
+// False when the directory holds none or cannot be read.
+bool dir_cache_match(const std::string& dir, const std::string& want, std::string* stored);
+
+// Drops what is kept of host directory `dir` (as for dir_cache_match).
+void dir_cache_forget(const std::string& dir);
+
+// Bytes the kept listings take now (for tests).
+size_t dir_cache_bytes();
