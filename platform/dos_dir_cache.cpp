@@ -58,6 +58,8 @@ struct Match {
 std::list<Listing> lru;  // most recently used first
 std::unordered_map<std::string, std::list<Listing>::iterator> by_key;
 size_t kept_bytes = 0;
+size_t budget = kDirCacheBudget;
+size_t reads = 0;
 
 std::string absolute_key(const std::string& dir) {
   if (!dir.empty() && dir[0] == '/') return dir;
@@ -83,6 +85,7 @@ void drop(std::list<Listing>::iterator it) {
 bool read_listing(const std::string& dir, const std::string& want, Listing* l, Match* match) {
   DIR* d = opendir(dir.empty() ? "." : dir.c_str());
   if (!d) return false;
+  ++reads;
   bool fits = true;
   while (dirent* e = readdir(d)) {
     const char* name = e->d_name;
@@ -91,7 +94,7 @@ bool read_listing(const std::string& dir, const std::string& want, Listing* l, M
     if (!fits) continue;
     l->order.push_back(uint32_t(l->names.size()));
     l->names.append(name, std::strlen(name) + 1);
-    if (l->bytes() > kDirCacheBudget) {
+    if (l->bytes() > budget) {
       fits = false;
       l->names = std::string();
       l->order = std::vector<uint32_t>();
@@ -141,7 +144,7 @@ bool dir_cache_match(const std::string& dir, const std::string& want, std::strin
   kept_bytes += l.bytes();
   lru.push_front(std::move(l));
   by_key[key] = lru.begin();
-  while (kept_bytes > kDirCacheBudget && lru.size() > 1) drop(std::prev(lru.end()));
+  while (kept_bytes > budget && lru.size() > 1) drop(std::prev(lru.end()));
   return listing_match(lru.front(), want, stored);
 }
 
@@ -151,3 +154,10 @@ void dir_cache_forget(const std::string& dir) {
 }
 
 size_t dir_cache_bytes() { return kept_bytes; }
+
+size_t dir_cache_reads() { return reads; }
+
+void dir_cache_set_budget(size_t bytes) {
+  budget = bytes ? bytes : kDirCacheBudget;
+  while (!lru.empty() && kept_bytes > budget) drop(std::prev(lru.end()));
+}

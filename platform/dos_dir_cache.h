@@ -20,5 +20,8 @@ bool dir_cache_match(const std::string& dir, const std::string& want, std::strin
 // Drops what is kept of host directory `dir` (as for dir_cache_match).
 void dir_cache_forget(const std::string& dir);
 
-// Bytes the kept listings take now (for tests).
+// For tests: the bytes the kept listings take now, how many directory
+// reads there have been, and a smaller budget (0 = kDirCacheBudget again).
 size_t dir_cache_bytes();
+size_t dir_cache_reads();
+void dir_cache_set_budget(size_t bytes);
