@@ -24,9 +24,10 @@ int folded_cmp(const char* a, const char* b) {
   }
 }
 
-// One directory's names, NUL-terminated in one block, and their offsets
-// sorted by folded order, case variants by byte order, so the first variant
-// found is the one a lookup takes.
+// One directory's names, NUL-terminated in one block, and their offsets.
+// The lookup that reads a directory is answered on the way; the offsets are
+// sorted (by folded order, case variants by byte order, so the first variant
+// found is the one a lookup takes) when a second lookup comes.
 struct Listing {
   std::string key;  // absolute directory path
   dev_t dev = 0;
@@ -34,6 +35,7 @@ struct Listing {
   timespec mtime{};
   std::string names;
   std::vector<uint32_t> order;
+  bool sorted = false;
   size_t bytes() const { return key.size() + names.size() + order.size() * sizeof(uint32_t) + 64; }
 };
 
@@ -101,17 +103,18 @@ bool read_listing(const std::string& dir, const std::string& want, Listing* l, M
     }
   }
   closedir(d);
-  if (!fits) return false;
-  const char* base = l->names.c_str();
-  std::sort(l->order.begin(), l->order.end(), [base](uint32_t a, uint32_t b) {
-    int c = folded_cmp(base + a, base + b);
-    return c != 0 ? c < 0 : std::strcmp(base + a, base + b) < 0;
-  });
-  return true;
+  return fits;
 }
 
-bool listing_match(const Listing& l, const std::string& want, std::string* stored) {
+bool listing_match(Listing& l, const std::string& want, std::string* stored) {
   const char* base = l.names.c_str();
+  if (!l.sorted) {
+    std::sort(l.order.begin(), l.order.end(), [base](uint32_t a, uint32_t b) {
+      int c = folded_cmp(base + a, base + b);
+      return c != 0 ? c < 0 : std::strcmp(base + a, base + b) < 0;
+    });
+    l.sorted = true;
+  }
   auto it = std::lower_bound(l.order.begin(), l.order.end(), want, [base](uint32_t a, const std::string& w) {
     return folded_cmp(base + a, w.c_str()) < 0;
   });
@@ -140,12 +143,13 @@ bool dir_cache_match(const std::string& dir, const std::string& want, std::strin
   l.ino = st.st_ino;
   l.mtime = st.st_mtim;
   Match m;
-  if (!read_listing(dir, want, &l, &m) || key.empty()) return m.result(want, stored);
-  kept_bytes += l.bytes();
-  lru.push_front(std::move(l));
-  by_key[key] = lru.begin();
-  while (kept_bytes > budget && lru.size() > 1) drop(std::prev(lru.end()));
-  return listing_match(lru.front(), want, stored);
+  if (read_listing(dir, want, &l, &m) && !key.empty()) {
+    kept_bytes += l.bytes();
+    lru.push_front(std::move(l));
+    by_key[key] = lru.begin();
+    while (kept_bytes > budget && lru.size() > 1) drop(std::prev(lru.end()));
+  }
+  return m.result(want, stored);
 }
 
 void dir_cache_forget(const std::string& dir) {
