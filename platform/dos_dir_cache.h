@@ -1,15 +1,16 @@
 // Letter-case-blind name lookup in host directories, from listings kept for
 // the rest of the run. A listing is read once and used until the directory
-// changes (its modification time moves, or dir_cache_forget is called for
-// it). All listings together stay within kDirCacheBudget bytes: the least
-// recently used go first, and a directory larger than the whole budget is
-// searched entry by entry each time instead of being kept.
+// changes: a change this process makes is written into the listing, any
+// other change moves the directory's modification time and the listing is
+// read anew. All listings together stay within a budget (kDirCacheBudget
+// bytes): the least recently used go first, and a directory larger than the
+// whole budget is searched entry by entry each time instead of being kept.
 #pragma once
 
 #include <cstddef>
 #include <string>
 
-constexpr size_t kDirCacheBudget = size_t(4) << 20;
+constexpr size_t kDirCacheBudget = size_t(1) << 20;
 
 // The stored name in host directory `dir` ("" = the current directory,
 // otherwise ending in '/') that equals `want` without regard to letter case:
@@ -17,7 +18,11 @@ constexpr size_t kDirCacheBudget = size_t(4) << 20;
 // False when the directory holds none or cannot be read.
 bool dir_cache_match(const std::string& dir, const std::string& want, std::string* stored);
 
-// Drops what is kept of host directory `dir` (as for dir_cache_match).
+// This process has just made (`added`) or taken away the entry `name` of
+// host directory `dir` (as for dir_cache_match).
+void dir_cache_changed(const std::string& dir, const std::string& name, bool added);
+
+// Drops what is kept of host directory `dir`.
 void dir_cache_forget(const std::string& dir);
 
 // For tests: the bytes the kept listings take now, how many directory

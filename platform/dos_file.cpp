@@ -16,7 +16,7 @@ FILE* dos_fopen(const std::string& dos_path, const char* mode) {
     return nullptr;
   }
   FILE* f = std::fopen(host.c_str(), mode);
-  if (std::strpbrk(mode, "wa")) dos_forget_dir(host);  // may have made an entry
+  if (f && std::strpbrk(mode, "wa")) dos_entry_made(host);
   return f;
 }
 
@@ -56,7 +56,7 @@ int dos_open(const std::string& dos_path, int flags, int mode) {
     return -1;
   }
   int fd = ::open(host.c_str(), flags, mode);
-  if (flags & O_CREAT) dos_forget_dir(host);
+  if (fd >= 0 && (flags & O_CREAT)) dos_entry_made(host);
   return fd;
 }
 
@@ -87,8 +87,10 @@ int dos_rename(const std::string& from, const std::string& to) {
   if (fault_hit(FAULT_RENAME)) return -1;
   std::string host_from = dos_host_path(from), host_to = dos_host_path(to);
   int done = std::rename(host_from.c_str(), host_to.c_str());
-  dos_forget_dir(host_from);
-  dos_forget_dir(host_to);
+  if (done == 0) {
+    dos_entry_gone(host_from);
+    dos_entry_made(host_to);
+  }
   return done;
 }
 
@@ -96,7 +98,7 @@ int dos_remove(const std::string& dos_path) {
   if (fault_hit(FAULT_DELETE)) return -1;
   std::string host = dos_host_path(dos_path);
   int done = ::unlink(host.c_str());
-  dos_forget_dir(host);
+  if (done == 0) dos_entry_gone(host);
   return done;
 }
 

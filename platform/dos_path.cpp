@@ -67,12 +67,15 @@ DosPath split(const std::string& dos_path) {
 
 // The stored spelling of `want` in host directory `dir`. False when there is
 // no such entry: nothing below it exists, so the rest keeps its spelling.
-bool resolve_component(const std::string& dir, const std::string& want, std::string* name) {
+// `tried` says the spelling given is known not to exist; `last` that nothing
+// follows, so whether the stored name leads anywhere does not matter.
+bool resolve_component(const std::string& dir, const std::string& want, bool tried, bool last,
+                       std::string* name) {
   struct stat st;
   *name = want;
-  if (stat((dir + want).c_str(), &st) == 0) return true;
+  if (!tried && stat((dir + want).c_str(), &st) == 0) return true;
   if (!dir_cache_match(dir, want, name)) return false;
-  return stat((dir + *name).c_str(), &st) == 0;
+  return last || stat((dir + *name).c_str(), &st) == 0;
 }
 
 }  // namespace
@@ -100,19 +103,44 @@ std::string dos_host_path(const std::string& dos_path) {
   bool matching = true;
   for (size_t i = from; i < n; ++i) {
     std::string name = p.parts[i];
-    if (matching) matching = resolve_component(host, p.parts[i], &name);
+    if (matching) matching = resolve_component(host, p.parts[i], i == from && from + 1 == n, i + 1 == n, &name);
     host += name;
     if (i + 1 < n || p.dir) host += '/';
   }
   return host;
 }
 
-void dos_forget_dir(const std::string& host_path) {
-  int saved = errno;  // callers report the errno of the operation before
+namespace {
+
+// The directory part (ending in '/', or "" for the current directory) and
+// the last name of a host path.
+void split_host(const std::string& host_path, std::string* dir, std::string* name) {
   std::string path = host_path;
   while (path.size() > 1 && path.back() == '/') path.pop_back();
   size_t cut = path.rfind('/');
-  dir_cache_forget(cut == std::string::npos ? std::string() : path.substr(0, cut + 1));
+  *dir = cut == std::string::npos ? std::string() : path.substr(0, cut + 1);
+  *name = cut == std::string::npos ? path : path.substr(cut + 1);
+}
+
+void note_change(const std::string& host_path, bool added) {
+  int saved = errno;  // callers report the errno of the change itself
+  std::string dir, name;
+  split_host(host_path, &dir, &name);
+  dir_cache_changed(dir, name, added);
+  errno = saved;
+}
+
+}  // namespace
+
+void dos_entry_made(const std::string& host_path) { note_change(host_path, true); }
+
+void dos_entry_gone(const std::string& host_path) { note_change(host_path, false); }
+
+void dos_forget_dir(const std::string& host_path) {
+  int saved = errno;
+  std::string dir, name;
+  split_host(host_path, &dir, &name);
+  dir_cache_forget(dir);
   errno = saved;
 }
 

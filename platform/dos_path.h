@@ -20,9 +20,9 @@
 //
 // Lookups try the exact spelling first (one stat) and read a directory only
 // when that fails. What a directory holds is remembered for the rest of the
-// run, within a fixed memory budget, and re-read when the directory has
-// changed since; an entry this process creates, renames or removes makes the
-// layer forget its directory (dos_forget_dir).
+// run, within a fixed memory budget: what this process creates, renames or
+// removes is written into it, and a directory changed by anyone else (its
+// modification time moved) is read anew.
 #pragma once
 
 #include <cstdint>
@@ -33,9 +33,14 @@
 // gets one.
 std::string dos_host_path(const std::string& dos_path);
 
-// Forgets what is remembered of the directory that holds `host_path` (a path
-// as dos_host_path returns it). Every create, rename and remove of an entry
-// calls it, so the next lookup there reads the directory anew.
+// Keeps what is remembered of the directory holding `host_path` (a path as
+// dos_host_path returns it) in step with a change this process has just
+// made there: an entry made (created, renamed to) or gone (removed, renamed
+// away). The file services call these after every such change that
+// succeeded; code that changes a directory by other means calls them too,
+// or dos_forget_dir, which makes the next lookup there read it anew.
+void dos_entry_made(const std::string& host_path);
+void dos_entry_gone(const std::string& host_path);
 void dos_forget_dir(const std::string& host_path);
 
 // One entry of a directory search: a regular, visible file.

@@ -129,22 +129,44 @@ TEST(DosPath, DirectoriesAreReadOnlyWhenTheSpellingIsNotStored) {
   EXPECT_EQ(dos_host_path(t / "area3/files.bbs"), t / "Area3/Files.Bbs");
   EXPECT_EQ(dos_host_path(t / "Area3/FILES.BAK"), t / "Area3/FILES.BAK");
   EXPECT_EQ(dir_cache_reads(), before + 2);  // both from the listings kept
+}
 
-  // Renamed, created, removed: each shows at once.
-  ASSERT_EQ(dos_rename(t / "AREA3/FILES.BBS", t / "Area3/files.bak"), 0);
-  EXPECT_EQ(dos_host_path(t / "Area3/FILES.BBS"), t / "Area3/FILES.BBS");
-  EXPECT_EQ(dos_host_path(t / "Area3/FILES.BAK"), t / "Area3/files.bak");
-  {
-    DosFile f(dos_fopen(t / "Area3/Files.New", "wb"));
-    ASSERT_TRUE(f);
+// What the file services create, rename and remove shows in the next lookup
+// at once, without reading the directory again: in a listing fresh from the
+// disk, and in one that many lookups have used.
+TEST(DosPath, ChangesMadeHereShowInTheListingKept) {
+  for (int lookups : {1, 12}) {
+    TempDir t;
+    write_file(t / "Area/Files.Bbs", "x");
+    write_file(t / "Area/FILE_ID.DIZ", "");
+    write_file(t / "Area/file_id.diz", "");
+    const std::string a = t / "Area/";
+    for (int i = 0; i < lookups; ++i) EXPECT_EQ(dos_host_path(a + "FILES.BBS"), a + "Files.Bbs");
+    size_t reads = dir_cache_reads();
+    struct Step {
+      const char* what;
+      std::string path;
+      std::string host;  // dos_host_path(path) after the step
+    };
+    auto check = [&](const Step& s) { EXPECT_EQ(dos_host_path(s.path), s.host) << s.what << " " << lookups; };
+
+    ASSERT_EQ(dos_rename(a + "FILES.BBS", a + "files.bak"), 0);
+    for (const Step& s : {Step{"renamed away", a + "FILES.BBS", a + "FILES.BBS"},
+                          Step{"renamed to", a + "FILES.BAK", a + "files.bak"}})
+      check(s);
+    DosFile(dos_fopen(a + "Files.New", "wb"));
+    check({"created by stream", a + "FILES.NEW", a + "Files.New"});
+    ASSERT_EQ(dos_remove(a + "FILES.NEW"), 0);
+    check({"removed", a + "FILES.NEW", a + "FILES.NEW"});
+    int fd = dos_open(a + "Index.Ndx", O_WRONLY | O_CREAT, 0644);
+    ASSERT_GE(fd, 0);
+    close(fd);
+    check({"created by descriptor", a + "INDEX.NDX", a + "Index.Ndx"});
+    // The exact name gone, its case variant is found.
+    ASSERT_EQ(dos_remove(a + "FILE_ID.DIZ"), 0);
+    check({"variant left", a + "FILE_ID.DIZ", a + "file_id.diz"});
+    EXPECT_EQ(dir_cache_reads(), reads) << lookups;
   }
-  EXPECT_EQ(dos_host_path(t / "Area3/FILES.NEW"), t / "Area3/Files.New");
-  ASSERT_EQ(dos_remove(t / "Area3/FILES.NEW"), 0);
-  EXPECT_EQ(dos_host_path(t / "Area3/FILES.NEW"), t / "Area3/FILES.NEW");
-  int fd = dos_open(t / "Area3/Index.Ndx", O_WRONLY | O_CREAT, 0644);
-  ASSERT_GE(fd, 0);
-  close(fd);
-  EXPECT_EQ(dos_host_path(t / "Area3/INDEX.NDX"), t / "Area3/Index.Ndx");
 }
 
 // A change made by another process shows once the directory's modification
