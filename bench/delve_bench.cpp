@@ -1,12 +1,12 @@
 // DELVE on boards of many file areas, against copying the same bytes.
 //
-//   delve_bench [--delve PATH] [--runs N] [AREASxFILES...]
+//   delve_bench [--delve PATH] [--runs N] [--lists-only] [AREASxFILES...]
 //   (DELVE defaults to ../bin/delve beside this binary; sizes default to
 //   1000x200 250x50 1000x50 4000x50; best of N runs, default 5)
 //
 // Each size is a board in a scratch directory (drive C:): N file areas in
-// C:\FILES\Annnn\, each holding its M files and described by M database
-// entries. DELVE regenerates every area's FILES.BBS (console to /dev/null);
+// C:\FILES\Annnn\, each holding its M files (none with --lists-only) and
+// described by M database entries. DELVE regenerates every area's FILES.BBS (console to /dev/null);
 // its wall time and peak resident memory (from /usr/bin/time) are taken
 // after one unmeasured run, so every area has its FILES.BBS and FILES.BAK as
 // on a board in use. The reference copies the same output, one file per area,
@@ -34,6 +34,8 @@ namespace {
 struct Size {
   int areas = 0, files = 0;
 };
+
+bool files_on_disk = true;  // --lists-only: the area directories hold no files
 
 struct Timing {
   double seconds = 1e9;  // best of the runs
@@ -72,7 +74,7 @@ void build_board(const TempDir& root, Size size) {
     uint32_t first = 0;
     for (int f = 0; f < size.files; ++f) {
       std::string name = file_name(f);
-      write_file(dir + name, "");
+      if (files_on_disk) write_file(dir + name, "");
       uint32_t at = db.add(FdbEntryBuilder(number, name, FDB_FILE)
                                .description("Uploaded file " + std::to_string(f) + " of area " +
                                             std::to_string(a)));
@@ -124,12 +126,14 @@ int main(int argc, char** argv) {
     Size s;
     if (a == "--delve" && i + 1 < argc)
       delve = argv[++i];
+    else if (a == "--lists-only")
+      files_on_disk = false;
     else if (a == "--runs" && i + 1 < argc)
       runs = std::max(1, std::atoi(argv[++i]));
     else if (std::sscanf(a.c_str(), "%dx%d", &s.areas, &s.files) == 2 && s.areas > 0 && s.files > 0)
       sizes.push_back(s);
     else {
-      std::fprintf(stderr, "usage: delve_bench [--delve PATH] [--runs N] [AREASxFILES...]\n");
+      std::fprintf(stderr, "usage: delve_bench [--delve PATH] [--runs N] [--lists-only] [AREASxFILES...]\n");
       return 2;
     }
   }

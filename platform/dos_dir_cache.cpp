@@ -179,9 +179,14 @@ void add_name(Listing& l, const std::string& name) {
 
 }  // namespace
 
-bool dir_cache_match(const std::string& dir, const std::string& want, std::string* stored) {
+bool dir_cache_match(const std::string& dir, const std::string& want, std::string* stored,
+                     const struct stat* dir_st) {
   struct stat st;
-  if (stat(dir.empty() ? "." : dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return false;
+  if (dir_st)
+    st = *dir_st;
+  else if (stat(dir.empty() ? "." : dir.c_str(), &st) != 0)
+    return false;
+  if (!S_ISDIR(st.st_mode)) return false;
   std::list<Listing>::iterator it;
   if (Listing* l = kept(dir, &it)) {
     if (same_state(*l, st)) {

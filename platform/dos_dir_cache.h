@@ -7,6 +7,8 @@
 // whole budget is searched entry by entry each time instead of being kept.
 #pragma once
 
+#include <sys/stat.h>
+
 #include <cstddef>
 #include <string>
 
@@ -15,8 +17,10 @@ constexpr size_t kDirCacheBudget = size_t(1) << 20;
 // The stored name in host directory `dir` ("" = the current directory,
 // otherwise ending in '/') that equals `want` without regard to letter case:
 // `want` itself when it is stored so, else the first variant in byte order.
-// False when the directory holds none or cannot be read.
-bool dir_cache_match(const std::string& dir, const std::string& want, std::string* stored);
+// False when the directory holds none or cannot be read. `dir_st`, when
+// given, is the directory's stat just taken.
+bool dir_cache_match(const std::string& dir, const std::string& want, std::string* stored,
+                     const struct stat* dir_st = nullptr);
 
 // This process has just made (`added`) or taken away the entry `name` of
 // host directory `dir` (as for dir_cache_match).

@@ -67,14 +67,15 @@ DosPath split(const std::string& dos_path) {
 
 // The stored spelling of `want` in host directory `dir`. False when there is
 // no such entry: nothing below it exists, so the rest keeps its spelling.
-// `tried` says the spelling given is known not to exist; `last` that nothing
-// follows, so whether the stored name leads anywhere does not matter.
-bool resolve_component(const std::string& dir, const std::string& want, bool tried, bool last,
-                       std::string* name) {
+// `dir_st` is the directory's stat when just taken; `tried` says the spelling
+// given is known not to exist; `last` that nothing follows, so whether the
+// stored name leads anywhere does not matter.
+bool resolve_component(const std::string& dir, const struct stat* dir_st, const std::string& want,
+                       bool tried, bool last, std::string* name) {
   struct stat st;
   *name = want;
   if (!tried && stat((dir + want).c_str(), &st) == 0) return true;
-  if (!dir_cache_match(dir, want, name)) return false;
+  if (!dir_cache_match(dir, want, name, dir_st)) return false;
   return last || stat((dir + *name).c_str(), &st) == 0;
 }
 
@@ -103,7 +104,9 @@ std::string dos_host_path(const std::string& dos_path) {
   bool matching = true;
   for (size_t i = from; i < n; ++i) {
     std::string name = p.parts[i];
-    if (matching) matching = resolve_component(host, p.parts[i], i == from && from + 1 == n, i + 1 == n, &name);
+    const struct stat* dir_st = i == from && from > 0 ? &st : nullptr;  // the parent's, above
+    if (matching)
+      matching = resolve_component(host, dir_st, p.parts[i], i == from && from + 1 == n, i + 1 == n, &name);
     host += name;
     if (i + 1 < n || p.dir) host += '/';
   }
