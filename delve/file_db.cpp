@@ -21,11 +21,26 @@ int read_fdb_area(FILE* adx, FdbArea* rec) {
   return 1;
 }
 
-int find_fdb_area(FILE* adx, long area, FdbArea* rec) {
-  if (dos_fseek(adx, 0, SEEK_SET) != 0) return -1;
-  while (read_fdb_area(adx, rec) == 1)
+int find_fdb_area(FILE* adx, long area, FdbArea* rec, FdbAreaIndex* index) {
+  FdbAreaIndex none;
+  if (!index) index = &none;
+  if (area >= 0 && area <= 0xFFFF) {
+    auto known = index->first.find(uint16_t(area));
+    if (known != index->first.end()) {
+      *rec = known->second;
+      return 1;
+    }
+  }
+  if (index->at_end) return 0;
+  if (index->read_to > uint64_t(LONG_MAX) || dos_fseek(adx, long(index->read_to), SEEK_SET) != 0) return -1;
+  while (read_fdb_area(adx, rec) == 1) {
+    index->read_to += FDB_AREA_SIZE;
+    index->first.emplace(rec->area, *rec);  // an earlier record of the number stays
     if (rec->area == area) return 1;
-  return std::ferror(adx) ? -1 : 0;
+  }
+  if (std::ferror(adx)) return -1;
+  index->at_end = true;
+  return 0;
 }
 
 namespace {

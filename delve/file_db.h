@@ -19,6 +19,7 @@
 #include <cstdio>
 #include <functional>
 #include <string>
+#include <unordered_map>
 
 // ---- _fdb_area: filesbbs.adx ---------------------------------------------
 constexpr size_t FDB_AREA_SIZE = 18;
@@ -77,9 +78,19 @@ struct FdbArea {
 // Reads the next whole 18-byte record; 1, or -1 at the end (a short read).
 int read_fdb_area(FILE* adx, FdbArea* rec);
 
-// Reads from the start of filesbbs.adx until the record of `area`; 1 when
-// found, 0 when the file ends first, -1 when the seek or a read fails.
-int find_fdb_area(FILE* adx, long area, FdbArea* rec);
+// What the lookups of a run have learnt of filesbbs.adx: the first record of
+// each area number met (at most 65536) and how far the file has been read,
+// so each record is read once per run however many areas are looked up.
+struct FdbAreaIndex {
+  std::unordered_map<uint16_t, FdbArea> first;
+  uint64_t read_to = 0;  // bytes of whole records read
+  bool at_end = false;
+};
+
+// The first record of `area` in filesbbs.adx, as read from the start of the
+// file; 1 when found, 0 when the file ends first, -1 when the seek or a read
+// fails. With an index, only what earlier lookups did not read is read.
+int find_fdb_area(FILE* adx, long area, FdbArea* rec, FdbAreaIndex* index = nullptr);
 
 // One entry handed to the walk's handler. Texts are taken up to their first
 // NUL, as the board terminates them.

@@ -13,6 +13,10 @@
 
 namespace {
 
+// filesbbs.adx as far as the run has read it: every area's lookup goes on
+// from where the last one stopped.
+FdbAreaIndex adx_index;
+
 // FILES.BBS as it is written; the first failed write ends the list.
 struct ListFile {
   FILE* f = nullptr;
@@ -101,7 +105,7 @@ int write_file_list(long area, const std::string& dir) {
   {
     DosFile adx(dos_fopen(adx_name, "rb"));
     if (!adx) return abnormal_end("Unable to open " + quoted(adx_name) + "\n", errno);
-    int found = find_fdb_area(adx.get(), area, &rec);
+    int found = find_fdb_area(adx.get(), area, &rec, &adx_index);
     if (found < 0) return abnormal_end("Unable to read " + quoted(adx_name) + "\n", errno);
     if (found == 0) return 1;
   }

@@ -19,9 +19,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FdbArea area;
     std::vector<FdbArea> areas;
     while (read_fdb_area(adx, &area) == 1) areas.push_back(area);
+    FdbAreaIndex index;
     for (const FdbArea& a : areas) {
-      FdbArea found;
-      (void)find_fdb_area(adx, a.area, &found);
+      // A lookup that goes on from the last one finds what one from the
+      // start finds.
+      FdbArea found, indexed;
+      int plain = find_fdb_area(adx, a.area, &found);
+      if (find_fdb_area(adx, a.area, &indexed, &index) != plain ||
+          (plain == 1 && (indexed.first_entry != found.first_entry || indexed.walk_flags != found.walk_flags)))
+        __builtin_trap();
       size_t entries = 0;
       walk_fdb_area(dat, a, with_extra, [&](const FdbEntry& e) {
         // Every entry shown takes at least its fixed part of the file, and

@@ -16,7 +16,9 @@ FILE* dos_fopen(const std::string& dos_path, const char* mode) {
     errno = ENOENT;
     return nullptr;
   }
-  return std::fopen(host.c_str(), mode);
+  FILE* f = std::fopen(host.c_str(), mode);
+  if (f && std::strpbrk(mode, "wa")) dos_entry_made(host);
+  return f;
 }
 
 size_t dos_fread(void* buf, size_t size, size_t count, FILE* f) {
@@ -68,7 +70,9 @@ int dos_open(const std::string& dos_path, int flags, int mode) {
     errno = ENOENT;
     return -1;
   }
-  return ::open(host.c_str(), flags, mode);
+  int fd = ::open(host.c_str(), flags, mode);
+  if (fd >= 0 && (flags & O_CREAT)) dos_entry_made(host);
+  return fd;
 }
 
 ssize_t dos_read(int fd, void* buf, size_t n) {
@@ -140,12 +144,21 @@ int dos_lock(int fd, DosLockKind kind) {
 
 int dos_rename(const std::string& from, const std::string& to) {
   if (fault_hit(FAULT_RENAME)) return -1;
-  return std::rename(dos_host_path(from).c_str(), dos_host_path(to).c_str());
+  std::string host_from = dos_host_path(from), host_to = dos_host_path(to);
+  int done = std::rename(host_from.c_str(), host_to.c_str());
+  if (done == 0) {
+    dos_entry_gone(host_from);
+    dos_entry_made(host_to);
+  }
+  return done;
 }
 
 int dos_remove(const std::string& dos_path) {
   if (fault_hit(FAULT_DELETE)) return -1;
-  return ::unlink(dos_host_path(dos_path).c_str());
+  std::string host = dos_host_path(dos_path);
+  int done = ::unlink(host.c_str());
+  if (done == 0) dos_entry_gone(host);
+  return done;
 }
 
 int dos_sync_dir(const std::string& dos_path) {

@@ -1,11 +1,12 @@
 #include "platform/dos_path.h"
 
-#include <dirent.h>
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <cstdlib>
-#include <cstring>
 #include <vector>
+
+#include "platform/dos_dir_cache.h"
 
 namespace {
 
@@ -13,83 +14,137 @@ bool is_sep(char c) { return c == '\\' || c == '/'; }
 
 char fold(char c) { return (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c; }
 
-bool same_folded(const std::string& a, const char* b) {
-  size_t n = std::strlen(b);
-  if (a.size() != n) return false;
-  for (size_t i = 0; i < n; ++i)
-    if (fold(a[i]) != fold(b[i])) return false;
-  return true;
-}
+// A DOS path taken apart: the host directory it starts from and its
+// components, with "." and ".." already applied.
+struct DosPath {
+  std::string base;                // "" = current directory, else ends in '/'
+  std::vector<std::string> parts;  // leading ".." only in a relative path
+  bool dir = false;                // names a directory: keeps a trailing '/'
+  bool empty = true;               // no component at all was given
+};
 
-// The stored name in `dir` that matches `want` without regard to case, or
-// `want` itself when there is none.
-std::string match_component(const std::string& dir, const std::string& want) {
-  if (want == "." || want == "..") return want;
-  DIR* d = opendir(dir.empty() ? "." : dir.c_str());
-  if (!d) return want;
-  std::string best;
-  bool exact = false;
-  while (dirent* e = readdir(d)) {
-    if (!same_folded(want, e->d_name)) continue;
-    if (want == e->d_name) {
-      exact = true;
-      break;
-    }
-    if (best.empty() || std::strcmp(e->d_name, best.c_str()) < 0) best = e->d_name;
-  }
-  closedir(d);
-  if (exact || best.empty()) return want;
-  return best;
-}
-
-}  // namespace
-
-std::string dos_host_path(const std::string& dos_path) {
+DosPath split(const std::string& dos_path) {
+  DosPath p;
   std::string rest = dos_path;
-  std::string base;  // host directory the components are relative to ("" = cwd)
-  bool absolute = false;
+  bool rooted = false;  // ".." stops at the base: the root of a drive
   if (rest.size() >= 2 && rest[1] == ':' &&
       ((rest[0] >= 'A' && rest[0] <= 'Z') || (rest[0] >= 'a' && rest[0] <= 'z'))) {
     std::string var = "WREN_DRIVE_";
     var += fold(rest[0]);
     rest.erase(0, 2);
     if (const char* mapped = std::getenv(var.c_str()); mapped && *mapped) {
-      base = mapped;
-      if (!is_sep(base.back())) base += '/';
-      while (!rest.empty() && is_sep(rest[0])) rest.erase(0, 1);
+      p.base = mapped;
+      if (!is_sep(p.base.back())) p.base += '/';
+      rooted = true;
     }
   }
-  if (base.empty() && !rest.empty() && is_sep(rest[0])) {
-    absolute = true;
-    base = "/";
+  if (p.base.empty() && !rest.empty() && is_sep(rest[0])) {
+    p.base = "/";
+    rooted = true;
   }
 
-  std::vector<std::string> parts;
-  std::string cur;
-  for (char c : rest) {
-    if (is_sep(c)) {
-      if (!cur.empty()) parts.push_back(cur);
-      cur.clear();
-    } else {
-      cur += c;
-    }
+  std::string last;
+  size_t at = 0;
+  while (at <= rest.size()) {
+    size_t end = at;
+    while (end < rest.size() && !is_sep(rest[end])) ++end;
+    std::string part = rest.substr(at, end - at);
+    at = end + 1;
+    if (part.empty()) continue;
+    p.empty = false;
+    last = part;
+    if (part == ".") continue;
+    if (part != "..")
+      p.parts.push_back(part);
+    else if (!p.parts.empty() && p.parts.back() != "..")
+      p.parts.pop_back();
+    else if (!rooted)
+      p.parts.push_back(part);  // DOS: the current directory's parent
   }
-  if (!cur.empty()) parts.push_back(cur);
-  bool trailing_sep = !rest.empty() && is_sep(rest.back());
+  p.dir = (!rest.empty() && is_sep(rest.back())) || last == "." || last == "..";
+  return p;
+}
 
-  std::string host = base;
-  bool matching = true;  // stop matching once a component does not exist
-  for (size_t i = 0; i < parts.size(); ++i) {
-    std::string name = matching ? match_component(host, parts[i]) : parts[i];
-    std::string next = host + name;
-    struct stat st;
-    if (matching && stat(next.c_str(), &st) != 0) matching = false;
-    host = next;
-    if (i + 1 < parts.size() || trailing_sep) host += '/';
+// The stored spelling of `want` in host directory `dir`. False when there is
+// no such entry: nothing below it exists, so the rest keeps its spelling.
+// `dir_st` is the directory's stat when just taken; `tried` says the spelling
+// given is known not to exist; `last` that nothing follows, so whether the
+// stored name leads anywhere does not matter.
+bool resolve_component(const std::string& dir, const struct stat* dir_st, const std::string& want,
+                       bool tried, bool last, std::string* name) {
+  struct stat st;
+  *name = want;
+  if (!tried && stat((dir + want).c_str(), &st) == 0) return true;
+  if (!dir_cache_match(dir, want, name, dir_st)) return false;
+  return last || stat((dir + *name).c_str(), &st) == 0;
+}
+
+}  // namespace
+
+std::string dos_host_path(const std::string& dos_path) {
+  DosPath p = split(dos_path);
+  size_t n = p.parts.size();
+  if (n == 0) return p.base.empty() && !p.empty ? "./" : p.base;
+
+  // The path as spelled names an entry in most lookups: one stat settles it.
+  std::string exact = p.base;
+  for (size_t i = 0; i < n; ++i) exact += p.parts[i] + (i + 1 < n ? "/" : "");
+  struct stat st;
+  if (stat(exact.c_str(), &st) == 0) return p.dir ? exact + '/' : exact;
+
+  // Otherwise match from the parent when that exists as spelled, else from
+  // the start, component by component.
+  std::string host = p.base;
+  size_t from = 0;
+  std::string parent = exact.substr(0, exact.size() - p.parts.back().size());
+  if (n > 1 && stat(parent.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+    host = parent;
+    from = n - 1;
   }
-  (void)absolute;
-  if (host.empty() && trailing_sep) host = "./";
+  bool matching = true;
+  for (size_t i = from; i < n; ++i) {
+    std::string name = p.parts[i];
+    const struct stat* dir_st = i == from && from > 0 ? &st : nullptr;  // the parent's, above
+    if (matching)
+      matching = resolve_component(host, dir_st, p.parts[i], i == from && from + 1 == n, i + 1 == n, &name);
+    host += name;
+    if (i + 1 < n || p.dir) host += '/';
+  }
   return host;
+}
+
+namespace {
+
+// The directory part (ending in '/', or "" for the current directory) and
+// the last name of a host path.
+void split_host(const std::string& host_path, std::string* dir, std::string* name) {
+  std::string path = host_path;
+  while (path.size() > 1 && path.back() == '/') path.pop_back();
+  size_t cut = path.rfind('/');
+  *dir = cut == std::string::npos ? std::string() : path.substr(0, cut + 1);
+  *name = cut == std::string::npos ? path : path.substr(cut + 1);
+}
+
+void note_change(const std::string& host_path, bool added) {
+  int saved = errno;  // callers report the errno of the change itself
+  std::string dir, name;
+  split_host(host_path, &dir, &name);
+  dir_cache_changed(dir, name, added);
+  errno = saved;
+}
+
+}  // namespace
+
+void dos_entry_made(const std::string& host_path) { note_change(host_path, true); }
+
+void dos_entry_gone(const std::string& host_path) { note_change(host_path, false); }
+
+void dos_forget_dir(const std::string& host_path) {
+  int saved = errno;
+  std::string dir, name;
+  split_host(host_path, &dir, &name);
+  dir_cache_forget(dir);
+  errno = saved;
 }
 
 bool dos_find_file(const std::string& dos_path, DosDirEntry* entry) {

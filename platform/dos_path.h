@@ -4,6 +4,12 @@
 // host paths here, and every open, create, rename, delete, existence test and
 // directory search of the suite goes through this module:
 //   - '\' and '/' both separate components;
+//   - "." names the directory it is in; ".." its parent, but never above the
+//     root of the drive the path is relative to, as on DOS ("C:\..\x" is
+//     "C:\x"), so a path of a mapped drive stays inside its directory
+//     (a symlink found on the way is followed, as the sysop made it);
+//   - a path without a drive and without a leading separator is relative to
+//     the current directory, as on DOS: its leading ".." climb out of it;
 //   - each component matches a directory entry without regard to letter case
 //     (an exact match wins; among several case variants the first in byte
 //     order is taken); a component with no match keeps its spelling, so a file
@@ -11,14 +17,31 @@
 //   - a drive prefix "X:" maps to the directory named by WREN_DRIVE_X; without
 //     that variable "X:\..." is taken from the host root, "X:name" from the
 //     current directory.
+//
+// Lookups try the exact spelling first (one stat) and read a directory only
+// when that fails. What a directory holds is remembered for the rest of the
+// run, within a fixed memory budget: what this process creates, renames or
+// removes is written into it, and a directory changed by anyone else (its
+// modification time moved) is read anew.
 #pragma once
 
 #include <cstdint>
 #include <string>
 
 // The host path for a DOS path. A trailing separator is kept, so directory
-// prefixes stay prefixes.
+// prefixes stay prefixes; a path ending in "." or ".." names a directory and
+// gets one.
 std::string dos_host_path(const std::string& dos_path);
+
+// Keeps what is remembered of the directory holding `host_path` (a path as
+// dos_host_path returns it) in step with a change this process has just
+// made there: an entry made (created, renamed to) or gone (removed, renamed
+// away). The file services call these after every such change that
+// succeeded; code that changes a directory by other means calls them too,
+// or dos_forget_dir, which makes the next lookup there read it anew.
+void dos_entry_made(const std::string& host_path);
+void dos_entry_gone(const std::string& host_path);
+void dos_forget_dir(const std::string& host_path);
 
 // One entry of a directory search: a regular, visible file.
 struct DosDirEntry {

@@ -453,6 +453,34 @@ TEST(DelveAreas, AllAreasInFileDatabaseOrder) {
   }
 }
 
+// An area that filesbbs.adx names twice is listed from its first record
+// every time, whether named or met in the file, and however the lookups of
+// the run follow one another.
+TEST(DelveAreas, AnAreaNamedTwiceInTheFileDatabaseTakesItsFirstRecord) {
+  for (const auto& args : {std::vector<std::string>{"2", "1", "9", "1"}, std::vector<std::string>{}}) {
+    ListBoard b;
+    uint32_t u1 = b.db.add(FdbEntryBuilder(1, "U1.ZIP", F).description("first record"));
+    uint32_t g = b.db.add(FdbEntryBuilder(2, "G.ZIP", F).description("game"));
+    uint32_t u2 = b.db.add(FdbEntryBuilder(1, "U2.ZIP", F).description("second record"));
+    b.db.area(1, u1);
+    b.db.area(2, g);
+    b.db.area(1, u2);
+    b.write();
+    RunResult r = b.run(args);
+    EXPECT_EQ(r.status, 0);
+    const std::string area1 = args.empty() ? "processing area 1\nU1.ZIP         first record\n"
+                                           : "processing area 1\nfilepath = `C:\\FILES\\UPLOADS\\'\n"
+                                             "U1.ZIP         first record\n";
+    const std::string area2 = args.empty() ? "processing area 2\nG.ZIP          game\n"
+                                           : "processing area 2\nfilepath = `C:\\FILES\\GAMES\\'\n"
+                                             "G.ZIP          game\n";
+    EXPECT_EQ(r.out, std::string(kDelveHead) +
+                         (args.empty() ? area1 + area2 + area1 : area2 + area1 + "processing area 9\n" + area1));
+    EXPECT_EQ(b.uploads("FILES.BBS"), "U1.ZIP         first record\r\n");
+    EXPECT_EQ(b.uploads("FILES.BAK"), "U1.ZIP         first record\r\n");
+  }
+}
+
 // NUMBER.FDX items and SYSFILE.DAT records that lead to no directory.
 TEST(DelveAreas, BrokenAreaRecordsGiveNoDirectory) {
   struct Case {

@@ -122,6 +122,29 @@ TEST(Markseed, WritesOneEntryPerNonzeroValueAndRenumbersUsers) {
   EXPECT_EQ(read_file(b.user_file()), users_with_ids(b.users, {kStart + 1, kStart + 2, kStart + 3}));
 }
 
+// Directories that climb with "..": LREAD.DAT goes inside the directory the
+// drive is mapped to, as on DOS, and nowhere outside it. D: is C:\d1\d2\D\,
+// so what lies outside D: is still in view.
+TEST(Markseed, DotDotInAnAreaDirectoryStaysOnItsDrive) {
+  Board b;
+  const std::string drive = b.root / "d1/d2/D/";
+  b.areas += MareaBuilder("One", 1, 1).text(kMtPath, "D:\\..\\elsewhere\\").bytes() +
+             MareaBuilder("Two", 2, 2).text(kMtPath, "D:\\MSGS\\..\\..\\..\\tmp\\x\\").bytes() +
+             MareaBuilder("Three", 3, 3).text(kMtPath, "D:..\\.\\..\\up\\").bytes();
+  b.user("Ann", 0).lastread(1, 10).lastread(2, 20).lastread(3, 30);
+  for (const char* dir : {"d2/D/elsewhere", "d2/D/MSGS", "d2/D/tmp/x", "d2/D/up", "tmp/x", "up"})
+    make_dirs(b.root / "d1/" + dir);
+  write_file(b.root / "d1/d2/elsewhere/LREAD.DAT", "outside");
+
+  std::map<std::string, std::string> expected = read_tree(b.root / "d1");
+  expected["d2/D/elsewhere/LREAD.DAT"] = entry(kStart + 1, 10);
+  expected["d2/D/tmp/x/LREAD.DAT"] = entry(kStart + 1, 20);
+  expected["d2/D/up/LREAD.DAT"] = entry(kStart + 1, 30);
+  RunResult r = b.run(kStart, PROGRAM_MARKSEED, {{"WREN_DRIVE_D", drive}});
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_EQ(read_tree(b.root / "d1"), expected);
+}
+
 TEST(Markseed, AreaNumber256EndsTheRun) {
   Board b;
   b.area(1, "ONE");

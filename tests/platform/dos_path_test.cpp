@@ -1,10 +1,15 @@
 #include "platform/dos_path.h"
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 
+#include "platform/dos_dir_cache.h"
+#include "platform/dos_file.h"
 #include "tests/support/files.h"
 
 namespace {
@@ -61,6 +66,143 @@ TEST(DosPath, DriveLettersMapThroughTheEnvironment) {
   EXPECT_EQ(dos_host_path("D:\\TMP\\NO-SUCH-NAME.Q7"), "/tmp/NO-SUCH-NAME.Q7");
   InDir in(t.path());
   EXPECT_EQ(dos_host_path("D:board\\main\\"), "board/Main/");
+}
+
+// ".." climbs to the parent but never above the root of the drive the path
+// is relative to; "." stays where it is. A relative path without a drive may
+// climb out of the current directory, as on DOS.
+TEST(DosPath, DotDotStopsAtTheRootOfItsDrive) {
+  TempDir t;
+  make_dirs(t / "board/Files/A2");
+  make_dirs(t / "outside");
+  ASSERT_EQ(symlink((t / "outside").c_str(), (t / "board/LINK").c_str()), 0);
+  setenv("WREN_DRIVE_C", (t / "board").c_str(), 1);
+  unsetenv("WREN_DRIVE_D");
+  const std::string c = t / "board/";
+  struct Case {
+    const char* dos;
+    std::string host;
+  } cases[] = {
+      {"C:\\..\\x", c + "x"},
+      {"C:\\..\\..\\..\\x", c + "x"},
+      {"C:\\FILES\\..\\..\\..\\tmp\\x", c + "tmp/x"},
+      {"C:\\..\\elsewhere\\", c + "elsewhere/"},
+      {"C:..\\x", c + "x"},
+      {"c:/files/../../x", c + "x"},
+      {"C:\\FILES\\.\\A1\\..\\A2\\", c + "Files/A2/"},
+      {"C:\\FILES\\A2\\..", c + "Files/"},
+      {"C:\\.", c},
+      {"C:\\..", c},
+      {"C:\\.\\FILES\\.", c + "Files/"},
+      // A symlink the sysop made is followed; ".." after it is lexical.
+      {"C:\\LINK\\NEW.DAT", c + "LINK/NEW.DAT"},
+      {"C:\\LINK\\..\\..\\x", c + "x"},
+      // Unmapped drives and rooted paths stop at the host root.
+      {"D:\\..\\..\\TMP\\NO-SUCH-NAME.Q7", "/tmp/NO-SUCH-NAME.Q7"},
+      {"\\..\\tmp\\NO-SUCH-NAME.Q7", "/tmp/NO-SUCH-NAME.Q7"},
+      // Relative to the current directory (t): leading ".." are kept.
+      {"..\\x", "../x"},
+      {"board\\..\\..\\x", "../x"},
+      {"board\\files\\..\\.\\LINK", "board/LINK"},
+      {"D:..\\x", "../x"},
+      {"board\\..", "./"},
+      {".", "./"},
+      {"", ""},
+  };
+  InDir in(t.path());
+  for (const auto& k : cases) EXPECT_EQ(dos_host_path(k.dos), k.host) << k.dos;
+  unsetenv("WREN_DRIVE_C");
+}
+
+// Lookups read a directory only when the spelling given is not stored, and
+// then once for the run; creating, renaming or removing an entry through the
+// file services makes the layer read the directory afresh.
+TEST(DosPath, DirectoriesAreReadOnlyWhenTheSpellingIsNotStored) {
+  TempDir t;
+  for (int i = 0; i < 20; ++i) make_dirs(t / ("Area" + std::to_string(i)));
+  write_file(t / "Area3/Files.Bbs", "x");
+  size_t before = dir_cache_reads();
+  for (int i = 0; i < 20; ++i) EXPECT_TRUE(dos_exists(t / ("Area" + std::to_string(i) + "/")));
+  EXPECT_EQ(dir_cache_reads(), before);  // every spelling as stored: no reads
+  EXPECT_EQ(dos_host_path(t / "AREA3/FILES.BBS"), t / "Area3/Files.Bbs");
+  EXPECT_EQ(dir_cache_reads(), before + 2);  // t, then Area3
+  EXPECT_EQ(dos_host_path(t / "area3/files.bbs"), t / "Area3/Files.Bbs");
+  EXPECT_EQ(dos_host_path(t / "Area3/FILES.BAK"), t / "Area3/FILES.BAK");
+  EXPECT_EQ(dir_cache_reads(), before + 2);  // both from the listings kept
+}
+
+// What the file services create, rename and remove shows in the next lookup
+// at once, without reading the directory again: in a listing fresh from the
+// disk, and in one that many lookups have used.
+TEST(DosPath, ChangesMadeHereShowInTheListingKept) {
+  for (int lookups : {1, 12}) {
+    TempDir t;
+    write_file(t / "Area/Files.Bbs", "x");
+    write_file(t / "Area/FILE_ID.DIZ", "");
+    write_file(t / "Area/file_id.diz", "");
+    const std::string a = t / "Area/";
+    for (int i = 0; i < lookups; ++i) EXPECT_EQ(dos_host_path(a + "FILES.BBS"), a + "Files.Bbs");
+    size_t reads = dir_cache_reads();
+    struct Step {
+      const char* what;
+      std::string path;
+      std::string host;  // dos_host_path(path) after the step
+    };
+    auto check = [&](const Step& s) { EXPECT_EQ(dos_host_path(s.path), s.host) << s.what << " " << lookups; };
+
+    ASSERT_EQ(dos_rename(a + "FILES.BBS", a + "files.bak"), 0);
+    for (const Step& s : {Step{"renamed away", a + "FILES.BBS", a + "FILES.BBS"},
+                          Step{"renamed to", a + "FILES.BAK", a + "files.bak"}})
+      check(s);
+    DosFile(dos_fopen(a + "Files.New", "wb"));
+    check({"created by stream", a + "FILES.NEW", a + "Files.New"});
+    ASSERT_EQ(dos_remove(a + "FILES.NEW"), 0);
+    check({"removed", a + "FILES.NEW", a + "FILES.NEW"});
+    int fd = dos_open(a + "Index.Ndx", O_WRONLY | O_CREAT, 0644);
+    ASSERT_GE(fd, 0);
+    close(fd);
+    check({"created by descriptor", a + "INDEX.NDX", a + "Index.Ndx"});
+    // The exact name gone, its case variant is found.
+    ASSERT_EQ(dos_remove(a + "FILE_ID.DIZ"), 0);
+    check({"variant left", a + "FILE_ID.DIZ", a + "file_id.diz"});
+    EXPECT_EQ(dir_cache_reads(), reads) << lookups;
+  }
+}
+
+// A change made by another process shows once the directory's modification
+// time moves.
+TEST(DosPath, ADirectoryChangedFromOutsideIsReadAgain) {
+  TempDir t;
+  make_dirs(t / "Sys");
+  EXPECT_EQ(dos_host_path(t / "Sys/USER.DAT"), t / "Sys/USER.DAT");
+  write_file(t / "Sys/User.Dat", "u");
+  struct timespec times[2] = {{0, UTIME_OMIT}, {12345, 678}};
+  ASSERT_EQ(utimensat(AT_FDCWD, (t / "Sys").c_str(), times, 0), 0);
+  EXPECT_EQ(dos_host_path(t / "Sys/USER.DAT"), t / "Sys/User.Dat");
+}
+
+// The listings kept stay within the budget; a directory larger than all of
+// it is searched each time, by the same rules.
+TEST(DosPath, KeptListingsStayWithinTheBudget) {
+  TempDir t;
+  for (int d = 0; d < 8; ++d)
+    for (int f = 0; f < 30; ++f)
+      write_file(t / ("D" + std::to_string(d) + "/File" + std::to_string(f) + ".Txt"), "");
+  write_file(t / "D7/FILE0.TXT", "");
+  dir_cache_set_budget(2048);
+  for (int round = 0; round < 2; ++round)
+    for (int d = 0; d < 8; ++d) {
+      std::string dir = t / ("D" + std::to_string(d) + "/");
+      EXPECT_EQ(dos_host_path(dir + "FILE29.TXT"), dir + "File29.Txt");
+      EXPECT_EQ(dos_host_path(dir + "file0.txt"), dir + (d == 7 ? "FILE0.TXT" : "File0.Txt"));
+      EXPECT_LE(dir_cache_bytes(), 2048u);
+    }
+  dir_cache_set_budget(64);  // smaller than any listing: nothing is kept
+  EXPECT_EQ(dir_cache_bytes(), 0u);
+  EXPECT_EQ(dos_host_path(t / "D7/file0.txt"), t / "D7/FILE0.TXT");
+  EXPECT_EQ(dos_host_path(t / "D7/file1.TXT"), t / "D7/File1.Txt");
+  EXPECT_EQ(dir_cache_bytes(), 0u);
+  dir_cache_set_budget(0);
 }
 
 TEST(DosPath, DirectorySearchReportsRegularVisibleFiles) {

@@ -50,3 +50,17 @@ bool file_exists(const std::string& path) {
   struct stat st;
   return stat(path.c_str(), &st) == 0;
 }
+
+std::map<std::string, std::string> read_tree(const std::string& dir) {
+  std::map<std::string, std::string> tree;
+  std::error_code ec;
+  for (auto it = std::filesystem::recursive_directory_iterator(dir, ec);
+       !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
+    std::string rel = std::filesystem::relative(it->path(), dir, ec).string();
+    if (it->is_directory(ec))
+      tree[rel + "/"] = "";
+    else
+      tree[rel] = read_file(it->path().string());
+  }
+  return tree;
+}

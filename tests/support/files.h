@@ -1,6 +1,7 @@
 // Scratch directories and whole-file helpers for tests.
 #pragma once
 
+#include <map>
 #include <string>
 
 // A fresh directory under $TMPDIR, removed with everything in it on scope exit.
@@ -25,3 +26,6 @@ void write_file(const std::string& path, const std::string& bytes);
 std::string read_file(const std::string& path);
 bool file_exists(const std::string& path);
 void make_dirs(const std::string& path);
+// Everything below a host directory: each regular file's path relative to
+// it with its bytes, each directory's path with a trailing '/' and no bytes.
+std::map<std::string, std::string> read_tree(const std::string& dir);

@@ -1,0 +1,174 @@
+// DELVE on boards of many file areas, against copying the same bytes.
+//
+//   delve_bench [--delve PATH] [--runs N] [--lists-only] [AREASxFILES...]
+//   (DELVE defaults to ../bin/delve beside this binary; sizes default to
+//   1000x200 250x50 1000x50 4000x50; best of N runs, default 5)
+//
+// Each size is a board in a scratch directory (drive C:): N file areas in
+// C:\FILES\Annnn\, each holding its M files (none with --lists-only) and
+// described by M database entries. DELVE regenerates every area's FILES.BBS (console to /dev/null);
+// its wall time and peak resident memory (from /usr/bin/time) are taken
+// after one unmeasured run, so every area has its FILES.BBS and FILES.BAK as
+// on a board in use. The reference copies the same output, one file per area,
+// with `cp -r`, and writes all of it to /dev/null as DELVE's console echo. The
+// time per area should stay flat as N grows.
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "formats/area_records.h"
+#include "formats/prm.h"
+#include "tests/support/area_builder.h"
+#include "tests/support/filedb_builder.h"
+#include "tests/support/files.h"
+#include "tests/support/prm_builder.h"
+#include "tests/support/run.h"
+
+namespace {
+
+struct Size {
+  int areas = 0, files = 0;
+};
+
+bool files_on_disk = true;  // --lists-only: the area directories hold no files
+
+struct Timing {
+  double seconds = 1e9;  // best of the runs
+  long peak_kib = 0;
+  bool ok = true;
+};
+
+std::string area_dir(int a) {
+  char name[16];
+  std::snprintf(name, sizeof name, "A%04d", a);
+  return name;
+}
+
+std::string file_name(int f) {
+  char name[16];
+  std::snprintf(name, sizeof name, "F%05d.ZIP", f);
+  return name;
+}
+
+// The board: BOARD\MAIN.PRM, SYS\ with SysFile.Dat, NUMBER.FDX and the
+// file database, and every area's directory with its files.
+void build_board(const TempDir& root, Size size) {
+  write_file(root / "BOARD/MAIN.PRM", PrmBuilder(18).str(PRM_SYSTEM_PATH, "C:\\SYS\\").bytes());
+  std::string sysfile;
+  std::vector<std::pair<std::string, int32_t>> keys;
+  FileDbBuilder db;
+  for (int a = 1; a <= size.areas; ++a) {
+    uint16_t number = uint16_t(a);
+    keys.emplace_back(number_fdx_key(number), int32_t(sysfile.size()));
+    sysfile += FareaBuilder("Area " + std::to_string(a), number, number)
+                   .text(kFtTitle, "Files of area " + std::to_string(a))
+                   .text(kFtDownloadPath, "C:\\FILES\\" + area_dir(a) + "\\")
+                   .bytes();
+    std::string dir = root / ("FILES/" + area_dir(a) + "/");
+    make_dirs(dir);
+    uint32_t first = 0;
+    for (int f = 0; f < size.files; ++f) {
+      std::string name = file_name(f);
+      if (files_on_disk) write_file(dir + name, "");
+      uint32_t at = db.add(FdbEntryBuilder(number, name, FDB_FILE)
+                               .description("Uploaded file " + std::to_string(f) + " of area " +
+                                            std::to_string(a)));
+      if (f == 0) first = at;
+    }
+    db.area(number, first);
+  }
+  write_file(root / "SYS/SysFile.Dat", sysfile);
+  write_file(root / "SYS/NUMBER.FDX", area_index_bytes(keys, 32));
+  db.write(root / "SYS");
+}
+
+// Runs a command under /usr/bin/time in `cwd`, standard output to
+// /dev/null; the wall time, and the peak memory of the command itself.
+Timing timed(const std::vector<std::string>& command, const std::string& cwd,
+             const std::map<std::string, std::string>& env = {}) {
+  std::string peak_file = cwd + "/peak.txt";
+  std::vector<std::string> args = {"-f", "%M", "-o", peak_file};
+  args.insert(args.end(), command.begin(), command.end());
+  RunOptions opt;
+  opt.cwd = cwd;
+  opt.env = env;
+  opt.stdout_to_dev_null = true;
+  auto t0 = std::chrono::steady_clock::now();
+  RunResult r = run_program("/usr/bin/time", args, opt);
+  Timing t;
+  t.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+  t.ok = r.status == 0;
+  if (!t.ok) std::fprintf(stderr, "%s: status %d\n%s", command[0].c_str(), r.status, r.err.c_str());
+  t.peak_kib = std::atol(read_file(peak_file).c_str());
+  return t;
+}
+
+void keep_best(Timing* best, const Timing& t) {
+  if (t.seconds < best->seconds) best->seconds = t.seconds;
+  best->peak_kib = std::max(best->peak_kib, t.peak_kib);
+  best->ok = best->ok && t.ok;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::error_code ec;  // build/bench beside build/bin
+  std::string delve = (std::filesystem::canonical("/proc/self/exe", ec).parent_path() / "../bin/delve").string();
+  int runs = 5;
+  std::vector<Size> sizes;
+  for (int i = 1; i < argc; ++i) {
+    std::string a = argv[i];
+    Size s;
+    if (a == "--delve" && i + 1 < argc)
+      delve = argv[++i];
+    else if (a == "--lists-only")
+      files_on_disk = false;
+    else if (a == "--runs" && i + 1 < argc)
+      runs = std::max(1, std::atoi(argv[++i]));
+    else if (std::sscanf(a.c_str(), "%dx%d", &s.areas, &s.files) == 2 && s.areas > 0 && s.files > 0)
+      sizes.push_back(s);
+    else {
+      std::fprintf(stderr, "usage: delve_bench [--delve PATH] [--runs N] [--lists-only] [AREASxFILES...]\n");
+      return 2;
+    }
+  }
+  if (sizes.empty()) sizes = {{1000, 200}, {250, 50}, {1000, 50}, {4000, 50}};
+  delve = std::filesystem::absolute(delve).string();
+
+  std::printf("%-7s %-6s %9s %9s %8s %7s %11s\n", "areas", "files", "delve_s", "peak_KiB", "copy_s",
+              "ratio", "us_per_area");
+  int status = 0;
+  for (Size size : sizes) {
+    TempDir root;
+    build_board(root, size);
+    std::map<std::string, std::string> env = {{"WREN_DRIVE_C", root.path()}, {"WREN", "C:\\BOARD\\MAIN"}};
+    const std::vector<std::string> run_delve = {delve};
+    timed(run_delve, root.path(), env);  // every area now has FILES.BBS
+    Timing d;
+    for (int r = 0; r < runs; ++r) keep_best(&d, timed(run_delve, root.path(), env));
+
+    // The reference: the lists alone, one file per area, copied as a tree
+    // and written out once more as the console echo.
+    for (int a = 1; a <= size.areas; ++a) {
+      std::string list = "FILES/" + area_dir(a) + "/FILES.BBS";
+      write_file(root / ("lists/" + area_dir(a) + "/FILES.BBS"), read_file(root / list));
+    }
+    const std::vector<std::string> copy = {"/bin/sh", "-c", "cp -r lists copy && cat lists/*/FILES.BBS"};
+    Timing c;
+    for (int r = 0; r < runs; ++r) {
+      std::error_code ec;
+      std::filesystem::remove_all(root / "copy", ec);
+      keep_best(&c, timed(copy, root.path()));
+    }
+    if (!d.ok || !c.ok) status = 1;
+    std::printf("%-7d %-6d %9.3f %9ld %8.3f %7.2f %11.1f\n", size.areas, size.files, d.seconds, d.peak_kib,
+                c.seconds, d.seconds / c.seconds, 1e6 * d.seconds / size.areas);
+    std::fflush(stdout);
+  }
+  return status;
+}
