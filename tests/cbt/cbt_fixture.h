@@ -44,11 +44,18 @@ inline std::string hex_blocks(const std::string& bytes, int blksize = 64) {
 }
 
 // Every entry of the tree walked with cbhead / cbkey / cbnext, as "key/item".
+// No test tree holds kWalkLimit entries: a walk that gets there goes round a
+// broken leaf chain, and fails the test rather than passing as a cut list.
+constexpr size_t kWalkLimit = 100000;
 inline std::vector<std::string> walk(Tree* t, int* last = nullptr) {
   std::vector<std::string> out;
   Item item = 0;
   int r = cbhead(t, &item);
-  for (int guard = 0; r == 1 && guard < 100000; guard++) {
+  while (r == 1) {
+    if (out.size() == kWalkLimit) {
+      ADD_FAILURE() << "the walk did not end within " << kWalkLimit << " entries";
+      break;
+    }
     char key[600];
     if (cbkey(t, key, sizeof key) != 1) break;
     out.push_back(std::string(key) + "/" + std::to_string(item));
