@@ -7,6 +7,7 @@
 
 #include "delve/delve.h"
 #include "delve/file_db.h"
+#include "delve/file_list.h"
 #include "platform/dos_file.h"
 #include "platform/dos_path.h"
 #include "platform/replace_file.h"
@@ -16,12 +17,6 @@ namespace {
 // filesbbs.adx as far as the run has read it: every area's lookup goes on
 // from where the last one stopped.
 FdbAreaIndex adx_index;
-
-// FILES.BBS as it is written; the first failed write ends the list.
-struct ListFile {
-  FILE* f = nullptr;
-  int error = 0;  // errno of the first failed write
-};
 
 // DOS text mode: every line end goes out as CR LF.
 std::string dos_text(const std::string& text) {
@@ -56,31 +51,6 @@ bool gives_file_line(const FdbEntry& e) {
          !(e.flags & (FDB_NO_FILE_LINE | FDB_NO_FILE_LINE_ALT));
 }
 
-int write_entry(ListFile* list, const FdbEntry& e) {
-  if (e.flags & FDB_PASSED_OVER) return 1;
-  if (gives_file_line(e)) {
-    if (e.has_extra && put_list(list, e.extra) != 1) return -1;
-    if (e.has_desc) return put_line(list, padded(e.file_name, 13) + "  " + e.desc + "\n");
-    return put_line(list, padded(e.file_name, 13) + "    ** No Description **\n");
-  }
-  if (e.flags & FDB_COMMENT) return put_line(list, e.has_desc ? e.desc + "\n" : " \n");
-  return 1;
-}
-
-// Why a walk ended early, for the console; the list written so far stays.
-void report_walk_end(uint16_t area, const std::string& dat_name) {
-  std::string where = "offset " + std::to_string(fdb_status_offset) + " of " + quoted(dat_name);
-  if (fdb_status == FDB_CYCLE)
-    say("\nArea " + std::to_string(area) + ": a continuation leads back to the entry at " + where +
-        "; the list ends there\n");
-  else if (fdb_status == FDB_ROUNDS)
-    say("\nArea " + std::to_string(area) + ": the walk goes round through " + quoted(dat_name) +
-        " (at offset " + std::to_string(fdb_status_offset) + "); the list ends there\n");
-  else if (fdb_status == FDB_CUT_SHORT)
-    say("\nArea " + std::to_string(area) + ": the entry at " + where +
-        " is cut short; the list ends there\n");
-}
-
 // The old list becomes FILES.BAK, as a copy, so that FILES.BBS never goes
 // missing: the backup is always the last complete list. Without an old list
 // an older FILES.BAK goes. 1, or -1 after an abnormal end.
@@ -98,6 +68,30 @@ int keep_old_list(const std::string& bbs, const std::string& bak) {
 }
 
 }  // namespace
+
+int write_list_entry(ListFile* list, const FdbEntry& e) {
+  if (e.flags & FDB_PASSED_OVER) return 1;
+  if (gives_file_line(e)) {
+    if (e.has_extra && put_list(list, e.extra) != 1) return -1;
+    if (e.has_desc) return put_line(list, padded(e.file_name, 13) + "  " + e.desc + "\n");
+    return put_line(list, padded(e.file_name, 13) + "    ** No Description **\n");
+  }
+  if (e.flags & FDB_COMMENT) return put_line(list, e.has_desc ? e.desc + "\n" : " \n");
+  return 1;
+}
+
+void report_walk_end(uint16_t area, const std::string& dat_name) {
+  std::string where = "offset " + std::to_string(fdb_status_offset) + " of " + quoted(dat_name);
+  if (fdb_status == FDB_CYCLE)
+    say("\nArea " + std::to_string(area) + ": a continuation leads back to the entry at " + where +
+        "; the list ends there\n");
+  else if (fdb_status == FDB_ROUNDS)
+    say("\nArea " + std::to_string(area) + ": the walk goes round through " + quoted(dat_name) +
+        " (at offset " + std::to_string(fdb_status_offset) + "); the list ends there\n");
+  else if (fdb_status == FDB_CUT_SHORT)
+    say("\nArea " + std::to_string(area) + ": the entry at " + where +
+        " is cut short; the list ends there\n");
+}
 
 int write_file_list(long area, const std::string& dir) {
   std::string adx_name = system_dir + FDB_AREA_FILE;
@@ -126,7 +120,7 @@ int write_file_list(long area, const std::string& dir) {
   list.f = out.f;
 
   int walked = walk_fdb_area(dat.get(), rec, full_mode,
-                             [&list](const FdbEntry& e) { return write_entry(&list, e); });
+                             [&list](const FdbEntry& e) { return write_list_entry(&list, e); });
   if (walked != 1 && fdb_status == FDB_OUTPUT)
     return abnormal_end("cannot write " + quoted(bbs) + "\n", list.error);
   if (walked != 1 && fdb_status == FDB_READ)

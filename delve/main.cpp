@@ -14,9 +14,6 @@
 #include "delve/file_db.h"
 #include "platform/dos_file.h"
 
-bool full_mode = false;
-std::string system_dir;
-
 namespace {
 
 void say_processing(long area) {

@@ -4,6 +4,7 @@
 // the whole program targets start from.
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "delve/file_db.h"
@@ -125,6 +126,24 @@ std::string number_fdx() {
   return index_file({{"00001", 0}, {"00002", int32_t(first_file_area().size())}});
 }
 
+// An input of the write-side index target: block size, flags (bit 0 equal
+// keys allowed, bit 1 upper-case fold, bits 2-4 extra buffers), then the
+// (key, item) records in insertion order.
+std::string cbt_write_input(int blksize, uint8_t flags, const std::vector<std::pair<std::string, int8_t>>& keys) {
+  int selector = blksize - 33;
+  std::string in{char(selector & 0xFF), char(selector >> 8), char(flags)};
+  for (const auto& [key, item] : keys) in += char(key.size()) + std::string(1, char(item)) + key;
+  return in;
+}
+
+std::vector<std::pair<std::string, int8_t>> many_names(int n) {
+  static const char* const last[] = {"Quill", "Adams", "Zorn", "Baker", "Young", "Moss", "Ng", "Oakes"};
+  std::vector<std::pair<std::string, int8_t>> keys;
+  for (int i = 0; i < n; ++i)
+    keys.emplace_back(std::string(last[i % 8]) + ", " + char('A' + i % 26) + "ndy " + std::to_string(i), int8_t(i));
+  return keys;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -158,6 +177,16 @@ int main(int argc, char** argv) {
   seed("cbt", "name.fdx", name_fdx());
   seed("cbt", "number.fdx", number_fdx());
   seed("cbt", "one-leaf", index_file({{"Alpha", 1}, {"beta", -7}, {"Gamma", 3}}, 4));
+
+  // The overflow example (a root leaf split, then shifts), a duplicate refused.
+  seed("cbt_write", "splits-64", cbt_write_input(64, 0, {{"AA", 1}, {"BB", 2}, {"CC", 3}, {"DD", 4}, {"EE", 5},
+                                                         {"FF", 6}, {"GG", 7}, {"AB", 8}, {"aa", 9}}));
+  // Equal keys allowed, the upper-case fold, empty keys, an equal pair and a
+  // key too long for 33-byte blocks.
+  seed("cbt_write", "dups-33", cbt_write_input(33, 0x03, {{"SM", 1}, {"sm", 2}, {"Sm", 1}, {"", 3}, {"", 4},
+                                                          {"[x", 5}, {"xz", 5}, {"LONGKEY", 6}, {"S", -1}}));
+  // Sixty names out of order in 128-byte blocks with a larger pool: several levels.
+  seed("cbt_write", "names-128", cbt_write_input(128, 0x1C, many_names(60)));
 
   seed("menu", "current.mnu", menus(false));
   seed("menu", "old.mnu", menus(true));

@@ -174,11 +174,9 @@ TEST_F(CorruptTest, BlockSizeWordBelowTheSmallestBlock) {
 }
 
 TEST_F(CorruptTest, CursorOnEmptyLeafOrStaleIndex) {
-  ImageCtl c;
-  c.blksize = kBs;
-  c.root = c.first_leaf = c.last_leaf = c.last_blk = 1;
-  c.depth = 1;
-  Tree* t = open_image(image_file(c, {ImageBlock{}}));
+  // blksize, root, last_blk, first_leaf, last_leaf, empty_list, depth
+  ImageCtl c{kBs, 1, 1, 1, 1, 0, 1};
+  Tree* t = open_image(image_file(c, {image_leaf(0, 0, {})}));
   ASSERT_NE(t, nullptr);
   Item item;
   EXPECT_EQ(cbhead(t, &item), -1);

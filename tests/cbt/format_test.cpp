@@ -4,25 +4,10 @@
 
 namespace {
 
-std::string hex(const std::string& bytes) {
-  static const char* d = "0123456789ABCDEF";
-  std::string s;
-  for (unsigned char c : bytes) {
-    if (!s.empty()) s += ' ';
-    s += d[c >> 4];
-    s += d[c & 15];
-  }
-  return s;
-}
-
 std::string bytes_of(std::initializer_list<int> v) {
   std::string s;
   for (int b : v) s += char(b);
   return s;
-}
-
-const uint8_t* u8(const std::string& s, size_t off = 0) {
-  return reinterpret_cast<const uint8_t*>(s.data() + off);
 }
 
 // A leaf holding AB/5 and C/9 in a file of 64-byte blocks.
@@ -36,10 +21,9 @@ const std::string kParent = bytes_of({0x02, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x0
                             std::string(35, '\0') + "C";
 
 TEST(Format, LeafExampleEncodesAndDecodes) {
-  ImageBlock leaf;
-  leaf.entries = {{"AB", 5}, {"C", 9}};
+  ImageBlock leaf = image_leaf(0, 0, {{"AB", 5}, {"C", 9}});
   ASSERT_EQ(kLeaf.size(), 64u);
-  EXPECT_EQ(hex(image_block(64, leaf)), hex(kLeaf));
+  EXPECT_EQ(hex_blocks(image_block(64, leaf)), hex_blocks(kLeaf));
 
   const uint8_t* b = u8(kLeaf);
   EXPECT_TRUE(blk_is_leaf(b));
@@ -57,11 +41,8 @@ TEST(Format, LeafExampleEncodesAndDecodes) {
 }
 
 TEST(Format, ParentExampleEncodesAndDecodes) {
-  ImageBlock node;
-  node.leaf = false;
-  node.low_path = 2;
-  node.entries = {{"C", 9, 3}};
-  EXPECT_EQ(hex(image_block(64, node)), hex(kParent));
+  ImageBlock node = image_node(2, 0, 0, {{"C", 9, 3}});
+  EXPECT_EQ(hex_blocks(image_block(64, node)), hex_blocks(kParent));
 
   const uint8_t* b = u8(kParent);
   EXPECT_FALSE(blk_is_leaf(b));
@@ -74,13 +55,8 @@ TEST(Format, ParentExampleEncodesAndDecodes) {
 }
 
 TEST(Format, ControlRecordParity) {
-  ImageCtl c;
-  c.blksize = 64;
-  c.root = 1;
-  c.last_blk = 3;
-  c.first_leaf = 2;
-  c.last_leaf = 3;
-  c.depth = 2;
+  // blksize, root, last_blk, first_leaf, last_leaf, empty_list, depth
+  ImageCtl c{64, 1, 3, 2, 3, 0, 2};
   std::string b = image_ctl(c);
   uint16_t w[CTL_WORDS];
   for (int i = 0; i < CTL_WORDS; i++) w[i] = le16(u8(b, 2 * i));
@@ -93,22 +69,10 @@ class FormatFile : public CbtTest {
  protected:
   // The two-leaf example as a whole file: root 1 over leaves 2 and 3.
   std::string two_leaves() {
-    ImageCtl c;
-    c.blksize = 64;
-    c.root = 1;
-    c.last_blk = 3;
-    c.first_leaf = 2;
-    c.last_leaf = 3;
-    c.depth = 2;
-    ImageBlock root, ab, cc;
-    root.leaf = false;
-    root.low_path = 2;
-    root.entries = {{"C", 9, 3}};
-    ab.entries = {{"AB", 5}};
-    ab.right = 3;
-    cc.entries = {{"C", 9}};
-    cc.left = 2;
-    return image_file(c, {root, ab, cc});
+    // blksize, root, last_blk, first_leaf, last_leaf, empty_list, depth
+    ImageCtl c{64, 1, 3, 2, 3, 0, 2};
+    return image_file(c, {image_node(2, 0, 0, {{"C", 9, 3}}), image_leaf(0, 3, {{"AB", 5}}),
+                          image_leaf(2, 0, {{"C", 9}})});
   }
 };
 
@@ -126,7 +90,7 @@ TEST_F(FormatFile, NewFileIsOneControlBlock) {
     std::string want(size_t(c.blksize), '\0');
     want[0] = want[24] = char(c.blksize & 0xFF);
     want[1] = want[25] = char(c.blksize >> 8);
-    EXPECT_EQ(hex(read_file(p)), hex(want));
+    EXPECT_EQ(hex_blocks(read_file(p), c.blksize), hex_blocks(want, c.blksize));
   }
 }
 
@@ -162,8 +126,7 @@ TEST_F(FormatFile, ParityGuardsTheFirst26BytesOnly) {
 }
 
 TEST_F(FormatFile, EqualKeysShareBytesAndZeroLengthKeysNever) {
-  ImageBlock leaf;
-  leaf.entries = {{"", 1}, {"K", 1}, {"K", 2}, {"", 3}};
+  ImageBlock leaf = image_leaf(0, 0, {{"", 1}, {"K", 1}, {"K", 2}, {"", 3}});
   // Entry 3 (empty) lies at blksize; a zero-length entry 0 points at K.
   std::string b = image_block(64, leaf);
   const uint8_t* p = u8(b);

@@ -12,12 +12,7 @@ class InsertRules : public CbtTest {
     return t;
   }
   // The root leaf's bytes as the pool holds them.
-  std::string root_leaf(Tree* t) {
-    uint8_t* b = get_blk(t->ctl->pool_file, t->ctl->root);
-    std::string s(reinterpret_cast<char*>(b), size_t(t->ctl->blksize));
-    rlse_blk(t->ctl->pool_file, b);
-    return s;
-  }
+  std::string root_leaf(Tree* t) { return pool_block(t, t->ctl->root); }
 };
 
 TEST_F(InsertRules, DuplicatesFollowDupOkAndTheItem) {
@@ -86,9 +81,7 @@ TEST_F(InsertRules, EmptyKeySharesNothing) {
   ASSERT_EQ(cbinsert(t, "AB", 2, 2, 1), 1);
   ASSERT_EQ(cbinsert(t, "", 0, 1, 1), 1);
   ASSERT_EQ(cbinsert(t, "", 0, 0, 1), 1);
-  ImageBlock b;
-  b.entries = {{"", 0}, {"", 1}, {"AB", 2}};
-  std::string want = image_block(64, b);
+  std::string want = image_block(64, image_leaf(0, 0, {{"", 0}, {"", 1}, {"AB", 2}}));
   EXPECT_EQ(root_leaf(t), want);
   uint8_t* node = get_blk(t->ctl->pool_file, t->ctl->root);
   EXPECT_EQ(ent_key_off(node, 0), 62);

@@ -4,10 +4,6 @@
 
 namespace {
 
-const uint8_t* u8(const std::string& s) { return reinterpret_cast<const uint8_t*>(s.data()); }
-// Texts live as long as the literal, not as a temporary string.
-const uint8_t* u8(const char* s) { return reinterpret_cast<const uint8_t*>(s); }
-
 int cmp(const std::string& a, const std::string& b) {
   return cbkeycmp(u8(a), int(a.size()), u8(b), int(b.size()));
 }
@@ -56,11 +52,7 @@ struct BlockTest : testing::Test {
     tree.ctl = &ctl;
     tree.cmp = cbkeycmp;
   }
-  std::string leaf(std::vector<ImageEntry> es) {
-    ImageBlock b;
-    b.entries = std::move(es);
-    return image_block(64, b);
-  }
+  std::string leaf(std::vector<ImageEntry> es) { return image_block(64, image_leaf(0, 0, std::move(es))); }
   int loc(const std::string& block, const std::string& key, Item item, int16_t* idx) {
     return B_loc_key(&tree, u8(key), int16_t(key.size()), item, u8(block), idx);
   }
@@ -188,25 +180,10 @@ TEST_F(NodeTest, KeyLengthBoundIsThePools) {
 
 // Root 1 over leaves 2, 3, 4 split at M and T.
 std::string mt_tree() {
-  ImageCtl c;
-  c.blksize = 64;
-  c.root = 1;
-  c.last_blk = 4;
-  c.first_leaf = 2;
-  c.last_leaf = 4;
-  c.depth = 2;
-  ImageBlock root, l2, l3, l4;
-  root.leaf = false;
-  root.low_path = 2;
-  root.entries = {{"M", 0, 3}, {"T", 0, 4}};
-  l2.entries = {{"A", 0}};
-  l2.right = 3;
-  l3.entries = {{"M", 0}, {"P", 0}};
-  l3.left = 2;
-  l3.right = 4;
-  l4.entries = {{"T", 0}, {"X", 0}};
-  l4.left = 3;
-  return image_file(c, {root, l2, l3, l4});
+  // blksize, root, last_blk, first_leaf, last_leaf, empty_list, depth
+  ImageCtl c{64, 1, 4, 2, 4, 0, 2};
+  return image_file(c, {image_node(2, 0, 0, {{"M", 0, 3}, {"T", 0, 4}}), image_leaf(0, 3, {{"A", 0}}),
+                        image_leaf(2, 4, {{"M", 0}, {"P", 0}}), image_leaf(3, 0, {{"T", 0}, {"X", 0}})});
 }
 
 TEST_F(NodeTest, LocSubtree) {

@@ -152,13 +152,9 @@ TEST_F(WalkTest, FindSkipsNegativeItemsOfTheKey) {
 
 TEST_F(WalkTest, SharedBytesReadBackInTheNeighboursCase) {
   // Two entries equal under the fold share the bytes of the first one.
-  ImageCtl c;
-  c.blksize = 64;
-  c.root = c.first_leaf = c.last_leaf = c.last_blk = 1;
-  c.depth = 1;
-  ImageBlock leaf;
-  leaf.entries = {{"abc", 1}, {"abc", 2}};
-  Tree* t = open_image(image_file(c, {leaf}));
+  // blksize, root, last_blk, first_leaf, last_leaf, empty_list, depth
+  ImageCtl c{64, 1, 1, 1, 1, 0, 1};
+  Tree* t = open_image(image_file(c, {image_leaf(0, 0, {{"abc", 1}, {"abc", 2}})}));
   ASSERT_NE(t, nullptr);
   EXPECT_EQ(walk(t), (std::vector<std::string>{"abc/1", "abc/2"}));
   Item item;

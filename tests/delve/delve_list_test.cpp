@@ -1,14 +1,12 @@
-// FILES.BBS as DELVE writes it: lines per entry, the walk over the file
-// database, the FILES.BAK rotation and the failures on the way.
+// FILES.BBS as DELVE writes it: lines per entry, the walk end to end, the
+// FILES.BAK rotation and the failures on the way.
 #include <gtest/gtest.h>
 
 #include <dirent.h>
 
-#include <map>
 #include <optional>
 #include <set>
 
-#include "formats/le.h"
 #include "tests/delve/delve_board.h"
 
 namespace {
@@ -132,198 +130,26 @@ TEST(DelveList, ExtraTextOnlyInFullMode) {
   EXPECT_EQ(full.out, std::string(kDelveHead) + "processing area 1\n" + console_of(plain_list));
 }
 
-// Without walk flag 0x02: a run of the area's entries ends at an entry of
-// another area, and the walk goes on at the first continuation met.
-TEST(DelveWalk, RunsJoinedByContinuation) {
-  // Which entries carry a continuation: the documented example (A2 to A9), and
-  // two continuations in one run, of which only the first met counts.
-  const std::vector<std::pair<const char*, const char*>> links[] = {
-      {{"A2", "A9"}},
-      {{"A1", "A9"}, {"A2", "A11"}},
-  };
-  for (const auto& link : links) {
-    ListBoard b;
-    std::map<std::string, uint32_t> at;
-    for (auto [area, name] : std::vector<std::pair<uint16_t, const char*>>{
-             {1, "A1"}, {1, "A2"}, {2, "B1"}, {1, "A9"}, {1, "A10"}, {3, "C1"}, {1, "A11"}})
-      at[name] = b.db.add(FdbEntryBuilder(area, name, F).description(name));
-    for (auto [from, to] : link) b.db.link(at[from], at[to]);
-    b.db.area(1, at["A1"]);
-    b.write();
-    RunResult r = b.run({"1"});
-    EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(b.uploads("FILES.BBS"),
-              "A1             A1\r\nA2             A2\r\nA9             A9\r\nA10            A10\r\n");
-  }
-}
-
-// With walk flag 0x02 a continuation is visited right after the entry that
-// names it, with its own continuation, before the walk returns.
-TEST(DelveWalk, FollowAtOnceJumpsAndReturns) {
+// The walk end to end (its cases are in delve_walk_test.cpp): a continuation
+// back into the walk's own past ends area 1's list with a note on the
+// console, and the run goes on with area 2.
+TEST(DelveWalk, ContinuationBackToAnEntryReadEndsTheListAndTheRunGoesOn) {
   ListBoard b;
-  auto entry = [&](uint16_t area, const char* name) {
-    return b.db.add(FdbEntryBuilder(area, name, F).description(name));
-  };
-  uint32_t a1 = entry(1, "A1");
-  entry(1, "A2");
-  entry(1, "A3");
-  entry(2, "B1");
-  uint32_t x1 = entry(1, "X1");
-  entry(1, "X2");
-  entry(2, "B2");
-  uint32_t y1 = entry(1, "Y1");
-  entry(3, "C1");
-  b.db.link(a1, x1);
-  b.db.link(x1, y1);
-  b.db.area(1, a1, FDB_WALK_FOLLOW_AT_ONCE);
-  b.write();
-  RunResult r = b.run({"1"});
-  EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(b.uploads("FILES.BBS"),
-            "A1             A1\r\nX1             X1\r\nY1             Y1\r\n"
-            "A2             A2\r\nA3             A3\r\n");
-}
-
-TEST(DelveWalk, EndOfFileEndsTheWalkWithAContinuationPending) {
-  ListBoard b;
-  b.db.add(FdbEntryBuilder(9, "PAD.ZIP", F));
-  uint32_t late = b.db.add(FdbEntryBuilder(1, "LATE.ZIP", F).description("never"));
+  b.db.add(FdbEntryBuilder(9, "PAD.ZIP", F));  // offset 0 would mean no continuation
   uint32_t a1 = b.db.add(FdbEntryBuilder(1, "A1.ZIP", F).description("one"));
-  b.db.add(FdbEntryBuilder(1, "A2.ZIP", F).description("two"));
-  b.db.link(a1, late);
+  b.db.link(a1, a1);
+  b.db.add(FdbEntryBuilder(2, "B1.ZIP", F).description("bee"));
   b.db.area(1, a1);
+  b.db.area(2, a1 + 64 + 3);
   b.write();
-  RunResult r = b.run({"1"});
-  EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(b.uploads("FILES.BBS"), "A1.ZIP         one\r\nA2.ZIP         two\r\n");
-}
-
-// A continuation that leads back into the walk's own past makes it endless:
-// the area's list ends once the walk stands where it stood before (same
-// entry, same pending continuation and return position) and the run goes
-// on. Followed at once, the entry naming itself is visited twice first.
-TEST(DelveWalk, ContinuationBackToAnEntryReadEndsTheList) {
-  for (uint8_t walk_flags : {uint8_t(0), FDB_WALK_FOLLOW_AT_ONCE}) {
-    const std::string a1_lines = walk_flags ? "A1.ZIP         one\r\nA1.ZIP         one\r\n" : "A1.ZIP         one\r\n";
-    const std::string a1_echo = walk_flags ? "A1.ZIP         one\nA1.ZIP         one\n" : "A1.ZIP         one\n";
-    ListBoard b;
-    b.db.add(FdbEntryBuilder(9, "PAD.ZIP", F));  // offset 0 would mean no continuation
-    uint32_t a1 = b.db.add(FdbEntryBuilder(1, "A1.ZIP", F).description("one"));
-    b.db.link(a1, a1);
-    b.db.add(FdbEntryBuilder(2, "B1.ZIP", F).description("bee"));
-    b.db.area(1, a1, walk_flags);
-    b.db.area(2, a1 + 64 + 3);
-    b.write();
-    RunResult r = b.run({"1", "2"});
-    EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(b.uploads("FILES.BBS"), a1_lines);
-    EXPECT_EQ(read_file(b.host("FILES/GAMES/FILES.BBS")), "B1.ZIP         bee\r\n");
-    EXPECT_EQ(r.out, kArea1Head + a1_echo +
-                     "\nArea 1: a continuation leads back to the entry at offset 64 of "
-                     "`C:\\SYS\\filesbbs.dat'; the list ends there\n"
-                     "processing area 2\nfilepath = `C:\\FILES\\GAMES\\'\nB1.ZIP         bee\n");
-  }
-}
-
-// A jump back to an entry already read is no loop when the walk goes on
-// from there to its end: every entry is listed as often as the walk meets it.
-TEST(DelveWalk, JumpBackToAnEntryReadIsFollowedWhenTheWalkEnds) {
-  {  // runs: A1 names A3, which the run also reaches; B1 ends the run
-    ListBoard b;
-    b.db.add(FdbEntryBuilder(9, "PAD.ZIP", F));
-    uint32_t a1 = b.db.add(FdbEntryBuilder(1, "A1.ZIP", F).description("one"));
-    b.db.add(FdbEntryBuilder(1, "A2.ZIP", F).description("two"));
-    uint32_t a3 = b.db.add(FdbEntryBuilder(1, "A3.ZIP", F).description("three"));
-    b.db.add(FdbEntryBuilder(2, "B1.ZIP", F).description("bee"));
-    b.db.link(a1, a3);
-    b.db.area(1, a1);
-    b.write();
-    RunResult r = b.run({"1"});
-    EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(b.uploads("FILES.BBS"),
-              "A1.ZIP         one\r\nA2.ZIP         two\r\nA3.ZIP         three\r\nA3.ZIP         three\r\n");
-    EXPECT_EQ(r.out.find("leads back"), std::string::npos) << r.out;
-  }
-  {  // followed at once: A1 and A2 both name A5; after the second visit of A5
-     // the walk returns to A3 and goes on to the run's end
-    ListBoard b;
-    b.db.add(FdbEntryBuilder(9, "PAD.ZIP", F));
-    uint32_t a1 = b.db.add(FdbEntryBuilder(1, "A1.ZIP", F).description("one"));
-    uint32_t a2 = b.db.add(FdbEntryBuilder(1, "A2.ZIP", F).description("two"));
-    b.db.add(FdbEntryBuilder(1, "A3.ZIP", F).description("three"));
-    b.db.add(FdbEntryBuilder(2, "B1.ZIP", F).description("bee"));
-    uint32_t a5 = b.db.add(FdbEntryBuilder(1, "A5.ZIP", F).description("five"));
-    b.db.add(FdbEntryBuilder(3, "C1.ZIP", F).description("sea"));
-    b.db.link(a1, a5);
-    b.db.link(a2, a5);
-    b.db.area(1, a1, FDB_WALK_FOLLOW_AT_ONCE);
-    b.write();
-    RunResult r = b.run({"1"});
-    EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(b.uploads("FILES.BBS"),
-              "A1.ZIP         one\r\nA5.ZIP         five\r\nA2.ZIP         two\r\nA5.ZIP         five\r\n"
-              "A3.ZIP         three\r\n");
-    EXPECT_EQ(r.out.find("leads back"), std::string::npos) << r.out;
-  }
-}
-
-// Continuations that each lead a little further back, to entries not read
-// yet, make every run cross the whole area again: finite, but quadratic.
-// The walk stops once it has read the file's entries four times over.
-TEST(DelveWalk, WalkGoingRoundThroughNewContinuationsIsStopped) {
-  ListBoard b;
-  b.db.add(FdbEntryBuilder(9, "PAD", F));
-  std::vector<uint32_t> p;
-  for (int i = 1; i <= 10; ++i) p.push_back(b.db.add(FdbEntryBuilder(1, "P" + std::to_string(i), F)));
-  for (int i = 1; i <= 10; ++i) b.db.add(FdbEntryBuilder(1, "M" + std::to_string(i), F));
-  b.db.add(FdbEntryBuilder(2, "B", F));
-  for (int i = 1; i < 10; ++i) b.db.link(p[i], p[i - 1]);
-  b.db.area(1, p[9]);
-  b.write();
-  // Run k starts at P(10-k) and goes on to M10.
-  auto line = [](const std::string& name) {
-    return name + std::string(13 - name.size(), ' ') + "    ** No Description **\r\n";
-  };
-  std::string walk;
-  for (int k = 0; k < 10; ++k) {
-    for (int i = 10 - k; i <= 10; ++i) walk += line("P" + std::to_string(i));
-    for (int i = 1; i <= 10; ++i) walk += line("M" + std::to_string(i));
-  }
-  RunResult r = b.run({"1"});
-  EXPECT_EQ(r.status, 0);
-  std::string list = b.uploads("FILES.BBS");
-  ASSERT_LT(list.size(), walk.size());
-  EXPECT_EQ(walk.compare(0, list.size(), list), 0);
-  EXPECT_NE(r.out.find("\nArea 1: the walk goes round through `C:\\SYS\\filesbbs.dat' (at offset "),
-            std::string::npos);
-}
-
-TEST(DelveWalk, TextRunningPastTheEndEndsTheList) {
-  ListBoard b;
-  uint32_t a1 = b.db.add(FdbEntryBuilder(1, "A1.ZIP", F).description("one"));
-  uint32_t a2 = b.db.add(FdbEntryBuilder(1, "A2.ZIP", F).description("two"));
-  put_le16(reinterpret_cast<uint8_t*>(&b.db.dat()[a2 + FDB_ENTRY_DESC_LEN]), 60000);
-  b.db.area(1, a1);
-  b.write();
-  RunResult r = b.run({"1"});
+  RunResult r = b.run({"1", "2"});
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(b.uploads("FILES.BBS"), "A1.ZIP         one\r\n");
-  EXPECT_EQ(r.out, kArea1Head + "A1.ZIP         one\n"
-                   "\nArea 1: the entry at offset 67 of `C:\\SYS\\filesbbs.dat' is cut short; "
-                   "the list ends there\n");
-}
-
-// Texts not shown may run past the end: the walk just ends there.
-TEST(DelveWalk, SkippedTextPastTheEndEndsTheWalkQuietly) {
-  ListBoard b;
-  uint32_t a1 = b.db.add(FdbEntryBuilder(1, "A1.ZIP", F).description("one").other_text("xy"));
-  b.db.dat().pop_back();
-  b.db.area(1, a1);
-  b.write();
-  RunResult r = b.run({"1"});
-  EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(b.uploads("FILES.BBS"), "A1.ZIP         one\r\n");
-  EXPECT_EQ(r.out, kArea1Head + "A1.ZIP         one\n");
+  EXPECT_EQ(read_file(b.host("FILES/GAMES/FILES.BBS")), "B1.ZIP         bee\r\n");
+  EXPECT_EQ(r.out, kArea1Head + "A1.ZIP         one\n" +
+                   "\nArea 1: a continuation leads back to the entry at offset 64 of "
+                   "`C:\\SYS\\filesbbs.dat'; the list ends there\n"
+                   "processing area 2\nfilepath = `C:\\FILES\\GAMES\\'\nB1.ZIP         bee\n");
 }
 
 struct Rotation {

@@ -1,0 +1,24 @@
+// The steps of one area's FILES.BBS that the walk drives: an entry's lines,
+// and the console note when the walk ends early.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+#include "delve/file_db.h"
+
+// FILES.BBS as it is written; the first failed write ends the list.
+struct ListFile {
+  FILE* f = nullptr;
+  int error = 0;  // errno of the first failed write
+};
+
+// The lines one entry gives: its extra text (when read) to FILES.BBS alone,
+// its file or comment line to FILES.BBS in DOS text form and to the console.
+// 1, or -1 with list->error set.
+int write_list_entry(ListFile* list, const FdbEntry& e);
+
+// Why a walk ended early (fdb_status), on the console; the list written so
+// far stays. Silent for a normal end.
+void report_walk_end(uint16_t area, const std::string& dat_name);

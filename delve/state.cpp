@@ -1,0 +1,6 @@
+// DELVE's program-wide state (delve.h), set once by the command line and the
+// parameter file before any area is done.
+#include "delve/delve.h"
+
+bool full_mode = false;
+std::string system_dir;
