@@ -214,7 +214,10 @@ std::string Checker::run(TreeStats* stats) {
       first[n] = first[les32(blk(n) + kLowPath)];
       for (int i = 0; i < key_cnt(n); ++i) {
         Entry sep = entry(n, i), low = first[child(n, i)];
-        if (sep.len != low.len || sep.item != low.item || std::memcmp(sep.key, low.key, size_t(sep.len)) != 0)
+        // Equal keys may share bytes that differ in letter case (sharing
+        // follows the compare function), so the separator need only equal
+        // the entry in key order, not byte for byte.
+        if (sep.len != low.len || sep.item != low.item || cmp_(sep.key, sep.len, low.key, low.len) != 0)
           return fault(n, "separator " + std::to_string(i) + " is not the first entry below its child");
       }
     }

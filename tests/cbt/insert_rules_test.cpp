@@ -96,6 +96,21 @@ TEST_F(InsertRules, EmptyKeySharesNothing) {
   EXPECT_EQ(check_open_tree(t), "");
 }
 
+// Equal keys in other letter case share bytes in the parents too: the
+// separator above "AA" (item 1) holds the bytes of its neighbour "aa" (item
+// 9). The tree is sound; the separator equals its child's first entry in key
+// order, not byte for byte.
+TEST_F(InsertRules, SeparatorsShareBytesOfAKeyInOtherCase) {
+  const int fold = cbkeyfold(CB_FOLD_UPPER);
+  Tree* t = make(64);
+  const std::pair<std::string, Item> entries[] = {
+      {std::string(31, ' '), 89}, {"", 4}, {"aa", 9}, {"", 0}, {"AA", 1}, {" !", 97}};
+  for (const auto& [key, item] : entries) ASSERT_EQ(cbinsert(t, key.data(), int(key.size()), item, 1), 1);
+  EXPECT_EQ(t->ctl->depth, 3);
+  EXPECT_EQ(check_open_tree(t), "");
+  cbkeyfold(fold);
+}
+
 // A cursor stays on its entry when keys go in before it, for every handle on
 // the file.
 TEST_F(InsertRules, CursorsOfAllHandlesFollowTheirEntries) {
