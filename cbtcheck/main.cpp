@@ -29,6 +29,7 @@
 #include "cbtcheck/data_check.h"
 #include "cbtcheck/read_locked.h"
 #include "cbtcheck/report.h"
+#include "common/version.h"
 #include "platform/dos_file.h"
 
 namespace {
@@ -164,7 +165,7 @@ int main(int argc, char** argv) {
       std::fputs(kUsage, stdout);
       return finish(kExitSound);
     case kScanVersion:
-      std::printf("cbtcheck (wrenutil) %s\n", WREN_VERSION);
+      std::printf("cbtcheck (wrenutil) %s\n", kWrenVersion);
       return finish(kExitSound);
     case kScanWrong:
       std::fputs(kUsage, stderr);

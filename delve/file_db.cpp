@@ -5,7 +5,7 @@
 #include <set>
 #include <tuple>
 
-#include "formats/le.h"
+#include "common/le.h"
 #include "platform/dos_file.h"
 
 int fdb_status = FDB_OK;

@@ -4,7 +4,7 @@
 #include <cstdlib>
 
 #include "delve/delve.h"
-#include "formats/le.h"
+#include "common/le.h"
 #include "formats/prm.h"
 #include "platform/dos_file.h"
 

@@ -23,7 +23,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "formats/le.h"
+#include "common/le.h"
 #include "platform/dos_path.h"
 
 // ---- sizes -------------------------------------------------------------

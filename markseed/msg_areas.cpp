@@ -1,7 +1,7 @@
 #include <cstring>
 
 #include "formats/area_records.h"
-#include "formats/le.h"
+#include "common/le.h"
 #include "markseed/seed.h"
 #include "platform/dos_file.h"
 

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "formats/le.h"
+#include "common/le.h"
 #include "platform/dos_file.h"
 #include "tallow/area_text.h"
 #include "tallow/context.h"

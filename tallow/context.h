@@ -7,13 +7,14 @@
 #include <cstddef>
 #include <cstdio>
 
+#include "common/version.h"
 #include "formats/prm.h"
 
 #include "CBT/cbtree.h"
 
 // The layout TALLOW writes, and its own version.
 constexpr unsigned REQUIRED_VERSION = 18;
-constexpr const char* TALLOW_VERSION = "2.37";
+constexpr const char* TALLOW_VERSION = kWrenVersion;  // part of the output bytes
 
 // Longest parameter file path ("%s.PRM") and index file path
 // ("<system path>NAME.FDX"), with the terminator.

@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "formats/area_records.h"
-#include "formats/le.h"
+#include "common/le.h"
 #include "platform/dos_file.h"
 #include "tallow/area_names.h"
 #include "tallow/area_text.h"

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "formats/le.h"
+#include "common/le.h"
 #include "platform/dos_file.h"
 #include "platform/fault.h"
 #include "platform/dos_path.h"

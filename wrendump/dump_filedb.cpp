@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "delve/file_db.h"
-#include "formats/le.h"
+#include "common/le.h"
 #include "platform/dos_file.h"
 #include "platform/dos_path.h"
 #include "wrendump/dump.h"

@@ -1,7 +1,7 @@
 // Menu files of both layouts (the layouts of tallow/menu_file.h): the
 // header, then every menu and its items. Offsets and counts are checked
 // against the file before anything is read through them.
-#include "formats/le.h"
+#include "common/le.h"
 #include "tallow/menu_file.h"
 #include "wrendump/dump.h"
 

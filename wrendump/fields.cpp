@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "formats/le.h"
+#include "common/le.h"
 #include "formats/prm.h"
 
 namespace {

@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "common/version.h"
 #include "wrendump/dump.h"
 
 namespace {
@@ -69,7 +70,7 @@ int main(int argc, char** argv) {
         usage(stdout);
         return finish(0);
       case 'V':
-        std::printf("wrendump (wrenutil) %s\n", WREN_VERSION);
+        std::printf("wrendump (wrenutil) %s\n", kWrenVersion);
         return finish(0);
       default:
         usage(stderr);

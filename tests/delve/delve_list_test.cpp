@@ -8,7 +8,7 @@
 #include <optional>
 #include <set>
 
-#include "formats/le.h"
+#include "common/le.h"
 #include "tests/delve/delve_board.h"
 
 namespace {

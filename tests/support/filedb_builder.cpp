@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "formats/le.h"
+#include "common/le.h"
 #include "tests/support/files.h"
 
 FdbEntryBuilder::FdbEntryBuilder(uint16_t area, const std::string& file_name, uint8_t flags) {

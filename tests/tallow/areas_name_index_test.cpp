@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "formats/area_records.h"
-#include "formats/le.h"
+#include "common/le.h"
 #include "tests/support/area_builder.h"
 #include "tests/support/index_image.h"
 #include "tests/tallow/areas_board.h"
