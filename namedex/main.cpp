@@ -59,7 +59,7 @@ int main(int argc, char** argv) {
     return end_without_users();
   }
   // Shared: other readers may run alongside, a run that rewrites it may not.
-  if (dos_lock(fileno(users.get()), DOS_LOCK_SHARED) != 0) {
+  if (dos_lock(fileno(users.get()), kDosLockShared) != 0) {
     if (errno == EWOULDBLOCK)
       std::printf("User file %s is in use\n", user_path.c_str());
     else

@@ -25,16 +25,16 @@
 #include <utility>
 
 enum FaultOp {
-  FAULT_OPEN,
-  FAULT_READ,
-  FAULT_WRITE,
-  FAULT_SEEK,
-  FAULT_CLOSE,
-  FAULT_RENAME,
-  FAULT_DELETE,
-  FAULT_SYNC,
-  FAULT_LOCK,
-  FAULT_TRUNCATE,
+  kFaultOpen,
+  kFaultRead,
+  kFaultWrite,
+  kFaultSeek,
+  kFaultClose,
+  kFaultRename,
+  kFaultDelete,
+  kFaultSync,
+  kFaultLock,
+  kFaultTruncate,
 };
 
 // Two implementations, chosen at link time: fault_real.cpp (the library

@@ -8,7 +8,7 @@
 #include "tallow/context.h"
 
 void put_charset(const TallowContext& ctx, uint8_t number) {
-  const char* file_name = or_empty(ctx.prm.str(PRM_CHARSET_NAME));
+  const char* file_name = or_empty(ctx.prm.str(kPrmCharsetName));
   DosFile f(dos_fopen(file_name, "rb"));
   uint8_t head[kCharsetHeadSize];
   if (!f || dos_fseek(f.get(), (long(number) - 1) * kCharsetEntrySize, SEEK_SET) != 0 ||

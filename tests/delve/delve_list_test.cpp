@@ -13,7 +13,7 @@
 
 namespace {
 
-constexpr uint8_t F = FDB_FILE;
+constexpr uint8_t F = kFdbFile;
 
 // A board with area 1 in C:\FILES\UPLOADS\ and area 2 in C:\FILES\GAMES\.
 struct ListBoard : DelveBoard {
@@ -175,7 +175,7 @@ TEST(DelveWalk, FollowAtOnceJumpsAndReturns) {
   entry(3, "C1");
   b.db.link(a1, x1);
   b.db.link(x1, y1);
-  b.db.area(1, a1, FDB_WALK_FOLLOW_AT_ONCE);
+  b.db.area(1, a1, kFdbWalkFollowAtOnce);
   b.write();
   RunResult r = b.run({"1"});
   EXPECT_EQ(r.status, 0);
@@ -203,7 +203,7 @@ TEST(DelveWalk, EndOfFileEndsTheWalkWithAContinuationPending) {
 // entry, same pending continuation and return position) and the run goes
 // on. Followed at once, the entry naming itself is visited twice first.
 TEST(DelveWalk, ContinuationBackToAnEntryReadEndsTheList) {
-  for (uint8_t walk_flags : {uint8_t(0), FDB_WALK_FOLLOW_AT_ONCE}) {
+  for (uint8_t walk_flags : {uint8_t(0), kFdbWalkFollowAtOnce}) {
     const std::string a1_lines = walk_flags ? "A1.ZIP         one\r\nA1.ZIP         one\r\n" : "A1.ZIP         one\r\n";
     const std::string a1_echo = walk_flags ? "A1.ZIP         one\nA1.ZIP         one\n" : "A1.ZIP         one\n";
     ListBoard b;
@@ -256,7 +256,7 @@ TEST(DelveWalk, JumpBackToAnEntryReadIsFollowedWhenTheWalkEnds) {
     b.db.add(FdbEntryBuilder(3, "C1.ZIP", F).description("sea"));
     b.db.link(a1, a5);
     b.db.link(a2, a5);
-    b.db.area(1, a1, FDB_WALK_FOLLOW_AT_ONCE);
+    b.db.area(1, a1, kFdbWalkFollowAtOnce);
     b.write();
     RunResult r = b.run({"1"});
     EXPECT_EQ(r.status, 0);
@@ -302,7 +302,7 @@ TEST(DelveWalk, TextRunningPastTheEndEndsTheList) {
   ListBoard b;
   uint32_t a1 = b.db.add(FdbEntryBuilder(1, "A1.ZIP", F).description("one"));
   uint32_t a2 = b.db.add(FdbEntryBuilder(1, "A2.ZIP", F).description("two"));
-  put_le16(reinterpret_cast<uint8_t*>(&b.db.dat()[a2 + FDB_ENTRY_DESC_LEN]), 60000);
+  put_le16(reinterpret_cast<uint8_t*>(&b.db.dat()[a2 + kFdbEntryDescLen]), 60000);
   b.db.area(1, a1);
   b.write();
   RunResult r = b.run({"1"});

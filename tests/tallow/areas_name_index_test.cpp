@@ -138,7 +138,7 @@ TEST(AreasNameIndex, CircularLeafChainIsCut) {
 
 TEST(AreasNameIndex, VersionSeventeenReadsNoIndex) {
   AreaBoard board(17);
-  board.str(PRM_NETINFO_PATH, "C:\\NET\\");
+  board.str(kPrmNetinfoPath, "C:\\NET\\");
   board.put_at("NET/Echo.Ctl", "");
   board.put(oarea_file_name(1), OareaBuilder().text(kOareaDownloadPath, kOareaDownloadPathSize, "C:\\F\\").bytes());
   write_index(board.sys("NAME.FDX"), {{"Other", 0}});
