@@ -11,10 +11,7 @@
 // -z: the free gap of every block must be zero.
 //
 // Every file is opened for reading only, under a shared lock.
-// Exit status, the worst over all files: 0 sound (and in step); 1 a fault,
-// or out of step with the data file; 2 not checked (a file cannot be read,
-// is no index file, the report cannot be written, or the command line is
-// wrong).
+// Exit statuses (the worst over all files): man/cbtcheck.1, EXIT STATUS.
 #include <getopt.h>
 
 #include <cerrno>

@@ -5,7 +5,7 @@
 //   DELVE 1 2 3        the areas given, in this order
 //   DELVE /F           every area, with each entry's extra text
 //
-// Exit status 0 after a normal run, 3 after an abnormal end.
+// Exit statuses: man/delve.1, EXIT STATUS.
 #include <cerrno>
 #include <cstdio>
 

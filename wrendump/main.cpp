@@ -8,10 +8,7 @@
 // filesbbs.adx, *.MNU, *.FDX, *.MDX, *.NDX) or from --type. Every file is
 // opened for reading only, under a shared lock.
 //
-// Exit status, the worst over all files: 0 every file read whole; 1 a file
-// is broken (what could be read, then an error object); 2 a file cannot be
-// opened or its kind is unknown, the output cannot be written, or the
-// command line is wrong.
+// Exit statuses (the worst over all files): man/wrendump.1, EXIT STATUS.
 #include <getopt.h>
 
 #include <cerrno>
