@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "CBT/cbt_internal.h"
-#include "formats/le.h"
+#include "common/le.h"
 #include "platform/dos_file.h"
 
 namespace {

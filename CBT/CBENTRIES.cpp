@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "CBT/cbt_internal.h"
-#include "formats/le.h"
+#include "common/le.h"
 
 namespace {
 

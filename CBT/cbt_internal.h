@@ -29,7 +29,7 @@
 #include <string>
 
 #include "CBT/cbtree.h"
-#include "formats/le.h"
+#include "common/le.h"
 
 // ---------------------------------------------------------------------------
 // Control record (block 0).

@@ -58,7 +58,7 @@ std::string file_name(int f) {
 // The board: BOARD\MAIN.PRM, SYS\ with SysFile.Dat, NUMBER.FDX and the
 // file database, and every area's directory with its files.
 void build_board(const TempDir& root, Size size) {
-  write_file(root / "BOARD/MAIN.PRM", PrmBuilder(18).str(PRM_SYSTEM_PATH, "C:\\SYS\\").bytes());
+  write_file(root / "BOARD/MAIN.PRM", PrmBuilder(18).str(kPrmSystemPath, "C:\\SYS\\").bytes());
   std::string sysfile;
   std::vector<std::pair<std::string, int32_t>> keys;
   FileDbBuilder db;
@@ -75,7 +75,7 @@ void build_board(const TempDir& root, Size size) {
     for (int f = 0; f < size.files; ++f) {
       std::string name = file_name(f);
       if (files_on_disk) write_file(dir + name, "");
-      uint32_t at = db.add(FdbEntryBuilder(number, name, FDB_FILE)
+      uint32_t at = db.add(FdbEntryBuilder(number, name, kFdbFile)
                                .description("Uploaded file " + std::to_string(f) + " of area " +
                                             std::to_string(a)));
       if (f == 0) first = at;

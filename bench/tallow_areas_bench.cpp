@@ -39,7 +39,7 @@ const Board& board(int n) {
   if (b) return *b;
   b = std::make_unique<Board>();
   PrmBuilder prm(18);
-  prm.str(PRM_SYSTEM_PATH, "C:\\SYS\\");
+  prm.str(kPrmSystemPath, "C:\\SYS\\");
   write_file(b->root / "BBS.PRM", prm.bytes());
   std::string files, messages;
   std::vector<std::pair<std::string, int32_t>> file_keys, message_keys;

@@ -6,7 +6,7 @@
 
 #include "CBT/cbtree.h"
 #include "formats/area_records.h"
-#include "formats/le.h"
+#include "common/le.h"
 #include "formats/user_record.h"
 #include "namedex/name_key.h"
 #include "platform/dos_file.h"

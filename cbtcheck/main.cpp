@@ -11,10 +11,7 @@
 // -z: the free gap of every block must be zero.
 //
 // Every file is opened for reading only, under a shared lock.
-// Exit status, the worst over all files: 0 sound (and in step); 1 a fault,
-// or out of step with the data file; 2 not checked (a file cannot be read,
-// is no index file, the report cannot be written, or the command line is
-// wrong).
+// Exit statuses (the worst over all files): man/cbtcheck.1, EXIT STATUS.
 #include <getopt.h>
 
 #include <cerrno>
@@ -29,6 +26,7 @@
 #include "cbtcheck/data_check.h"
 #include "cbtcheck/read_locked.h"
 #include "cbtcheck/report.h"
+#include "common/version.h"
 #include "platform/dos_file.h"
 
 namespace {
@@ -164,7 +162,7 @@ int main(int argc, char** argv) {
       std::fputs(kUsage, stdout);
       return finish(kExitSound);
     case kScanVersion:
-      std::printf("cbtcheck (wrenutil) %s\n", WREN_VERSION);
+      std::printf("cbtcheck (wrenutil) %s\n", kWrenVersion);
       return finish(kExitSound);
     case kScanWrong:
       std::fputs(kUsage, stderr);

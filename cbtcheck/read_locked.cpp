@@ -23,7 +23,7 @@ FILE* open_locked(const std::string& dos_path, uint64_t* size, std::string* why)
   struct stat st {};
   if (fstat(fileno(f), &st) != 0) return refuse(f, why, std::strerror(errno));
   if (S_ISDIR(st.st_mode)) return refuse(f, why, std::strerror(EISDIR));
-  if (dos_lock(fileno(f), DOS_LOCK_SHARED) != 0) {
+  if (dos_lock(fileno(f), kDosLockShared) != 0) {
     if (errno == EWOULDBLOCK) return refuse(f, why, "a program is writing it (locked)");
     // Locks that the file system does not keep (EINVAL, ENOLCK) stop nothing.
     if (errno != EINVAL && errno != ENOLCK) return refuse(f, why, std::strerror(errno));

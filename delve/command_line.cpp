@@ -8,7 +8,7 @@
 bool wants_usage(int argc, char** argv) { return argc > 1 && argv[1][0] == '?'; }
 
 void write_usage() {
-  std::printf("\n\n DELVE v0.%d\n\n", DELVE_VERSION);
+  std::printf("\n\n DELVE v0.%d\n\n", kDelveVersion);
   say("\tCreates FILES.BBS that match the contents of FILESBBS.DAT\n");
   say("\tin each file area. If a FILES.BBS is already there it will\n");
   say("\tbe renamed to FILES.BAK. With no parameters DELVE works on\n");

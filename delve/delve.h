@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <string>
 
-constexpr int DELVE_VERSION = 3;
-constexpr int DELVE_ABNORMAL_END = 3;  // exit status of an abnormal end
+constexpr int kDelveVersion = 3;
+constexpr int kDelveAbnormalEnd = 3;  // exit status of an abnormal end
 
 // Full mode (/F): every area, extra texts go into FILES.BBS.
 extern bool full_mode;
@@ -24,7 +24,7 @@ int area_directory(long area, std::string* dir);
 
 // Regenerates the area's FILES.BBS in `dir`, keeping the old list as
 // FILES.BAK. 1 when done or when the area has no entries; -1 on an abnormal
-// end (already reported: the run must stop with DELVE_ABNORMAL_END). A
+// end (already reported: the run must stop with kDelveAbnormalEnd). A
 // number outside 0 to 65535 has no filesbbs.adx record.
 int write_file_list(long area, const std::string& dir);
 

@@ -5,19 +5,19 @@
 #include <set>
 #include <tuple>
 
-#include "formats/le.h"
+#include "common/le.h"
 #include "platform/dos_file.h"
 
-int fdb_status = FDB_OK;
+int fdb_status = kFdbOk;
 uint32_t fdb_status_offset = 0;
 int fdb_errno = 0;
 
 int read_fdb_area(FILE* adx, FdbArea* rec) {
-  uint8_t raw[FDB_AREA_SIZE];
+  uint8_t raw[kFdbAreaSize];
   if (dos_fread(raw, 1, sizeof raw, adx) != sizeof raw) return -1;
-  rec->area = le16(raw + FDB_AREA_NUMBER);
-  rec->first_entry = le32(raw + FDB_AREA_FIRST_ENTRY);
-  rec->walk_flags = le8(raw + FDB_AREA_WALK_FLAGS);
+  rec->area = le16(raw + kFdbAreaNumber);
+  rec->first_entry = le32(raw + kFdbAreaFirstEntry);
+  rec->walk_flags = le8(raw + kFdbAreaWalkFlags);
   return 1;
 }
 
@@ -34,7 +34,7 @@ int find_fdb_area(FILE* adx, long area, FdbArea* rec, FdbAreaIndex* index) {
   if (index->at_end) return 0;
   if (index->read_to > uint64_t(LONG_MAX) || dos_fseek(adx, long(index->read_to), SEEK_SET) != 0) return -1;
   while (read_fdb_area(adx, rec) == 1) {
-    index->read_to += FDB_AREA_SIZE;
+    index->read_to += kFdbAreaSize;
     index->first.emplace(rec->area, *rec);  // an earlier record of the number stays
     if (rec->area == area) return 1;
   }
@@ -83,7 +83,7 @@ int fail(int status, uint32_t offset) {
 
 int walk_fdb_area(FILE* dat, const FdbArea& area, bool with_extra,
                   const std::function<int(const FdbEntry&)>& handler) {
-  fdb_status = FDB_OK;
+  fdb_status = kFdbOk;
   Cursor c{dat, 0};
   // The walk is fixed by where it stands and what it holds: the read
   // position, the pending continuation and the return position. Once such a
@@ -92,53 +92,53 @@ int walk_fdb_area(FILE* dat, const FdbArea& area, bool with_extra,
   // finite and is followed to its end.
   std::set<std::tuple<uint64_t, uint32_t, uint32_t>> states;
   // 1 moved, -1 a failed seek.
-  auto jump = [&](uint32_t target) { return seek_to(&c, target) ? 1 : fail(FDB_READ, target); };
+  auto jump = [&](uint32_t target) { return seek_to(&c, target) ? 1 : fail(kFdbRead, target); };
 
-  if (dos_fseek(dat, 0, SEEK_END) != 0) return fail(FDB_READ, 0);
+  if (dos_fseek(dat, 0, SEEK_END) != 0) return fail(kFdbRead, 0);
   long size = std::ftell(dat);
-  uint64_t reads_left = FDB_MAX_READS_PER_ENTRY * (uint64_t(size < 0 ? 0 : size) / FDB_ENTRY_FIXED_SIZE + 1);
+  uint64_t reads_left = kFdbMaxReadsPerEntry * (uint64_t(size < 0 ? 0 : size) / kFdbEntryFixedSize + 1);
 
-  if (!seek_to(&c, area.first_entry)) return fail(FDB_READ, area.first_entry);
+  if (!seek_to(&c, area.first_entry)) return fail(kFdbRead, area.first_entry);
   uint32_t pending = 0, back = 0;
   for (;;) {
     FdbEntry e;
     e.offset = uint32_t(c.pos);
-    if (reads_left-- == 0) return fail(FDB_ROUNDS, e.offset);
-    if (!states.emplace(c.pos, pending, back).second) return fail(FDB_CYCLE, e.offset);
-    if (dos_fread(e.fixed, 1, FDB_ENTRY_FIXED_SIZE, dat) != FDB_ENTRY_FIXED_SIZE)
-      return std::ferror(dat) ? fail(FDB_READ, e.offset) : 1;
-    c.pos += FDB_ENTRY_FIXED_SIZE;
+    if (reads_left-- == 0) return fail(kFdbRounds, e.offset);
+    if (!states.emplace(c.pos, pending, back).second) return fail(kFdbCycle, e.offset);
+    if (dos_fread(e.fixed, 1, kFdbEntryFixedSize, dat) != kFdbEntryFixedSize)
+      return std::ferror(dat) ? fail(kFdbRead, e.offset) : 1;
+    c.pos += kFdbEntryFixedSize;
 
-    if (le16(e.fixed + FDB_ENTRY_AREA) != area.area) {
+    if (le16(e.fixed + kFdbEntryArea) != area.area) {
       if (int32_t(pending) <= 0) return 1;
       int r = jump(pending);
       if (r != 1) return r < 0 ? -1 : 1;
       pending = 0;
       continue;
     }
-    uint32_t next = le32(e.fixed + FDB_ENTRY_NEXT);
+    uint32_t next = le32(e.fixed + kFdbEntryNext);
     if (next != 0 && pending == 0) pending = next;
 
-    size_t desc_len = le16(e.fixed + FDB_ENTRY_DESC_LEN);
-    size_t extra_len = le8(e.fixed + FDB_ENTRY_EXTRA_LEN);
-    size_t other_len = le8(e.fixed + FDB_ENTRY_OTHER_LEN);
-    e.file_name = field_text(e.fixed + FDB_ENTRY_FILE_NAME, FDB_ENTRY_FILE_NAME_SIZE);
-    e.flags = le8(e.fixed + FDB_ENTRY_FLAGS);
+    size_t desc_len = le16(e.fixed + kFdbEntryDescLen);
+    size_t extra_len = le8(e.fixed + kFdbEntryExtraLen);
+    size_t other_len = le8(e.fixed + kFdbEntryOtherLen);
+    e.file_name = field_text(e.fixed + kFdbEntryFileName, kFdbEntryFileNameSize);
+    e.flags = le8(e.fixed + kFdbEntryFlags);
     e.has_desc = desc_len != 0;
     e.has_extra = with_extra && extra_len != 0;
     if (!read_text(&c, desc_len, &e.desc) || (with_extra && !read_text(&c, extra_len, &e.extra)))
-      return fail(std::ferror(dat) ? FDB_READ : FDB_CUT_SHORT, e.offset);
-    if (!skip_text(&c, (with_extra ? 0 : extra_len) + other_len)) return fail(FDB_READ, e.offset);
-    if (handler(e) != 1) return fail(FDB_OUTPUT, e.offset);
+      return fail(std::ferror(dat) ? kFdbRead : kFdbCutShort, e.offset);
+    if (!skip_text(&c, (with_extra ? 0 : extra_len) + other_len)) return fail(kFdbRead, e.offset);
+    if (handler(e) != 1) return fail(kFdbOutput, e.offset);
 
-    if (!(area.walk_flags & FDB_WALK_FOLLOW_AT_ONCE)) continue;
+    if (!(area.walk_flags & kFdbWalkFollowAtOnce)) continue;
     if (pending != 0) {
       if (back == 0) back = uint32_t(c.pos);
       int r = jump(pending);
       if (r != 1) return r < 0 ? -1 : 1;
       pending = 0;
     } else if (back != 0) {
-      if (!seek_to(&c, back)) return fail(FDB_READ, back);
+      if (!seek_to(&c, back)) return fail(kFdbRead, back);
       back = 0;
     }
   }

@@ -22,51 +22,51 @@
 #include <unordered_map>
 
 // ---- _fdb_area: filesbbs.adx ---------------------------------------------
-constexpr size_t FDB_AREA_SIZE = 18;
-constexpr size_t FDB_AREA_NUMBER = 0;        // u16
-constexpr size_t FDB_AREA_FIRST_ENTRY = 8;   // u32, offset in filesbbs.dat
-constexpr size_t FDB_AREA_WALK_FLAGS = 16;   // u8
-constexpr uint8_t FDB_WALK_FOLLOW_AT_ONCE = 0x02;
+constexpr size_t kFdbAreaSize = 18;
+constexpr size_t kFdbAreaNumber = 0;        // u16
+constexpr size_t kFdbAreaFirstEntry = 8;   // u32, offset in filesbbs.dat
+constexpr size_t kFdbAreaWalkFlags = 16;   // u8
+constexpr uint8_t kFdbWalkFollowAtOnce = 0x02;
 
 // ---- _fdb_entry: filesbbs.dat --------------------------------------------
-constexpr size_t FDB_ENTRY_FIXED_SIZE = 64;
-constexpr size_t FDB_ENTRY_AREA = 0;         // u16
-constexpr size_t FDB_ENTRY_FILE_NAME = 2;    // NUL-terminated, up to offset 24
-constexpr size_t FDB_ENTRY_FILE_NAME_SIZE = 22;
-constexpr size_t FDB_ENTRY_FLAGS = 24;       // u8
-constexpr size_t FDB_ENTRY_DESC_LEN = 36;    // u16
-constexpr size_t FDB_ENTRY_EXTRA_LEN = 38;   // u8
-constexpr size_t FDB_ENTRY_OTHER_LEN = 39;   // u8
-constexpr size_t FDB_ENTRY_NEXT = 40;        // u32, 0 = no continuation
+constexpr size_t kFdbEntryFixedSize = 64;
+constexpr size_t kFdbEntryArea = 0;         // u16
+constexpr size_t kFdbEntryFileName = 2;    // NUL-terminated, up to offset 24
+constexpr size_t kFdbEntryFileNameSize = 22;
+constexpr size_t kFdbEntryFlags = 24;       // u8
+constexpr size_t kFdbEntryDescLen = 36;    // u16
+constexpr size_t kFdbEntryExtraLen = 38;   // u8
+constexpr size_t kFdbEntryOtherLen = 39;   // u8
+constexpr size_t kFdbEntryNext = 40;        // u32, 0 = no continuation
 
 // entry_flags
-constexpr uint8_t FDB_PASSED_OVER = 0x80;
-constexpr uint8_t FDB_FILE = 0x01;
-constexpr uint8_t FDB_FILE_ALT = 0x20;
-constexpr uint8_t FDB_NO_FILE_LINE = 0x08;
-constexpr uint8_t FDB_NO_FILE_LINE_ALT = 0x40;
-constexpr uint8_t FDB_COMMENT = 0x02;
+constexpr uint8_t kFdbPassedOver = 0x80;
+constexpr uint8_t kFdbFile = 0x01;
+constexpr uint8_t kFdbFileAlt = 0x20;
+constexpr uint8_t kFdbNoFileLine = 0x08;
+constexpr uint8_t kFdbNoFileLineAlt = 0x40;
+constexpr uint8_t kFdbComment = 0x02;
 
 // A walk reads an entry once, or twice when a continuation lies in its own
 // run; one that reads this many times the entries filesbbs.dat can hold is
 // going round through ever new continuations and is stopped.
-constexpr uint64_t FDB_MAX_READS_PER_ENTRY = 4;
+constexpr uint64_t kFdbMaxReadsPerEntry = 4;
 
-constexpr const char* FDB_AREA_FILE = "filesbbs.adx";
-constexpr const char* FDB_DATA_FILE = "filesbbs.dat";
+constexpr const char* kFdbAreaFile = "filesbbs.adx";
+constexpr const char* kFdbDataFile = "filesbbs.dat";
 
 // Cause of the last -1 result of the functions below.
 enum FdbStatus : int {
-  FDB_OK = 0,
-  FDB_CYCLE = 1,      // the walk came back to a state it was in: it would never end
-  FDB_CUT_SHORT = 2,  // a text to be shown runs past the end of filesbbs.dat
-  FDB_OUTPUT = 3,     // the entry handler failed
-  FDB_READ = 4,       // reading filesbbs.dat failed (not its end)
-  FDB_ROUNDS = 5,     // the walk read far more entries than the file holds
+  kFdbOk = 0,
+  kFdbCycle = 1,      // the walk came back to a state it was in: it would never end
+  kFdbCutShort = 2,  // a text to be shown runs past the end of filesbbs.dat
+  kFdbOutput = 3,     // the entry handler failed
+  kFdbRead = 4,       // reading filesbbs.dat failed (not its end)
+  kFdbRounds = 5,     // the walk read far more entries than the file holds
 };
 extern int fdb_status;
 extern uint32_t fdb_status_offset;  // the entry (or continuation) concerned
-extern int fdb_errno;               // errno of a FDB_READ failure
+extern int fdb_errno;               // errno of a kFdbRead failure
 
 // One area record as read.
 struct FdbArea {
@@ -96,7 +96,7 @@ int find_fdb_area(FILE* adx, long area, FdbArea* rec, FdbAreaIndex* index = null
 // NUL, as the board terminates them.
 struct FdbEntry {
   uint32_t offset = 0;
-  uint8_t fixed[FDB_ENTRY_FIXED_SIZE] = {};
+  uint8_t fixed[kFdbEntryFixedSize] = {};
   std::string file_name;
   uint8_t flags = 0;
   bool has_desc = false;   // desc_len != 0
@@ -108,7 +108,7 @@ struct FdbEntry {
 // Visits the area's entries in walk order, reading the extra texts only when
 // `with_extra`. The handler returns 1 to go on, -1 to stop the walk. Result 1
 // when the walk ended normally (a short read, an entry of another area with
-// nothing pending); -1 with fdb_status FDB_CYCLE, FDB_CUT_SHORT, FDB_OUTPUT,
-// FDB_READ or FDB_ROUNDS.
+// nothing pending); -1 with fdb_status kFdbCycle, kFdbCutShort, kFdbOutput,
+// kFdbRead or kFdbRounds.
 int walk_fdb_area(FILE* dat, const FdbArea& area, bool with_extra,
                   const std::function<int(const FdbEntry&)>& handler);

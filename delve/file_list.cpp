@@ -47,8 +47,8 @@ std::string padded(const std::string& name, size_t width) {
 }
 
 bool gives_file_line(const FdbEntry& e) {
-  return !e.file_name.empty() && (e.flags & (FDB_FILE | FDB_FILE_ALT)) &&
-         !(e.flags & (FDB_NO_FILE_LINE | FDB_NO_FILE_LINE_ALT));
+  return !e.file_name.empty() && (e.flags & (kFdbFile | kFdbFileAlt)) &&
+         !(e.flags & (kFdbNoFileLine | kFdbNoFileLineAlt));
 }
 
 // The old list becomes FILES.BAK, as a copy, so that FILES.BBS never goes
@@ -70,31 +70,31 @@ int keep_old_list(const std::string& bbs, const std::string& bak) {
 }  // namespace
 
 int write_list_entry(ListFile* list, const FdbEntry& e) {
-  if (e.flags & FDB_PASSED_OVER) return 1;
+  if (e.flags & kFdbPassedOver) return 1;
   if (gives_file_line(e)) {
     if (e.has_extra && put_list(list, e.extra) != 1) return -1;
     if (e.has_desc) return put_line(list, padded(e.file_name, 13) + "  " + e.desc + "\n");
     return put_line(list, padded(e.file_name, 13) + "    ** No Description **\n");
   }
-  if (e.flags & FDB_COMMENT) return put_line(list, e.has_desc ? e.desc + "\n" : " \n");
+  if (e.flags & kFdbComment) return put_line(list, e.has_desc ? e.desc + "\n" : " \n");
   return 1;
 }
 
 void report_walk_end(uint16_t area, const std::string& dat_name) {
   std::string where = "offset " + std::to_string(fdb_status_offset) + " of " + quoted(dat_name);
-  if (fdb_status == FDB_CYCLE)
+  if (fdb_status == kFdbCycle)
     say("\nArea " + std::to_string(area) + ": a continuation leads back to the entry at " + where +
         "; the list ends there\n");
-  else if (fdb_status == FDB_ROUNDS)
+  else if (fdb_status == kFdbRounds)
     say("\nArea " + std::to_string(area) + ": the walk goes round through " + quoted(dat_name) +
         " (at offset " + std::to_string(fdb_status_offset) + "); the list ends there\n");
-  else if (fdb_status == FDB_CUT_SHORT)
+  else if (fdb_status == kFdbCutShort)
     say("\nArea " + std::to_string(area) + ": the entry at " + where +
         " is cut short; the list ends there\n");
 }
 
 int write_file_list(long area, const std::string& dir) {
-  std::string adx_name = system_dir + FDB_AREA_FILE;
+  std::string adx_name = system_dir + kFdbAreaFile;
   FdbArea rec;
   {
     DosFile adx(dos_fopen(adx_name, "rb"));
@@ -105,7 +105,7 @@ int write_file_list(long area, const std::string& dir) {
   }
   // The database opens before the old list is touched, so a run that cannot
   // read it leaves FILES.BBS and FILES.BAK as they were.
-  std::string dat_name = system_dir + FDB_DATA_FILE;
+  std::string dat_name = system_dir + kFdbDataFile;
   DosFile dat(dos_fopen(dat_name, "rb"));
   if (!dat) return abnormal_end("Unable to open " + quoted(dat_name) + "\n", errno);
 
@@ -121,9 +121,9 @@ int write_file_list(long area, const std::string& dir) {
 
   int walked = walk_fdb_area(dat.get(), rec, full_mode,
                              [&list](const FdbEntry& e) { return write_list_entry(&list, e); });
-  if (walked != 1 && fdb_status == FDB_OUTPUT)
+  if (walked != 1 && fdb_status == kFdbOutput)
     return abnormal_end("cannot write " + quoted(bbs) + "\n", list.error);
-  if (walked != 1 && fdb_status == FDB_READ)
+  if (walked != 1 && fdb_status == kFdbRead)
     return abnormal_end("Unable to read " + quoted(dat_name) + "\n", fdb_errno);
   if (replace_sync(&out) != 1) return abnormal_end("cannot write " + quoted(bbs) + "\n", out.error);
   if (keep_old_list(bbs, bak) != 1) return -1;

@@ -5,7 +5,7 @@
 //   DELVE 1 2 3        the areas given, in this order
 //   DELVE /F           every area, with each entry's extra text
 //
-// Exit status 0 after a normal run, 3 after an abnormal end.
+// Exit statuses: man/delve.1, EXIT STATUS.
 #include <cerrno>
 #include <cstdio>
 
@@ -33,7 +33,7 @@ int list_named_areas(int argc, char** argv) {
 }
 
 int list_all_areas() {
-  std::string adx_name = system_dir + FDB_AREA_FILE;
+  std::string adx_name = system_dir + kFdbAreaFile;
   DosFile adx(dos_fopen(adx_name, "rb"));
   if (!adx) return abnormal_end("Unable to open " + quoted(adx_name) + "\n", errno);
   FdbArea rec;
@@ -55,11 +55,11 @@ int main(int argc, char** argv) {
     write_usage();
     return 0;
   }
-  std::printf("DELVE v0.%d convert Wren 1.70 file areas to FILES.BBS\n\n", DELVE_VERSION);
-  if (find_system_path(&system_dir) != 1) return DELVE_ABNORMAL_END;
+  std::printf("DELVE v0.%d convert Wren 1.70 file areas to FILES.BBS\n\n", kDelveVersion);
+  if (find_system_path(&system_dir) != 1) return kDelveAbnormalEnd;
   say("sys files path = " + quoted(system_dir) + "\n");
   scan_switches(argc, argv);
   int done = (!full_mode && argc > 1) ? list_named_areas(argc, argv) : list_all_areas();
   std::fflush(stdout);
-  return done == 1 ? 0 : DELVE_ABNORMAL_END;
+  return done == 1 ? 0 : kDelveAbnormalEnd;
 }

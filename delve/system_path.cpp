@@ -4,7 +4,7 @@
 #include <cstdlib>
 
 #include "delve/delve.h"
-#include "formats/le.h"
+#include "common/le.h"
 #include "formats/prm.h"
 #include "platform/dos_file.h"
 
@@ -35,18 +35,18 @@ int find_system_path(std::string* dir) {
   }
   uint8_t head[kHeadSize];
   size_t got = dos_fread(head, 1, sizeof head, f.get());
-  if (got == 0 || head[PRM_VERSION] != PRM_VERSION_18) {
+  if (got == 0 || head[kPrmVersion] != kPrmVersion18) {
     say("\nWrong PRM version!\n");
     return -1;
   }
-  if (got < PRM_V18_SIZE) {
+  if (got < kPrmV18Size) {
     say("\n" + name + " is cut short!\n");
     return -1;
   }
-  uint16_t offset = le16(head + PRM_SYSTEM_PATH);
+  uint16_t offset = le16(head + kPrmSystemPath);
   uint8_t text[kPathMax];
   size_t len = 0;
-  if (offset != 0 && dos_fseek(f.get(), long(PRM_V18_SIZE + offset), SEEK_SET) == 0)
+  if (offset != 0 && dos_fseek(f.get(), long(kPrmV18Size + offset), SEEK_SET) == 0)
     len = dos_fread(text, 1, sizeof text, f.get());
   if (len == 0) {
     say("\nNo system path in " + name + "!\n");

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "formats/le.h"
+#include "common/le.h"
 #include "platform/dos_file.h"
 
 int area_status = kAreaOk;

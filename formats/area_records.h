@@ -238,7 +238,10 @@ size_t marea_parts_length(const uint8_t* fixed);
 // short); -1 with area_status kAreaEnd at end of file or kAreaReadError.
 // SysMsg.Dat records are stepped by their parts, never by record_length, so
 // a record whose record_length disagrees cannot throw the reader out of
-// step; the scan list is consumed whatever the attributes say.
+// step; the scan list is consumed whatever the attributes say. MARKSEED
+// steps through the same file by record_length instead (next_msg_area,
+// markseed/msg_areas.cpp), as the board does: it needs only the number and
+// PATH, and refuses a length shorter than those parts.
 int read_farea(FILE* f, FareaRecord* rec);
 int read_marea(FILE* f, MareaRecord* rec);
 

@@ -21,7 +21,7 @@ int prm_read_file(FILE* f, const DosDirEntry& entry, size_t record_size, uint8_t
   }
   // Offsets are 16 bits: nothing past 64 KiB of string area can be reached.
   size_t n = entry.size > record_size ? size_t(entry.size - record_size) : 0;
-  if (n > PRM_STRING_AREA_MAX) n = PRM_STRING_AREA_MAX;
+  if (n > kPrmStringAreaMax) n = kPrmStringAreaMax;
   bool allocated = !fault_alloc_hit();
   if (allocated) {
     try {
@@ -52,8 +52,8 @@ int32_t prm_resolve_string(const std::vector<char>& area, uint16_t stored, uint1
 
 int read_prm_v18(FILE* f, const DosDirEntry& entry, Prm* prm) {
   std::fprintf(stderr, "Reading PRM file %s, VERSION 1\n", entry.name.c_str());
-  if (prm_read_file(f, entry, PRM_V18_SIZE, prm->rec, &prm->area) != 1) return -1;
-  for (int i = 0; i < PRM_STRING_COUNT; i++)
-    prm->text_at[i] = prm_resolve_string(prm->area, le16(prm->rec + PRM_STRINGS + 2 * i), 0);
+  if (prm_read_file(f, entry, kPrmV18Size, prm->rec, &prm->area) != 1) return -1;
+  for (int i = 0; i < kPrmStringCount; i++)
+    prm->text_at[i] = prm_resolve_string(prm->area, le16(prm->rec + kPrmStrings + 2 * i), 0);
   return 1;
 }

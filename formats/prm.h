@@ -23,237 +23,237 @@
 #include <cstdio>
 #include <vector>
 
-#include "formats/le.h"
+#include "common/le.h"
 #include "platform/dos_path.h"
 
 // ---- sizes -------------------------------------------------------------
-constexpr size_t PRM_V18_SIZE = 796;        // fixed record, version 18
-constexpr size_t PRM_V17_SIZE = 625;        // fixed record, version 17
-constexpr size_t PRM_STRING_AREA_MAX = 65536;  // u16 offsets reach no further
-constexpr uint8_t PRM_VERSION_18 = 18;
-constexpr uint8_t PRM_VERSION_17 = 17;
+constexpr size_t kPrmV18Size = 796;        // fixed record, version 18
+constexpr size_t kPrmV17Size = 625;        // fixed record, version 17
+constexpr size_t kPrmStringAreaMax = 65536;  // u16 offsets reach no further
+constexpr uint8_t kPrmVersion18 = 18;
+constexpr uint8_t kPrmVersion17 = 17;
 
 // ---- element types -----------------------------------------------------
 // Net address: zone, net, node, point, four s16.
-constexpr size_t NA_ZONE = 0, NA_NET = 2, NA_NODE = 4, NA_POINT = 6, NA_SIZE = 8;
+constexpr size_t kNaZone = 0, kNaNet = 2, kNaNode = 4, kNaPoint = 6, kNaSize = 8;
 
 // class_limit, one per privilege class.
-constexpr size_t CL_CLASS_PRIV = 0;    // u8
-constexpr size_t CL_UNUSED = 1;        // u8, not interpreted
-constexpr size_t CL_CUME = 2;          // u16
-constexpr size_t CL_TIME = 4;          // u16
-constexpr size_t CL_FILE_LIMIT = 6;    // u16
-constexpr size_t CL_RATIO_FIRST = 8;   // u8
-constexpr size_t CL_RATIO_SECOND = 9;  // u8
-constexpr size_t CL_LOGON_BAUD = 10;   // u16
-constexpr size_t CL_FILE_BAUD = 12;    // u16
-constexpr size_t CL_SIZE = 14;
-constexpr int CLASS_LIMIT_COUNT = 12;
+constexpr size_t kClClassPriv = 0;    // u8
+constexpr size_t kClUnused = 1;        // u8, not interpreted
+constexpr size_t kClCume = 2;          // u16
+constexpr size_t kClTime = 4;          // u16
+constexpr size_t kClFileLimit = 6;    // u16
+constexpr size_t kClRatioFirst = 8;   // u8
+constexpr size_t kClRatioSecond = 9;  // u8
+constexpr size_t kClLogonBaud = 10;   // u16
+constexpr size_t kClFileBaud = 12;    // u16
+constexpr size_t kClSize = 14;
+constexpr int kClassLimitCount = 12;
 
 // Function key entry: four u16 words.
-constexpr size_t FKEY_SIZE = 8;
-constexpr int FKEY_COUNT = 10;
+constexpr size_t kFkeySize = 8;
+constexpr int kFkeyCount = 10;
 
 // ---- fixed record, version 18 (the current layout) ---------------------
-constexpr size_t PRM_VERSION = 0;            // u8
-constexpr size_t PRM_TASK = 1;               // u8
-constexpr size_t PRM_ADDRESS = 2;            // 15 net addresses
-constexpr int PRM_ADDRESS_COUNT = 15;
-constexpr size_t PRM_VIDEO = 122;            // u8
-constexpr size_t PRM_LOCAL_MODE = 123;       // u8
-constexpr size_t PRM_CARRIER_MASK = 124;     // u16
-constexpr size_t PRM_HANDSHAKE_MASK = 126;   // u16
-constexpr size_t PRM_MAX_BAUD = 128;         // u16
-constexpr size_t PRM_COM_PORT = 130;         // u16
-constexpr size_t PRM_MULTITASKER = 132;      // u8
-constexpr size_t PRM_MAILER_LOAD = 133;      // u8
-constexpr size_t PRM_EQUIP_FLAGS = 134;      // u8
-constexpr size_t PRM_LOG_FLAGS = 135;        // u8
-constexpr size_t PRM_GENERAL_FLAGS = 136;    // u8
-constexpr size_t PRM_MATRIX_FLAGS = 137;     // u8
-constexpr size_t PRM_ECHO_FLAGS = 138;       // u8
-constexpr size_t PRM_MISC_FLAGS = 139;       // u8
-constexpr size_t PRM_EDIT_EXIT = 140;        // u8
-constexpr size_t PRM_CALL_EXIT = 141;        // u8
-constexpr size_t PRM_INBOUND_EXIT = 142;     // u8
-constexpr size_t PRM_ARCMAIL_EXIT = 143;     // u8
-constexpr size_t PRM_TOSS_EXIT = 144;        // u8
-constexpr size_t PRM_SYSTEM_FLAGS = 145;     // u8
-constexpr size_t PRM_MIN_LOGON_BAUD = 146;   // u16
-constexpr size_t PRM_MIN_NONTTY_BAUD = 148;  // u16
-constexpr size_t PRM_FILE_DATE_FORMAT = 150; // s16
-constexpr size_t PRM_LOGON_LEVEL = 152;      // u8, 255 = PreRegistered
-constexpr size_t PRM_SEENBY_PRIV = 153;      // u8
-constexpr size_t PRM_CTLA_PRIV = 154;        // u8
-constexpr size_t PRM_CHAT_FLAGS = 155;       // u8
-constexpr size_t PRM_ASK_PRIV = 156;         // 16 x u8, by message attribute bit
-constexpr size_t PRM_ASSUME_PRIV = 172;      // 16 x u8
-constexpr size_t PRM_LOGON_TIMELIMIT = 188;  // u16
-constexpr size_t PRM_SEND_FLAGS = 190;       // u16
-constexpr size_t PRM_MINIMUM_BAUD = 192;     // u16
-constexpr size_t PRM_MAILER_EXIT = 194;      // u8
-constexpr size_t PRM_CRASHES = 195;          // u8
-constexpr size_t PRM_CLASS_LIMITS = 196;     // 12 x class_limit
-constexpr size_t PRM_FKEYS = 364;            // 10 x function key entry
-constexpr size_t PRM_REFUND = 444;           // u16
-constexpr size_t PRM_HIGH_MESSAGE = 446;     // u16
-constexpr size_t PRM_HIGH_FILE = 448;        // u16
-constexpr size_t PRM_SECURE_RELOG = 450;     // u8: bits 0-3 Secure, 4-7 Relog
-constexpr size_t PRM_LOGON_ASK = 451;        // u8
-constexpr size_t PRM_EXPIRE_MINUTES = 452;   // u16
-constexpr size_t PRM_EXPIRE_DAYS = 454;      // s8
-constexpr size_t PRM_EXPIRE_PRIV = 455;      // u8
-constexpr size_t PRM_LANGUAGE_COUNT = 456;   // s8
-constexpr size_t PRM_SYSOP_LANGUAGE = 457;   // u8
-constexpr size_t PRM_USER_LANGUAGE = 458;    // u8
-constexpr size_t PRM_RELOG_EXIT = 459;       // u8
-constexpr size_t PRM_MONITOR_WIDTH = 460;    // u8
-constexpr size_t PRM_MONITOR_HEIGHT = 461;   // u8
-constexpr size_t PRM_LOGON_XDAYS = 462;      // u16
-constexpr size_t PRM_LOGON_XMINS = 464;      // u16
-constexpr size_t PRM_LOGON_KEYS = 466;       // key set (u32)
-constexpr size_t PRM_LOGON_SECTION = 470;    // key set
-constexpr size_t PRM_BOSS_NET = 474;         // s16
-constexpr size_t PRM_BOSS_NODE = 476;        // s16
-constexpr size_t PRM_NOPASSWORD_PRIV = 478;  // u8
-constexpr size_t PRM_LOCAL_EXIT = 479;       // u8
-constexpr size_t PRM_UPLOAD_EXIT = 480;      // u8
-constexpr size_t PRM_EXTMAILER_EXIT = 481;   // u8
-constexpr size_t PRM_MAXECHO = 482;          // u8, 0 stands for 10
-constexpr size_t PRM_FILE_WHO_PRIV = 483;    // u8
-constexpr size_t PRM_GUUCP = 484;            // net address
-constexpr size_t PRM_MAKE_SECTION_KEYS = 492;  // key set
-constexpr size_t PRM_LISTSYSOP_PRIV = 496;   // u8
-constexpr size_t PRM_FILE_RAW_PRIV = 497;    // u8
-constexpr size_t PRM_ASK_UUCP_PRIV = 498;    // u8
-constexpr size_t PRM_SESSION_FLAGS = 499;    // u8
-constexpr size_t PRM_MAIL_EXIT = 500;        // u8
-constexpr size_t PRM_RESERVED = 501;         // 37 bytes, not interpreted
+constexpr size_t kPrmVersion = 0;            // u8
+constexpr size_t kPrmTask = 1;               // u8
+constexpr size_t kPrmAddress = 2;            // 15 net addresses
+constexpr int kPrmAddressCount = 15;
+constexpr size_t kPrmVideo = 122;            // u8
+constexpr size_t kPrmLocalMode = 123;       // u8
+constexpr size_t kPrmCarrierMask = 124;     // u16
+constexpr size_t kPrmHandshakeMask = 126;   // u16
+constexpr size_t kPrmMaxBaud = 128;         // u16
+constexpr size_t kPrmComPort = 130;         // u16
+constexpr size_t kPrmMultitasker = 132;      // u8
+constexpr size_t kPrmMailerLoad = 133;      // u8
+constexpr size_t kPrmEquipFlags = 134;      // u8
+constexpr size_t kPrmLogFlags = 135;        // u8
+constexpr size_t kPrmGeneralFlags = 136;    // u8
+constexpr size_t kPrmMatrixFlags = 137;     // u8
+constexpr size_t kPrmEchoFlags = 138;       // u8
+constexpr size_t kPrmMiscFlags = 139;       // u8
+constexpr size_t kPrmEditExit = 140;        // u8
+constexpr size_t kPrmCallExit = 141;        // u8
+constexpr size_t kPrmInboundExit = 142;     // u8
+constexpr size_t kPrmArcmailExit = 143;     // u8
+constexpr size_t kPrmTossExit = 144;        // u8
+constexpr size_t kPrmSystemFlags = 145;     // u8
+constexpr size_t kPrmMinLogonBaud = 146;   // u16
+constexpr size_t kPrmMinNonttyBaud = 148;  // u16
+constexpr size_t kPrmFileDateFormat = 150; // s16
+constexpr size_t kPrmLogonLevel = 152;      // u8, 255 = PreRegistered
+constexpr size_t kPrmSeenbyPriv = 153;      // u8
+constexpr size_t kPrmCtlaPriv = 154;        // u8
+constexpr size_t kPrmChatFlags = 155;       // u8
+constexpr size_t kPrmAskPriv = 156;         // 16 x u8, by message attribute bit
+constexpr size_t kPrmAssumePriv = 172;      // 16 x u8
+constexpr size_t kPrmLogonTimelimit = 188;  // u16
+constexpr size_t kPrmSendFlags = 190;       // u16
+constexpr size_t kPrmMinimumBaud = 192;     // u16
+constexpr size_t kPrmMailerExit = 194;      // u8
+constexpr size_t kPrmCrashes = 195;          // u8
+constexpr size_t kPrmClassLimits = 196;     // 12 x class_limit
+constexpr size_t kPrmFkeys = 364;            // 10 x function key entry
+constexpr size_t kPrmRefund = 444;           // u16
+constexpr size_t kPrmHighMessage = 446;     // u16
+constexpr size_t kPrmHighFile = 448;        // u16
+constexpr size_t kPrmSecureRelog = 450;     // u8: bits 0-3 Secure, 4-7 Relog
+constexpr size_t kPrmLogonAsk = 451;        // u8
+constexpr size_t kPrmExpireMinutes = 452;   // u16
+constexpr size_t kPrmExpireDays = 454;      // s8
+constexpr size_t kPrmExpirePriv = 455;      // u8
+constexpr size_t kPrmLanguageCount = 456;   // s8
+constexpr size_t kPrmSysopLanguage = 457;   // u8
+constexpr size_t kPrmUserLanguage = 458;    // u8
+constexpr size_t kPrmRelogExit = 459;       // u8
+constexpr size_t kPrmMonitorWidth = 460;    // u8
+constexpr size_t kPrmMonitorHeight = 461;   // u8
+constexpr size_t kPrmLogonXdays = 462;      // u16
+constexpr size_t kPrmLogonXmins = 464;      // u16
+constexpr size_t kPrmLogonKeys = 466;       // key set (u32)
+constexpr size_t kPrmLogonSection = 470;    // key set
+constexpr size_t kPrmBossNet = 474;         // s16
+constexpr size_t kPrmBossNode = 476;        // s16
+constexpr size_t kPrmNopasswordPriv = 478;  // u8
+constexpr size_t kPrmLocalExit = 479;       // u8
+constexpr size_t kPrmUploadExit = 480;      // u8
+constexpr size_t kPrmExtmailerExit = 481;   // u8
+constexpr size_t kPrmMaxecho = 482;          // u8, 0 stands for 10
+constexpr size_t kPrmFileWhoPriv = 483;    // u8
+constexpr size_t kPrmGuucp = 484;            // net address
+constexpr size_t kPrmMakeSectionKeys = 492;  // key set
+constexpr size_t kPrmListsysopPriv = 496;   // u8
+constexpr size_t kPrmFileRawPriv = 497;    // u8
+constexpr size_t kPrmAskUucpPriv = 498;    // u8
+constexpr size_t kPrmSessionFlags = 499;    // u8
+constexpr size_t kPrmMailExit = 500;        // u8
+constexpr size_t kPrmReserved = 501;         // 37 bytes, not interpreted
 
 // String fields, version 18 (u16 offsets into the string area).
-constexpr size_t PRM_STRINGS = 538;          // first string field
-constexpr int PRM_STRING_COUNT = 129;        // offsets 538 to 794
-constexpr size_t PRM_INIT_STRING = 538;
-constexpr size_t PRM_DIAL_PREFIX = 540;
-constexpr size_t PRM_DIAL_SUFFIX = 542;
-constexpr size_t PRM_BUSY_STRING = 544;
-constexpr size_t PRM_MISC_PATH = 546;
-constexpr size_t PRM_SYSTEM_PATH = 548;
-constexpr size_t PRM_TEMP_PATH = 550;
-constexpr size_t PRM_NETINFO_PATH = 552;
-constexpr size_t PRM_INBOUND_MSG_PATH = 554;
-constexpr size_t PRM_INBOUND_FILE_PATH = 556;
-constexpr size_t PRM_OUTBOUND_PATH = 558;
-constexpr size_t PRM_PASSWORD_FILE = 560;
-constexpr size_t PRM_SCHEDULE_FILE = 562;
-constexpr size_t PRM_LANG_DIR = 564;
-constexpr size_t PRM_SPANN_PATH = 566;
-constexpr size_t PRM_SYSTEM_NAME = 568;
-constexpr size_t PRM_SYSOP_NAME = 570;
-constexpr size_t PRM_TIME_FORMAT = 572;
-constexpr size_t PRM_DATE_FORMAT = 574;
-constexpr size_t PRM_UNUSED_STRINGS_1 = 576;  // 8 fields, not interpreted
-constexpr size_t PRM_LOGO_FILE = 592;
-constexpr size_t PRM_WELCOME_FILE = 594;
-constexpr size_t PRM_NEWUSER1_FILE = 596;
-constexpr size_t PRM_NEWUSER2_FILE = 598;
-constexpr size_t PRM_ROOKIE_FILE = 600;
-constexpr size_t PRM_LOREHELP_FILE = 602;
-constexpr size_t PRM_REPLACEHELP_FILE = 604;
-constexpr size_t PRM_INQUIREHELP_FILE = 606;
-constexpr size_t PRM_LOCATEHELP_FILE = 608;
-constexpr size_t PRM_CONTENTSHELP_FILE = 610;
-constexpr size_t PRM_EDITORHELP_FILE = 612;
-constexpr size_t PRM_LEAVING_FILE = 614;
-constexpr size_t PRM_RETURNING_FILE = 616;
-constexpr size_t PRM_DAYLIMIT_FILE = 618;
-constexpr size_t PRM_TIMEWARN_FILE = 620;
-constexpr size_t PRM_TOOSLOW_FILE = 622;
-constexpr size_t PRM_XFERBAUD_FILE = 624;
-constexpr size_t PRM_MSGAREAS_FILE = 626;
-constexpr size_t PRM_FILEAREAS_FILE = 628;
-constexpr size_t PRM_FILEREQ_FILELIST = 630;
-constexpr size_t PRM_FILEREQ_OKFILE = 632;
-constexpr size_t PRM_FILEREQ_ABOUT = 634;
-constexpr size_t PRM_QUOTE_FILE = 636;
-constexpr size_t PRM_BYEBYE_FILE = 638;
-constexpr size_t PRM_LOCAL_EDITOR = 640;
-constexpr size_t PRM_BARRICADE_FILE = 642;
-constexpr size_t PRM_STATUS_PATH = 644;
-constexpr size_t PRM_MAILER_COMMAND = 646;
-constexpr size_t PRM_COMMON_FILE = 648;
-constexpr size_t PRM_XDWARN_FILE = 650;
-constexpr size_t PRM_XTWARN_FILE = 652;
-constexpr size_t PRM_XDGONE_FILE = 654;
-constexpr size_t PRM_XTGONE_FILE = 656;
-constexpr size_t PRM_LANGUAGE = 658;          // 12 fields: language i at 658 + 2i
-constexpr int PRM_LANGUAGE_FIELDS = 12;
-constexpr size_t PRM_BADECHO_PATH = 682;
-constexpr size_t PRM_CONFIG_FILE = 684;
-constexpr size_t PRM_MAINMENU_FILE = 686;
-constexpr size_t PRM_CONFMENU_FILE = 688;
-constexpr size_t PRM_SECTMENU_FILE = 690;
-constexpr size_t PRM_SYSOPMENU_FILE = 692;
-constexpr size_t PRM_ECHOTOSS_DIR = 694;
-constexpr size_t PRM_AUTOANSWER_STRING = 696;
-constexpr size_t PRM_BADPASSWORD_FILE = 698;
-constexpr size_t PRM_CHARSET_NAME = 700;
-constexpr size_t PRM_DOWNLOAD_FILE = 702;
-constexpr size_t PRM_UPLOAD_FILE = 704;
-constexpr size_t PRM_NAMEFILTER_FILE = 706;
-constexpr size_t PRM_BADNAME_FILE = 708;
-constexpr size_t PRM_CUSTOMMENU_FILE = 710;   // 6 fields
-constexpr int PRM_CUSTOMMENU_FIELDS = 6;
-constexpr size_t PRM_EXTMAILER_COMMAND = 722;
-constexpr size_t PRM_MAYBENEW_FILE = 724;
-constexpr size_t PRM_HISTORYMENU_FILE = 726;
-constexpr size_t PRM_MYQUESTION_FILE = 728;
-constexpr size_t PRM_MAKE_FILE = 730;
-constexpr size_t PRM_PREDIAL = 732;           // 4 fields
-constexpr int PRM_PREDIAL_FIELDS = 4;
-constexpr size_t PRM_YELL_FILE = 740;
-constexpr size_t PRM_MACRO_FILE = 742;
-constexpr size_t PRM_UUCPLIST_FILE = 744;
-constexpr size_t PRM_INTERLINE_FILE = 746;
-constexpr size_t PRM_PROTOCOL = 748;          // 16 fields
-constexpr int PRM_PROTOCOL_FIELDS = 16;
-constexpr size_t PRM_UNUSED_STRINGS_2 = 780;  // 7 fields, not interpreted
-constexpr size_t PRM_LOG_FILE = 794;
+constexpr size_t kPrmStrings = 538;          // first string field
+constexpr int kPrmStringCount = 129;        // offsets 538 to 794
+constexpr size_t kPrmInitString = 538;
+constexpr size_t kPrmDialPrefix = 540;
+constexpr size_t kPrmDialSuffix = 542;
+constexpr size_t kPrmBusyString = 544;
+constexpr size_t kPrmMiscPath = 546;
+constexpr size_t kPrmSystemPath = 548;
+constexpr size_t kPrmTempPath = 550;
+constexpr size_t kPrmNetinfoPath = 552;
+constexpr size_t kPrmInboundMsgPath = 554;
+constexpr size_t kPrmInboundFilePath = 556;
+constexpr size_t kPrmOutboundPath = 558;
+constexpr size_t kPrmPasswordFile = 560;
+constexpr size_t kPrmScheduleFile = 562;
+constexpr size_t kPrmLangDir = 564;
+constexpr size_t kPrmSpannPath = 566;
+constexpr size_t kPrmSystemName = 568;
+constexpr size_t kPrmSysopName = 570;
+constexpr size_t kPrmTimeFormat = 572;
+constexpr size_t kPrmDateFormat = 574;
+constexpr size_t kPrmUnusedStrings1 = 576;  // 8 fields, not interpreted
+constexpr size_t kPrmLogoFile = 592;
+constexpr size_t kPrmWelcomeFile = 594;
+constexpr size_t kPrmNewuser1File = 596;
+constexpr size_t kPrmNewuser2File = 598;
+constexpr size_t kPrmRookieFile = 600;
+constexpr size_t kPrmLorehelpFile = 602;
+constexpr size_t kPrmReplacehelpFile = 604;
+constexpr size_t kPrmInquirehelpFile = 606;
+constexpr size_t kPrmLocatehelpFile = 608;
+constexpr size_t kPrmContentshelpFile = 610;
+constexpr size_t kPrmEditorhelpFile = 612;
+constexpr size_t kPrmLeavingFile = 614;
+constexpr size_t kPrmReturningFile = 616;
+constexpr size_t kPrmDaylimitFile = 618;
+constexpr size_t kPrmTimewarnFile = 620;
+constexpr size_t kPrmTooslowFile = 622;
+constexpr size_t kPrmXferbaudFile = 624;
+constexpr size_t kPrmMsgareasFile = 626;
+constexpr size_t kPrmFileareasFile = 628;
+constexpr size_t kPrmFilereqFilelist = 630;
+constexpr size_t kPrmFilereqOkfile = 632;
+constexpr size_t kPrmFilereqAbout = 634;
+constexpr size_t kPrmQuoteFile = 636;
+constexpr size_t kPrmByebyeFile = 638;
+constexpr size_t kPrmLocalEditor = 640;
+constexpr size_t kPrmBarricadeFile = 642;
+constexpr size_t kPrmStatusPath = 644;
+constexpr size_t kPrmMailerCommand = 646;
+constexpr size_t kPrmCommonFile = 648;
+constexpr size_t kPrmXdwarnFile = 650;
+constexpr size_t kPrmXtwarnFile = 652;
+constexpr size_t kPrmXdgoneFile = 654;
+constexpr size_t kPrmXtgoneFile = 656;
+constexpr size_t kPrmLanguage = 658;          // 12 fields: language i at 658 + 2i
+constexpr int kPrmLanguageFields = 12;
+constexpr size_t kPrmBadechoPath = 682;
+constexpr size_t kPrmConfigFile = 684;
+constexpr size_t kPrmMainmenuFile = 686;
+constexpr size_t kPrmConfmenuFile = 688;
+constexpr size_t kPrmSectmenuFile = 690;
+constexpr size_t kPrmSysopmenuFile = 692;
+constexpr size_t kPrmEchotossDir = 694;
+constexpr size_t kPrmAutoanswerString = 696;
+constexpr size_t kPrmBadpasswordFile = 698;
+constexpr size_t kPrmCharsetName = 700;
+constexpr size_t kPrmDownloadFile = 702;
+constexpr size_t kPrmUploadFile = 704;
+constexpr size_t kPrmNamefilterFile = 706;
+constexpr size_t kPrmBadnameFile = 708;
+constexpr size_t kPrmCustommenuFile = 710;   // 6 fields
+constexpr int kPrmCustommenuFields = 6;
+constexpr size_t kPrmExtmailerCommand = 722;
+constexpr size_t kPrmMaybenewFile = 724;
+constexpr size_t kPrmHistorymenuFile = 726;
+constexpr size_t kPrmMyquestionFile = 728;
+constexpr size_t kPrmMakeFile = 730;
+constexpr size_t kPrmPredial = 732;           // 4 fields
+constexpr int kPrmPredialFields = 4;
+constexpr size_t kPrmYellFile = 740;
+constexpr size_t kPrmMacroFile = 742;
+constexpr size_t kPrmUucplistFile = 744;
+constexpr size_t kPrmInterlineFile = 746;
+constexpr size_t kPrmProtocol = 748;          // 16 fields
+constexpr int kPrmProtocolFields = 16;
+constexpr size_t kPrmUnusedStrings2 = 780;  // 7 fields, not interpreted
+constexpr size_t kPrmLogFile = 794;
 
 // ---- fixed record, version 17 -----------------------------------------
 // Offsets below 484 match version 18; these are the ones the conversion
 // reads separately or that differ.
-constexpr size_t PRM17_GENERAL_FLAGS = 136;   // copied, then SHOWTIME is set
-constexpr size_t PRM17_CHAT_FLAGS = 155;      // not read
-constexpr size_t PRM17_CLASS_LIMITS = 196;    // 12 x class_limit, as in version 18
-constexpr size_t PRM17_UNREAD_364 = 364;      // bytes 364-443, not read
-constexpr size_t PRM17_LOGON_ASK = 451;       // copied, then AskCity is set
-constexpr size_t PRM17_UNREAD_462 = 462;      // bytes 462-483, not read
-constexpr size_t PRM17_STRINGS = 484;         // first string field
-constexpr int PRM17_STRING_COUNT = 70;        // offsets 484 to 622
-constexpr size_t PRM17_INIT_STRING = 484;     // 19 fields: init_string .. date_format
-constexpr int PRM17_HEAD_STRINGS = 19;
-constexpr size_t PRM17_PROTOCOL = 522;        // 8 fields: protocol 0-7
-constexpr int PRM17_PROTOCOL_FIELDS = 8;
-constexpr size_t PRM17_LOGO_FILE = 538;       // 33 fields: logo_file .. xtgone_file
-constexpr int PRM17_FILE_STRINGS = 33;
-constexpr size_t PRM17_LANGUAGE = 604;        // 6 fields: language 0-5
-constexpr int PRM17_LANGUAGE_FIELDS = 6;
-constexpr size_t PRM17_BADECHO_PATH = 616;
-constexpr size_t PRM17_UNREAD_STRINGS = 618;  // 2 fields, not read
-constexpr size_t PRM17_LOG_FILE = 622;
-constexpr size_t PRM17_UNREAD_624 = 624;      // 1 byte, not read
+constexpr size_t kPrm17GeneralFlags = 136;   // copied, then SHOWTIME is set
+constexpr size_t kPrm17ChatFlags = 155;      // not read
+constexpr size_t kPrm17ClassLimits = 196;    // 12 x class_limit, as in version 18
+constexpr size_t kPrm17Unread364 = 364;      // bytes 364-443, not read
+constexpr size_t kPrm17LogonAsk = 451;       // copied, then AskCity is set
+constexpr size_t kPrm17Unread462 = 462;      // bytes 462-483, not read
+constexpr size_t kPrm17Strings = 484;         // first string field
+constexpr int kPrm17StringCount = 70;        // offsets 484 to 622
+constexpr size_t kPrm17InitString = 484;     // 19 fields: init_string .. date_format
+constexpr int kPrm17HeadStrings = 19;
+constexpr size_t kPrm17Protocol = 522;        // 8 fields: protocol 0-7
+constexpr int kPrm17ProtocolFields = 8;
+constexpr size_t kPrm17LogoFile = 538;       // 33 fields: logo_file .. xtgone_file
+constexpr int kPrm17FileStrings = 33;
+constexpr size_t kPrm17Language = 604;        // 6 fields: language 0-5
+constexpr int kPrm17LanguageFields = 6;
+constexpr size_t kPrm17BadechoPath = 616;
+constexpr size_t kPrm17UnreadStrings = 618;  // 2 fields, not read
+constexpr size_t kPrm17LogFile = 622;
+constexpr size_t kPrm17Unread624 = 624;      // 1 byte, not read
 
 // Flag bits the conversion sets.
-constexpr uint8_t GENERAL_SHOWTIME = 0x10;
-constexpr uint8_t LOGON_ASK_CITY = 0x08;
+constexpr uint8_t kGeneralShowtime = 0x10;
+constexpr uint8_t kLogonAskCity = 0x08;
 
 // ---- the parameter record ----------------------------------------------
 struct Prm {
-  uint8_t rec[PRM_V18_SIZE] = {};  // fixed record, current layout
+  uint8_t rec[kPrmV18Size] = {};  // fixed record, current layout
   std::vector<char> area;          // string area, kept for the whole run
   // String-area offset of each string field's text, -1 when absent.
-  int32_t text_at[PRM_STRING_COUNT];
+  int32_t text_at[kPrmStringCount];
 
   Prm() { clear_strings(); }
   void clear_strings() {
@@ -268,18 +268,18 @@ struct Prm {
   const uint8_t* at(size_t off) const { return rec + off; }
   void set_u8(size_t off, uint8_t v) { rec[off] = v; }
 
-  // The text of the string field at `off` (one of PRM_INIT_STRING ...
-  // PRM_LOG_FILE), or nullptr when it is absent. The text lives in the string
+  // The text of the string field at `off` (one of kPrmInitString ...
+  // kPrmLogFile), or nullptr when it is absent. The text lives in the string
   // area and may be changed in place (the control writers capitalise names).
   char* str(size_t off) {
-    int32_t t = text_at[(off - PRM_STRINGS) / 2];
+    int32_t t = text_at[(off - kPrmStrings) / 2];
     return t < 0 ? nullptr : area.data() + t;
   }
   const char* str(size_t off) const {
-    int32_t t = text_at[(off - PRM_STRINGS) / 2];
+    int32_t t = text_at[(off - kPrmStrings) / 2];
     return t < 0 ? nullptr : area.data() + t;
   }
-  bool has(size_t off) const { return text_at[(off - PRM_STRINGS) / 2] >= 0; }
+  bool has(size_t off) const { return text_at[(off - kPrmStrings) / 2] >= 0; }
 };
 
 // Checks the heap at a numbered point of the loader; may end the program.
@@ -300,7 +300,7 @@ int32_t prm_resolve_string(const std::vector<char>& area, uint16_t stored, uint1
 
 // Shared by the two loaders: reads the fixed record of `record_size` bytes
 // into `record` and the string area (the rest of the file, at most
-// PRM_STRING_AREA_MAX bytes) into `area`, then closes `f`. A file shorter than
+// kPrmStringAreaMax bytes) into `area`, then closes `f`. A file shorter than
 // its fixed record is refused. 1, or -1 after printing the message.
 int prm_read_file(FILE* f, const DosDirEntry& entry, size_t record_size, uint8_t* record,
                   std::vector<char>* area);

@@ -14,9 +14,9 @@ struct Span {
   size_t from, to;
 };
 constexpr Span kSameOffset[] = {
-    {PRM_VERSION, PRM17_CHAT_FLAGS},            // version .. ctla_priv
-    {PRM_ASK_PRIV, PRM_CLASS_LIMITS},           // ask_priv .. crashes
-    {PRM_REFUND, PRM17_UNREAD_462},             // refund .. monitor_height
+    {kPrmVersion, kPrm17ChatFlags},            // version .. ctla_priv
+    {kPrmAskPriv, kPrmClassLimits},           // ask_priv .. crashes
+    {kPrmRefund, kPrm17Unread462},             // refund .. monitor_height
 };
 
 // Runs of string fields: count fields from a version-17 offset to a current one.
@@ -25,12 +25,12 @@ struct StringRun {
   int count;
 };
 constexpr StringRun kStringRuns[] = {
-    {PRM17_INIT_STRING, PRM_INIT_STRING, PRM17_HEAD_STRINGS},
-    {PRM17_PROTOCOL, PRM_PROTOCOL, PRM17_PROTOCOL_FIELDS},
-    {PRM17_LOGO_FILE, PRM_LOGO_FILE, PRM17_FILE_STRINGS},
-    {PRM17_LANGUAGE, PRM_LANGUAGE, PRM17_LANGUAGE_FIELDS},
-    {PRM17_BADECHO_PATH, PRM_BADECHO_PATH, 1},
-    {PRM17_LOG_FILE, PRM_LOG_FILE, 1},
+    {kPrm17InitString, kPrmInitString, kPrm17HeadStrings},
+    {kPrm17Protocol, kPrmProtocol, kPrm17ProtocolFields},
+    {kPrm17LogoFile, kPrmLogoFile, kPrm17FileStrings},
+    {kPrm17Language, kPrmLanguage, kPrm17LanguageFields},
+    {kPrm17BadechoPath, kPrmBadechoPath, 1},
+    {kPrm17LogFile, kPrmLogFile, 1},
 };
 
 void checkpoint(HeapCheck check, int16_t n) {
@@ -41,38 +41,38 @@ void checkpoint(HeapCheck check, int16_t n) {
 
 int read_prm_v17(FILE* f, const DosDirEntry& entry, Prm* prm, HeapCheck check) {
   checkpoint(check, 54);
-  std::unique_ptr<uint8_t[]> old(fault_new_array<uint8_t>(PRM_V17_SIZE));
+  std::unique_ptr<uint8_t[]> old(fault_new_array<uint8_t>(kPrmV17Size));
   if (!old) {
     std::fprintf(stderr, "Can't malloc memory for old prm file: %s\n", std::strerror(ENOMEM));
     dos_fclose(f);
     return -1;
   }
-  std::memset(old.get(), 0, PRM_V17_SIZE);
+  std::memset(old.get(), 0, kPrmV17Size);
   std::fprintf(stderr, "Reading PRM file %s, VERSION 17\n", entry.name.c_str());
-  if (prm_read_file(f, entry, PRM_V17_SIZE, old.get(), &prm->area) != 1) return -1;
+  if (prm_read_file(f, entry, kPrmV17Size, old.get(), &prm->area) != 1) return -1;
   checkpoint(check, 88);
 
   // Old string fields count from 1.
-  int32_t old_text[PRM17_STRING_COUNT];
-  for (int i = 0; i < PRM17_STRING_COUNT; i++)
-    old_text[i] = prm_resolve_string(prm->area, le16(old.get() + PRM17_STRINGS + 2 * i), 1);
+  int32_t old_text[kPrm17StringCount];
+  for (int i = 0; i < kPrm17StringCount; i++)
+    old_text[i] = prm_resolve_string(prm->area, le16(old.get() + kPrm17Strings + 2 * i), 1);
   checkpoint(check, 95);
 
   std::memset(prm->rec, 0, sizeof prm->rec);
   prm->clear_strings();
   for (const Span& s : kSameOffset) std::memcpy(prm->rec + s.from, old.get() + s.from, s.to - s.from);
   // Class limits: every field but the uninterpreted byte.
-  for (int c = 0; c < CLASS_LIMIT_COUNT; c++) {
-    size_t base = PRM17_CLASS_LIMITS + size_t(c) * CL_SIZE;
-    prm->rec[base + CL_CLASS_PRIV] = old[base + CL_CLASS_PRIV];
-    std::memcpy(prm->rec + base + CL_CUME, old.get() + base + CL_CUME, CL_SIZE - CL_CUME);
+  for (int c = 0; c < kClassLimitCount; c++) {
+    size_t base = kPrm17ClassLimits + size_t(c) * kClSize;
+    prm->rec[base + kClClassPriv] = old[base + kClClassPriv];
+    std::memcpy(prm->rec + base + kClCume, old.get() + base + kClCume, kClSize - kClCume);
   }
   for (const StringRun& r : kStringRuns)
     for (int i = 0; i < r.count; i++)
-      prm->text_at[(r.new_off - PRM_STRINGS) / 2 + i] = old_text[(r.old_off - PRM17_STRINGS) / 2 + i];
+      prm->text_at[(r.new_off - kPrmStrings) / 2 + i] = old_text[(r.old_off - kPrm17Strings) / 2 + i];
 
-  prm->rec[PRM_GENERAL_FLAGS] |= GENERAL_SHOWTIME;
-  prm->rec[PRM_LOGON_ASK] |= LOGON_ASK_CITY;
+  prm->rec[kPrmGeneralFlags] |= kGeneralShowtime;
+  prm->rec[kPrmLogonAsk] |= kLogonAskCity;
   checkpoint(check, 241);
   return 1;
 }

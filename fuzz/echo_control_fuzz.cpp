@@ -35,7 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   const std::string charset = fuzz::scratch_dir() + "/CHARSET.DAT";
   if (fuzz::write_host_file(charset, file, file_size)) {
-    fuzz::set_prm_texts(&ctx.prm, {{PRM_CHARSET_NAME, charset}});
+    fuzz::set_prm_texts(&ctx.prm, {{kPrmCharsetName, charset}});
     put_charset(ctx, charset_entry);
   }
   return 0;

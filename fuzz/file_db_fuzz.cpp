@@ -7,7 +7,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 2) return 0;
   bool with_extra = data[0] & 1;
-  size_t adx_size = size_t(data[1] % 8) * FDB_AREA_SIZE;
+  size_t adx_size = size_t(data[1] % 8) * kFdbAreaSize;
   if (size - 2 < adx_size) adx_size = size - 2;
   const uint8_t* adx_bytes = data + 2;
   const uint8_t* dat_bytes = data + 2 + adx_size;
@@ -31,8 +31,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       size_t entries = 0;
       walk_fdb_area(dat, a, with_extra, [&](const FdbEntry& e) {
         // Every entry shown takes at least its fixed part of the file, and
-        // the walk reads no entry more than FDB_MAX_READS_PER_ENTRY times.
-        if (++entries > FDB_MAX_READS_PER_ENTRY * (dat_size / FDB_ENTRY_FIXED_SIZE + 1)) __builtin_trap();
+        // the walk reads no entry more than kFdbMaxReadsPerEntry times.
+        if (++entries > kFdbMaxReadsPerEntry * (dat_size / kFdbEntryFixedSize + 1)) __builtin_trap();
         return e.desc.size() + e.extra.size() + e.file_name.size() <= dat_size ? 1 : (__builtin_trap(), -1);
       });
     }

@@ -29,17 +29,17 @@ void seed(const std::string& target, const std::string& name, const std::string&
 
 std::string board_prm(uint8_t version) {
   PrmBuilder b(version);
-  b.address(PRM_ADDRESS, 1, 120, 45, 0).u8(PRM_LOGON_LEVEL, 0x50).s8(PRM_LANGUAGE_COUNT, 2);
-  b.u8(PRM_ECHO_FLAGS, 0x05).u16(PRM_MAX_BAUD, 19200);
+  b.address(kPrmAddress, 1, 120, 45, 0).u8(kPrmLogonLevel, 0x50).s8(kPrmLanguageCount, 2);
+  b.u8(kPrmEchoFlags, 0x05).u16(kPrmMaxBaud, 19200);
   if (version == 18) {
-    b.str(PRM_SYSTEM_PATH, "C:\\SYS\\").str(PRM_LANG_DIR, "C:\\LANG\\").str(PRM_NETINFO_PATH, "C:\\NET\\");
-    b.str(PRM_CHARSET_NAME, "C:\\SYS\\CHARSET.DAT").str(PRM_SYSTEM_NAME, "The Sample Cellar");
-    b.str(PRM_LANGUAGE, "ENGLISH").str(PRM_LANGUAGE + 2, "FRENCH").str(PRM_PROTOCOL, "C:\\PROTO\\Z.EXE");
-    b.str(PRM_TIME_FORMAT, "%H:%M").str(PRM_LOG_FILE, "C:\\LOG\\WREN.LOG");
+    b.str(kPrmSystemPath, "C:\\SYS\\").str(kPrmLangDir, "C:\\LANG\\").str(kPrmNetinfoPath, "C:\\NET\\");
+    b.str(kPrmCharsetName, "C:\\SYS\\CHARSET.DAT").str(kPrmSystemName, "The Sample Cellar");
+    b.str(kPrmLanguage, "ENGLISH").str(kPrmLanguage + 2, "FRENCH").str(kPrmProtocol, "C:\\PROTO\\Z.EXE");
+    b.str(kPrmTimeFormat, "%H:%M").str(kPrmLogFile, "C:\\LOG\\WREN.LOG");
   } else {
-    b.str(PRM17_INIT_STRING, "ATZ|").str(PRM17_INIT_STRING + 2 * 5, "C:\\SYS\\");
-    b.str(PRM17_INIT_STRING + 2 * 7, "C:\\NET\\").str(PRM17_LANGUAGE, "ENGLISH");
-    b.str(PRM17_LOGO_FILE, "C:\\MISC\\LOGO.BBS").str(PRM17_LOG_FILE, "C:\\LOG\\WREN.LOG");
+    b.str(kPrm17InitString, "ATZ|").str(kPrm17InitString + 2 * 5, "C:\\SYS\\");
+    b.str(kPrm17InitString + 2 * 7, "C:\\NET\\").str(kPrm17Language, "ENGLISH");
+    b.str(kPrm17LogoFile, "C:\\MISC\\LOGO.BBS").str(kPrm17LogFile, "C:\\LOG\\WREN.LOG");
   }
   return b.bytes();
 }
@@ -105,14 +105,14 @@ std::string users() {
 
 FileDbBuilder file_db() {
   FileDbBuilder db;
-  uint32_t e1 = db.add(FdbEntryBuilder(1, "FIRST.ZIP", FDB_FILE).description("The first file").extra_text("more"));
-  db.add(FdbEntryBuilder(1, "", FDB_COMMENT).description("A comment line"));
-  uint32_t e3 = db.add(FdbEntryBuilder(2, "SECOND.ARJ", FDB_FILE).description("Second"));
-  uint32_t e4 = db.add(FdbEntryBuilder(1, "THIRD.LZH", FDB_FILE_ALT).description("Continued"));
-  db.add(FdbEntryBuilder(2, "GONE.ZIP", FDB_FILE | FDB_PASSED_OVER));
+  uint32_t e1 = db.add(FdbEntryBuilder(1, "FIRST.ZIP", kFdbFile).description("The first file").extra_text("more"));
+  db.add(FdbEntryBuilder(1, "", kFdbComment).description("A comment line"));
+  uint32_t e3 = db.add(FdbEntryBuilder(2, "SECOND.ARJ", kFdbFile).description("Second"));
+  uint32_t e4 = db.add(FdbEntryBuilder(1, "THIRD.LZH", kFdbFileAlt).description("Continued"));
+  db.add(FdbEntryBuilder(2, "GONE.ZIP", kFdbFile | kFdbPassedOver));
   db.link(e1, e4);
   db.area(1, e1);
-  db.area(2, e3, FDB_WALK_FOLLOW_AT_ONCE);
+  db.area(2, e3, kFdbWalkFollowAtOnce);
   return db;
 }
 

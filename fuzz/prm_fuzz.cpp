@@ -16,11 +16,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     int r = version == 17 ? read_prm_v17(f, entry, &p) : read_prm_v18(f, entry, &p);
     if (r != 1) continue;
     size_t total = 0;
-    for (int i = 0; i < PRM_STRING_COUNT; i++) {
-      const char* s = p.str(PRM_STRINGS + 2 * size_t(i));
+    for (int i = 0; i < kPrmStringCount; i++) {
+      const char* s = p.str(kPrmStrings + 2 * size_t(i));
       if (s) total += std::strlen(s);
     }
-    if (total > p.area.size() * size_t(PRM_STRING_COUNT)) __builtin_trap();
+    if (total > p.area.size() * size_t(kPrmStringCount)) __builtin_trap();
   }
   return 0;
 }

@@ -1,6 +1,6 @@
 #include <algorithm>
 
-#include "formats/le.h"
+#include "common/le.h"
 #include "formats/user_record.h"
 #include "markseed/seed.h"
 #include "platform/dos_file.h"

@@ -44,7 +44,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   // Held for the whole run: no other run may renew identifiers meanwhile.
-  if (dos_lock(fileno(users.get()), DOS_LOCK_EXCLUSIVE) != 0) {
+  if (dos_lock(fileno(users.get()), kDosLockExclusive) != 0) {
     if (errno == EWOULDBLOCK)
       std::printf("\nUser.Dat file is in use: %s\n", user_path.c_str());
     else

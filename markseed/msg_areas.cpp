@@ -1,7 +1,7 @@
-#include <cstring>
+#include <cstdio>
 
 #include "formats/area_records.h"
-#include "formats/le.h"
+#include "common/le.h"
 #include "markseed/seed.h"
 #include "platform/dos_file.h"
 
@@ -30,15 +30,14 @@ int next_msg_area(FILE* areas, MsgArea* area) {
   }
   area->dir.clear();
   if (area->path_len > 0) {
-    char path[256];
+    uint8_t path[256];
     size_t got = dos_fread(path, 1, area->path_len, areas);
     if (got != area->path_len) {
       // A record cut short inside its PATH names no whole directory.
       seed_status = std::ferror(areas) || !std::feof(areas) ? kSeedAreaRead : kSeedAreaEnd;
       return -1;
     }
-    const void* nul = std::memchr(path, 0, got);
-    area->dir.assign(path, nul ? size_t(static_cast<const char*>(nul) - path) : got);
+    area->dir = field_text(path, got);
   }
   long rest = long(record_length - kMareaFixedSize - area->path_len);
   if (rest > 0 && dos_fseek(areas, rest, SEEK_CUR) != 0) {

@@ -38,7 +38,9 @@ struct MsgArea {
 // in the board's 80-byte name buffer.
 constexpr size_t kMaxDirText = 80 - 9 - 1;
 
-// Reads the next area record and steps past it through record_length.
+// Reads the next area record and steps past it through record_length, as
+// the board does. TALLOW reads the same file by its parts instead
+// (read_marea, formats/area_records.h), since it prints every trailing text.
 // 1 = an area, -1 with seed_status kSeedAreaEnd, kSeedAreaRead or
 // kSeedAreaLength.
 int next_msg_area(FILE* areas, MsgArea* area);

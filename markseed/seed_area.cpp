@@ -1,4 +1,4 @@
-#include "formats/le.h"
+#include "common/le.h"
 #include "formats/user_record.h"
 #include "markseed/seed.h"
 #include "platform/dos_file.h"

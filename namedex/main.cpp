@@ -2,12 +2,7 @@
 //
 //   namedex [user-file]        (default "user.dat"; further arguments ignored)
 //
-// Exit status: 1 after a complete run (users refused as duplicates included);
-// 2 when the user file cannot be opened or read, is in use by a run that
-// rewrites it, or its path is too long; 255 when the index library fails: it
-// cannot start, user.ndx cannot be created, an insertion fails for another
-// cause than an equal key, or closing the index or the final shutdown fails;
-// also when user.ndx is in use or cannot take its new contents.
+// Exit statuses: man/namedex.1, EXIT STATUS.
 // The index is built as user.ndx.tmp and renamed to user.ndx only after a
 // complete run, so an existing user.ndx stays whole until then. The user
 // file is locked shared and user.ndx exclusively for the whole run.
@@ -59,7 +54,7 @@ int main(int argc, char** argv) {
     return end_without_users();
   }
   // Shared: other readers may run alongside, a run that rewrites it may not.
-  if (dos_lock(fileno(users.get()), DOS_LOCK_SHARED) != 0) {
+  if (dos_lock(fileno(users.get()), kDosLockShared) != 0) {
     if (errno == EWOULDBLOCK)
       std::printf("User file %s is in use\n", user_path.c_str());
     else

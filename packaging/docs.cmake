@@ -16,12 +16,10 @@ endfunction()
 
 set(wren_compressed)
 foreach(prog ${WREN_PROGRAMS})
-  if(TARGET ${prog})
-    configure_file(${CMAKE_SOURCE_DIR}/man/${prog}.1 ${wren_docs}/man/${prog}.1 @ONLY)
-    gzip_copy(${wren_docs}/man/${prog}.1 page)
-    list(APPEND wren_compressed ${page})
-    install(FILES ${page} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
-  endif()
+  configure_file(${CMAKE_SOURCE_DIR}/man/${prog}.1 ${wren_docs}/man/${prog}.1 @ONLY)
+  gzip_copy(${wren_docs}/man/${prog}.1 page)
+  list(APPEND wren_compressed ${page})
+  install(FILES ${page} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 endforeach()
 
 # Debian's machine-readable copyright format: the licence of LICENSE under

@@ -10,7 +10,7 @@
 #include "platform/fault.h"
 
 FILE* dos_fopen(const std::string& dos_path, const char* mode) {
-  if (fault_hit(FAULT_OPEN)) return nullptr;
+  if (fault_hit(kFaultOpen)) return nullptr;
   std::string host = dos_host_path(dos_path);
   if (host.empty()) {
     errno = ENOENT;
@@ -22,12 +22,12 @@ FILE* dos_fopen(const std::string& dos_path, const char* mode) {
 }
 
 size_t dos_fread(void* buf, size_t size, size_t count, FILE* f) {
-  if (fault_hit(FAULT_READ, f)) return 0;
+  if (fault_hit(kFaultRead, f)) return 0;
   return std::fread(buf, size, count, f);
 }
 
 size_t dos_fwrite(const void* buf, size_t size, size_t count, FILE* f) {
-  if (fault_hit(FAULT_WRITE, f)) return 0;
+  if (fault_hit(kFaultWrite, f)) return 0;
   const size_t bytes = size * count;
   const size_t torn = fault_tear(bytes);
   if (torn < bytes) {
@@ -40,19 +40,19 @@ size_t dos_fwrite(const void* buf, size_t size, size_t count, FILE* f) {
 }
 
 int dos_fseek(FILE* f, long offset, int whence) {
-  if (fault_hit(FAULT_SEEK)) return -1;
+  if (fault_hit(kFaultSeek)) return -1;
   return std::fseek(f, offset, whence);
 }
 
 int dos_fsync(FILE* f) {
-  if (fault_hit(FAULT_SYNC, f)) return -1;
+  if (fault_hit(kFaultSync, f)) return -1;
   if (std::fflush(f) != 0) return -1;
   return ::fsync(fileno(f));
 }
 
 int dos_fclose(FILE* f) {
   if (!f) return EOF;
-  if (fault_hit(FAULT_CLOSE)) {
+  if (fault_hit(kFaultClose)) {
     std::fclose(f);
     return EOF;
   }
@@ -64,7 +64,7 @@ bool dos_fputs(const std::string& text, FILE* f) {
 }
 
 int dos_open(const std::string& dos_path, int flags, int mode) {
-  if (fault_hit(FAULT_OPEN)) return -1;
+  if (fault_hit(kFaultOpen)) return -1;
   std::string host = dos_host_path(dos_path);
   if (host.empty()) {
     errno = ENOENT;
@@ -76,12 +76,12 @@ int dos_open(const std::string& dos_path, int flags, int mode) {
 }
 
 ssize_t dos_read(int fd, void* buf, size_t n) {
-  if (fault_hit(FAULT_READ)) return -1;
+  if (fault_hit(kFaultRead)) return -1;
   return ::read(fd, buf, n);
 }
 
 ssize_t dos_write(int fd, const void* buf, size_t n) {
-  if (fault_hit(FAULT_WRITE)) return -1;
+  if (fault_hit(kFaultWrite)) return -1;
   const size_t torn = fault_tear(n);
   if (torn < n) {
     ssize_t written = ::write(fd, buf, torn);
@@ -92,22 +92,22 @@ ssize_t dos_write(int fd, const void* buf, size_t n) {
 }
 
 ssize_t dos_pread(int fd, void* buf, size_t n, off_t offset) {
-  if (fault_hit(FAULT_READ)) return -1;
+  if (fault_hit(kFaultRead)) return -1;
   return ::pread(fd, buf, n, offset);
 }
 
 ssize_t dos_pwrite(int fd, const void* buf, size_t n, off_t offset) {
-  if (fault_hit(FAULT_WRITE)) return -1;
+  if (fault_hit(kFaultWrite)) return -1;
   return ::pwrite(fd, buf, n, offset);
 }
 
 off_t dos_lseek(int fd, off_t offset, int whence) {
-  if (fault_hit(FAULT_SEEK)) return -1;
+  if (fault_hit(kFaultSeek)) return -1;
   return ::lseek(fd, offset, whence);
 }
 
 int dos_close(int fd) {
-  if (fault_hit(FAULT_CLOSE)) {
+  if (fault_hit(kFaultClose)) {
     ::close(fd);
     return -1;
   }
@@ -115,21 +115,21 @@ int dos_close(int fd) {
 }
 
 int dos_fsync(int fd) {
-  if (fault_hit(FAULT_SYNC)) return -1;
+  if (fault_hit(kFaultSync)) return -1;
   return ::fsync(fd);
 }
 
 int dos_ftruncate(int fd, off_t length) {
-  if (fault_hit(FAULT_TRUNCATE)) return -1;
+  if (fault_hit(kFaultTruncate)) return -1;
   return ::ftruncate(fd, length);
 }
 
 FILE* dos_fdopen(int fd, const char* mode) { return ::fdopen(fd, mode); }
 
 int dos_lock(int fd, DosLockKind kind) {
-  if (fault_hit(FAULT_LOCK)) return -1;
+  if (fault_hit(kFaultLock)) return -1;
   struct flock lock {};
-  lock.l_type = kind == DOS_LOCK_SHARED ? F_RDLCK : F_WRLCK;
+  lock.l_type = kind == kDosLockShared ? F_RDLCK : F_WRLCK;
   lock.l_whence = SEEK_SET;  // from 0, length 0: the whole file, however long it grows
   int r = -1;
 #ifdef F_OFD_SETLK
@@ -143,7 +143,7 @@ int dos_lock(int fd, DosLockKind kind) {
 }
 
 int dos_rename(const std::string& from, const std::string& to) {
-  if (fault_hit(FAULT_RENAME)) return -1;
+  if (fault_hit(kFaultRename)) return -1;
   std::string host_from = dos_host_path(from), host_to = dos_host_path(to);
   int done = std::rename(host_from.c_str(), host_to.c_str());
   if (done == 0) {
@@ -154,7 +154,7 @@ int dos_rename(const std::string& from, const std::string& to) {
 }
 
 int dos_remove(const std::string& dos_path) {
-  if (fault_hit(FAULT_DELETE)) return -1;
+  if (fault_hit(kFaultDelete)) return -1;
   std::string host = dos_host_path(dos_path);
   int done = ::unlink(host.c_str());
   if (done == 0) dos_entry_gone(host);
@@ -162,7 +162,7 @@ int dos_remove(const std::string& dos_path) {
 }
 
 int dos_sync_dir(const std::string& dos_path) {
-  if (fault_hit(FAULT_SYNC)) return -1;
+  if (fault_hit(kFaultSync)) return -1;
   std::string host = dos_host_path(dos_path);
   size_t slash = host.rfind('/');
   std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : host.substr(0, slash);

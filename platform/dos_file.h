@@ -45,7 +45,7 @@ FILE* dos_fdopen(int fd, const char* mode);
 // process). Shared needs the descriptor open for reading, exclusive for
 // writing. Never waits: 0 when held, -1 with errno EWOULDBLOCK when another
 // open file holds a conflicting lock, -1 with another errno on failure.
-enum DosLockKind { DOS_LOCK_SHARED, DOS_LOCK_EXCLUSIVE };
+enum DosLockKind { kDosLockShared, kDosLockExclusive };
 int dos_lock(int fd, DosLockKind kind);
 
 // Names. 0 on success, -1 with errno set.

@@ -1,6 +1,6 @@
 // Test-only fault hook.
 //
-// Built with WREN_FAULT_INJECTION, every file operation of the platform layer
+// In the faulty builds every file operation of the platform layer
 // (and the index library's block I/O) counts itself; when the environment
 // variable WREN_FAULT_AT=k is set, the k-th operation fails with EIO. In the
 // same way every allocation made through fault_new / fault_new_array (the
@@ -16,8 +16,7 @@
 // WREN_FAULT_KILL_AT=k stops the process with SIGKILL at the k-th file
 // operation (a power cut, a killed job), leaving the mark first;
 // WREN_FAULT_TEAR_AT=k tears the k-th write: part of its bytes reach the
-// file, then it fails with ENOSPC, as on a full disk. Without the build
-// option the hook compiles to nothing.
+// file, then it fails with ENOSPC, as on a full disk.
 #pragma once
 
 #include <cstddef>
@@ -26,19 +25,22 @@
 #include <utility>
 
 enum FaultOp {
-  FAULT_OPEN,
-  FAULT_READ,
-  FAULT_WRITE,
-  FAULT_SEEK,
-  FAULT_CLOSE,
-  FAULT_RENAME,
-  FAULT_DELETE,
-  FAULT_SYNC,
-  FAULT_LOCK,
-  FAULT_TRUNCATE,
+  kFaultOpen,
+  kFaultRead,
+  kFaultWrite,
+  kFaultSeek,
+  kFaultClose,
+  kFaultRename,
+  kFaultDelete,
+  kFaultSync,
+  kFaultLock,
+  kFaultTruncate,
 };
 
-#ifdef WREN_FAULT_INJECTION
+// Two implementations, chosen at link time: fault_real.cpp (the library
+// platform_fault_real) counts and fails as described above, fault_none.cpp
+// (platform_fault_none) never fails. Every executable links exactly one.
+//
 // True when this operation is the one to fail; errno is then EIO.
 bool fault_hit(FaultOp op);
 // fault_hit for an operation on a stream: a hit also sets ferror(f).
@@ -51,13 +53,6 @@ bool fault_alloc_hit();
 size_t fault_tear(size_t n);
 // Sets ferror(f), as a failed stream write does.
 void fault_stream_error(FILE* f);
-#else
-inline bool fault_hit(FaultOp) { return false; }
-inline bool fault_hit(FaultOp, FILE*) { return false; }
-inline bool fault_alloc_hit() { return false; }
-inline size_t fault_tear(size_t n) { return n; }
-inline void fault_stream_error(FILE*) {}
-#endif
 
 // new (std::nothrow), through the allocation counter: null when it fails.
 template <class T, class... Args>

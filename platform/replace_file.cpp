@@ -33,7 +33,7 @@ int lock_final(ReplaceFile* r) {
     return 1;
   }
   r->final_fd = fd;
-  return dos_lock(fd, DOS_LOCK_EXCLUSIVE) == 0 ? 1 : -1;
+  return dos_lock(fd, kDosLockExclusive) == 0 ? 1 : -1;
 }
 
 }  // namespace
@@ -65,7 +65,7 @@ int replace_open(ReplaceFile* r, const std::string& dos_path) {
     errno = error;
     return failed(r, kReplaceFailed);
   }
-  if (dos_lock(fd, DOS_LOCK_EXCLUSIVE) != 0) {
+  if (dos_lock(fd, kDosLockExclusive) != 0) {
     // Another run's temporary file stays as it is; one just made goes.
     if (!created) {
       int error = errno;

@@ -7,7 +7,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${CLANG_BUILD:-build-clang}
 jobs=${JOBS:-$(nproc)}
-CC=clang CXX=clang++ cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+CC=clang CXX=clang++ cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DWREN_WERROR=ON >/dev/null
 cmake --build "$build" -j"$jobs" >/dev/null
 [ "${1:-}" = --build-only ] && exit 0
 ctest --test-dir "$build" -j"$jobs" --output-on-failure

@@ -27,7 +27,7 @@ CC=clang CXX=clang++ cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -D
 cmake --build "$build" -j"$jobs" --target fuzz_targets >/dev/null
 
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-ctest --test-dir "$build" -j"$jobs" -R '^fuzz_' --output-on-failure
+ctest --test-dir "$build" -j"$jobs" -R '^fuzz_' --no-tests=error --output-on-failure
 
 targets=${FUZZ_TARGETS:-$(cd "$build/fuzz" && ls fuzz_* | grep -v '^fuzz_make_corpus$' | sed 's/^fuzz_//')}
 work="$build/fuzz-work"

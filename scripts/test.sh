@@ -8,8 +8,8 @@ cd "$(dirname "$0")/.."
 source scripts/deps.sh
 need_test_tools
 jobs=$(nproc)
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON >/dev/null
-cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DWREN_SANITIZE=ON -DBUILD_TESTING=ON >/dev/null
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON -DWREN_WERROR=ON >/dev/null
+cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DWREN_SANITIZE=ON -DBUILD_TESTING=ON -DWREN_WERROR=ON >/dev/null
 cmake --build build -j"$jobs" &
 plain=$!
 cmake --build build-asan -j"$jobs"

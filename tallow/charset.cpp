@@ -2,13 +2,13 @@
 
 #include <cstdio>
 
-#include "formats/le.h"
+#include "common/le.h"
 #include "platform/dos_file.h"
 #include "tallow/area_text.h"
 #include "tallow/context.h"
 
 void put_charset(const TallowContext& ctx, uint8_t number) {
-  const char* file_name = or_empty(ctx.prm.str(PRM_CHARSET_NAME));
+  const char* file_name = or_empty(ctx.prm.str(kPrmCharsetName));
   DosFile f(dos_fopen(file_name, "rb"));
   uint8_t head[kCharsetHeadSize];
   if (!f || dos_fseek(f.get(), (long(number) - 1) * kCharsetEntrySize, SEEK_SET) != 0 ||

@@ -9,8 +9,8 @@
 
 namespace {
 
-constexpr const char* HELP_FILE = "BRAMBLE.HLP";
-constexpr size_t HELP_PIECE = 80;  // the help file is copied in pieces of this size
+constexpr const char* kHelpFile = "BRAMBLE.HLP";
+constexpr size_t kHelpPiece = 80;  // the help file is copied in pieces of this size
 
 std::string upper(std::string s) {
   for (char& c : s)
@@ -25,14 +25,14 @@ char char_at(const std::string& s, size_t i) { return i < s.size() ? s[i] : '\0'
 
 int show_help(const char* argv0, const char* help_from_bin) {
   std::string dir = dos_dir_part(program_path(argv0));
-  std::string name = upper(dir + HELP_FILE);
+  std::string name = upper(dir + kHelpFile);
   DosFile help(dos_fopen(name, "rb"));
-  if (!help) help.reset(dos_fopen(upper(dir + help_from_bin + HELP_FILE), "rb"));
+  if (!help) help.reset(dos_fopen(upper(dir + help_from_bin + kHelpFile), "rb"));
   if (!help) {
     std::fprintf(stderr, "\n\aERROR: Can't find help file...`%s'\n", name.c_str());
     return 1;
   }
-  char piece[HELP_PIECE + 1];
+  char piece[kHelpPiece + 1];
   while (std::fgets(piece, sizeof piece, help.get())) {
     // A CR before the LF belongs to the line end, also when the piece ends
     // between the two.

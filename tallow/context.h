@@ -7,17 +7,22 @@
 #include <cstddef>
 #include <cstdio>
 
+#include "common/version.h"
 #include "formats/prm.h"
 
 #include "CBT/cbtree.h"
 
 // The layout TALLOW writes, and its own version.
-constexpr unsigned REQUIRED_VERSION = 18;
-constexpr const char* TALLOW_VERSION = "2.37";
+constexpr unsigned kRequiredVersion = 18;
+constexpr const char* kTallowVersion = kWrenVersion;  // part of the output bytes
 
 // Longest parameter file path ("%s.PRM") and index file path
 // ("<system path>NAME.FDX"), with the terminator.
-constexpr size_t PRM_PATH_SIZE = 80;
+constexpr size_t kPrmPathSize = 80;
+
+// An absent text (nullptr, as Prm::str gives for an unset string field) as
+// the empty one.
+inline const char* text_or_blank(const char* text) { return text ? text : ""; }
 
 struct TallowOptions {
   bool full_listing = false;   // -V: commented-out lines for unset values too
@@ -36,7 +41,7 @@ struct TallowContext {
 };
 
 // The file's layout version (17 or 18).
-inline unsigned prm_version(const TallowContext& ctx) { return ctx.prm.u8(PRM_VERSION); }
+inline unsigned prm_version(const TallowContext& ctx) { return ctx.prm.u8(kPrmVersion); }
 
 // What the LANGUAGE section leaves behind: it capitalises LANGDIR (the system
 // path when there is none) and the language names in the parameter record,

@@ -9,7 +9,6 @@
 namespace {
 
 bool empty(const char* text) { return text == nullptr || *text == '\0'; }
-const char* text_or_blank(const char* text) { return text ? text : ""; }
 
 bool is_upper(unsigned char c) { return c >= 'A' && c <= 'Z'; }
 bool is_lower(unsigned char c) { return c >= 'a' && c <= 'z'; }

@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "formats/area_records.h"
-#include "formats/le.h"
+#include "common/le.h"
 #include "platform/dos_file.h"
 #include "tallow/area_names.h"
 #include "tallow/area_text.h"
@@ -149,7 +149,7 @@ int write_old_file_areas(const TallowContext& ctx, const std::string& system_pat
 }  // namespace
 
 int write_file_areas(const TallowContext& ctx, LanguageNamesCapitalised) {
-  const std::string system_path = or_empty(ctx.prm.str(PRM_SYSTEM_PATH));
-  if (prm_version(ctx) == PRM_VERSION_17) return write_old_file_areas(ctx, system_path);
+  const std::string system_path = or_empty(ctx.prm.str(kPrmSystemPath));
+  if (prm_version(ctx) == kPrmVersion17) return write_old_file_areas(ctx, system_path);
   return write_current_file_areas(ctx, system_path);
 }

@@ -10,15 +10,15 @@ namespace {
 
 void print_address(const TallowContext& ctx, const char* format, size_t off) {
   const uint8_t* a = ctx.prm.at(off);
-  std::fprintf(ctx.out, format, les16(a + NA_ZONE), les16(a + NA_NET), les16(a + NA_NODE), les16(a + NA_POINT));
+  std::fprintf(ctx.out, format, les16(a + kNaZone), les16(a + kNaNet), les16(a + kNaNode), les16(a + kNaPoint));
 }
 
-bool address_in_use(const Prm& prm, size_t off) { return les16(prm.at(off) + NA_NET) != 0; }
+bool address_in_use(const Prm& prm, size_t off) { return les16(prm.at(off) + kNaNet) != 0; }
 
 void write_addresses(const TallowContext& ctx) {
   bool any = false;
-  for (int i = 0; i < PRM_ADDRESS_COUNT; i++) {
-    size_t off = PRM_ADDRESS + size_t(i) * NA_SIZE;
+  for (int i = 0; i < kPrmAddressCount; i++) {
+    size_t off = kPrmAddress + size_t(i) * kNaSize;
     if (!address_in_use(ctx.prm, off)) continue;
     print_address(ctx, "\tADDRESS\t%d:%d/%d.%d\n", off);
     any = true;
@@ -27,20 +27,20 @@ void write_addresses(const TallowContext& ctx) {
 }
 
 void write_mailer_block(const TallowContext& ctx) {
-  uint8_t echo = ctx.prm.u8(PRM_ECHO_FLAGS);
-  uint8_t matrix = ctx.prm.u8(PRM_MATRIX_FLAGS);
-  uint16_t send = ctx.prm.u16(PRM_SEND_FLAGS);
-  put_value(ctx, "USES FileReq Okfile", ctx.prm.str(PRM_FILEREQ_OKFILE));
-  put_value(ctx, "USES FileReq Filelist", ctx.prm.str(PRM_FILEREQ_FILELIST));
-  put_value(ctx, "USES FileReq About", ctx.prm.str(PRM_FILEREQ_ABOUT));
-  put_value(ctx, "MAILER COMMAND", ctx.prm.str(PRM_MAILER_COMMAND));
-  put_number(ctx, "MAILER LOAD", ctx.prm.u8(PRM_MAILER_LOAD));
-  put_number(ctx, "MAILER EXIT", ctx.prm.u8(PRM_MAILER_EXIT));
-  if (const char* ext = ctx.prm.str(PRM_EXTMAILER_COMMAND))
-    std::fprintf(ctx.out, "\tEXTMAILER\t%s\t%d\n", ext, ctx.prm.u8(PRM_EXTMAILER_EXIT));
+  uint8_t echo = ctx.prm.u8(kPrmEchoFlags);
+  uint8_t matrix = ctx.prm.u8(kPrmMatrixFlags);
+  uint16_t send = ctx.prm.u16(kPrmSendFlags);
+  put_value(ctx, "USES FileReq Okfile", ctx.prm.str(kPrmFilereqOkfile));
+  put_value(ctx, "USES FileReq Filelist", ctx.prm.str(kPrmFilereqFilelist));
+  put_value(ctx, "USES FileReq About", ctx.prm.str(kPrmFilereqAbout));
+  put_value(ctx, "MAILER COMMAND", ctx.prm.str(kPrmMailerCommand));
+  put_number(ctx, "MAILER LOAD", ctx.prm.u8(kPrmMailerLoad));
+  put_number(ctx, "MAILER EXIT", ctx.prm.u8(kPrmMailerExit));
+  if (const char* ext = ctx.prm.str(kPrmExtmailerCommand))
+    std::fprintf(ctx.out, "\tEXTMAILER\t%s\t%d\n", ext, ctx.prm.u8(kPrmExtmailerExit));
   else if (ctx.opt.full_listing)
     put_text(ctx, "%\tEXTMAILER\t<String>\t<Exit>\n");
-  put_value(ctx, "Path BadEcho", ctx.prm.str(PRM_BADECHO_PATH));
+  put_value(ctx, "Path BadEcho", ctx.prm.str(kPrmBadechoPath));
   put_separator(ctx);
   put_flag(ctx, "REFUSE Inbound Traffic", echo & 0x40);
   put_flag(ctx, "REFUSE Human Callers", 0);
@@ -57,7 +57,7 @@ void write_mailer_block(const TallowContext& ctx) {
   put_flag(ctx, "SEND\t\tCM", send & 0x04);
   put_flag(ctx, "SEND\t\tHost", matrix & 0x10);
   put_separator(ctx);
-  put_number(ctx, "MINIMUM Baud", ctx.prm.u16(PRM_MINIMUM_BAUD));
+  put_number(ctx, "MINIMUM Baud", ctx.prm.u16(kPrmMinimumBaud));
 }
 
 // Message attribute bits with the privilege needed to be asked about them.
@@ -66,24 +66,24 @@ struct AttrRow {
   size_t off;
 };
 constexpr AttrRow kPrivRows[] = {
-    {"\tMESSAGE EDIT Ask PRIVATE %s\n", PRM_ASK_PRIV + 0},
-    {"\tMESSAGE EDIT Ask CRASH %s\n", PRM_ASK_PRIV + 1},
-    {"\tMESSAGE EDIT Ask FILEATTACH %s\n", PRM_ASK_PRIV + 4},
-    {"\tMESSAGE EDIT Ask KILLSENT %s\n", PRM_ASK_PRIV + 7},
-    {"\tMESSAGE EDIT Ask HOLD %s\n", PRM_ASK_PRIV + 9},
-    {"\tMESSAGE EDIT Ask REQUEST %s\n", PRM_ASK_PRIV + 11},
-    {"\tMESSAGE EDIT Ask UPDATE %s\n", PRM_ASK_PRIV + 15},
-    {"\tMESSAGE EDIT Ask UUCP %s\n", PRM_ASK_UUCP_PRIV},
-    {"\tMESSAGE EDIT Assume PRIVATE %s\n", PRM_ASSUME_PRIV + 0},
-    {"\tMESSAGE EDIT Assume CRASH %s\n", PRM_ASSUME_PRIV + 1},
-    {"\tMESSAGE EDIT Assume FILEATTACH %s\n", PRM_ASSUME_PRIV + 4},
-    {"\tMESSAGE EDIT Assume KILLSENT %s\n", PRM_ASSUME_PRIV + 7},
-    {"\tMESSAGE EDIT Assume HOLD %s\n", PRM_ASSUME_PRIV + 9},
+    {"\tMESSAGE EDIT Ask PRIVATE %s\n", kPrmAskPriv + 0},
+    {"\tMESSAGE EDIT Ask CRASH %s\n", kPrmAskPriv + 1},
+    {"\tMESSAGE EDIT Ask FILEATTACH %s\n", kPrmAskPriv + 4},
+    {"\tMESSAGE EDIT Ask KILLSENT %s\n", kPrmAskPriv + 7},
+    {"\tMESSAGE EDIT Ask HOLD %s\n", kPrmAskPriv + 9},
+    {"\tMESSAGE EDIT Ask REQUEST %s\n", kPrmAskPriv + 11},
+    {"\tMESSAGE EDIT Ask UPDATE %s\n", kPrmAskPriv + 15},
+    {"\tMESSAGE EDIT Ask UUCP %s\n", kPrmAskUucpPriv},
+    {"\tMESSAGE EDIT Assume PRIVATE %s\n", kPrmAssumePriv + 0},
+    {"\tMESSAGE EDIT Assume CRASH %s\n", kPrmAssumePriv + 1},
+    {"\tMESSAGE EDIT Assume FILEATTACH %s\n", kPrmAssumePriv + 4},
+    {"\tMESSAGE EDIT Assume KILLSENT %s\n", kPrmAssumePriv + 7},
+    {"\tMESSAGE EDIT Assume HOLD %s\n", kPrmAssumePriv + 9},
 };
 
 void write_message_privileges(const TallowContext& ctx) {
-  std::fprintf(ctx.out, "\tMESSAGE SHOW Ctl_A to %s\n", priv_name(ctx.prm.u8(PRM_CTLA_PRIV)));
-  std::fprintf(ctx.out, "\tMESSAGE SHOW Seenby to %s\n", priv_name(ctx.prm.u8(PRM_SEENBY_PRIV)));
+  std::fprintf(ctx.out, "\tMESSAGE SHOW Ctl_A to %s\n", priv_name(ctx.prm.u8(kPrmCtlaPriv)));
+  std::fprintf(ctx.out, "\tMESSAGE SHOW Seenby to %s\n", priv_name(ctx.prm.u8(kPrmSeenbyPriv)));
   put_separator(ctx);
   for (const AttrRow& row : kPrivRows) std::fprintf(ctx.out, row.format, priv_name(ctx.prm.u8(row.off)));
 }
@@ -95,48 +95,48 @@ void write_matrix_section(const TallowContext& ctx) {
   put_text(ctx, "%\nMATRIX AND ECHOMAIL SECTION\n");
   write_addresses(ctx);
   put_separator(ctx);
-  uint8_t matrix = ctx.prm.u8(PRM_MATRIX_FLAGS);
+  uint8_t matrix = ctx.prm.u8(kPrmMatrixFlags);
   if (matrix & 0x80) {
-    std::fprintf(ctx.out, "\tBossNode\t%d/%d\n", ctx.prm.s16(PRM_BOSS_NET), ctx.prm.s16(PRM_BOSS_NODE));
+    std::fprintf(ctx.out, "\tBossNode\t%d/%d\n", ctx.prm.s16(kPrmBossNet), ctx.prm.s16(kPrmBossNode));
   } else {
-    put_number(ctx, "PointNet", uint16_t(ctx.prm.s16(PRM_BOSS_NET)));
+    put_number(ctx, "PointNet", uint16_t(ctx.prm.s16(kPrmBossNet)));
     put_text(ctx, "%\tBossNode\tNet/Node\n");
   }
-  if (address_in_use(ctx.prm, PRM_GUUCP))
-    print_address(ctx, "\tGUUCP %d:%d/%d.%d\n", PRM_GUUCP);
+  if (address_in_use(ctx.prm, kPrmGuucp))
+    print_address(ctx, "\tGUUCP %d:%d/%d.%d\n", kPrmGuucp);
   else if (ctx.opt.full_listing)
     put_text(ctx, "%\tGUUCP (zone:net/node.point)\n");
-  put_value(ctx, "PATH NetInfo\t", ctx.prm.str(PRM_NETINFO_PATH));
+  put_value(ctx, "PATH NetInfo\t", ctx.prm.str(kPrmNetinfoPath));
   put_flag(ctx, "USES VERSION6", matrix & 0x40);
-  put_value(ctx, "PATH Outbound HoldArea", ctx.prm.str(PRM_OUTBOUND_PATH));
-  put_value(ctx, "PATH Inbound Messages", ctx.prm.str(PRM_INBOUND_MSG_PATH));
-  put_value(ctx, "PATH Inbound Files", ctx.prm.str(PRM_INBOUND_FILE_PATH));
-  if (prm_version(ctx) == PRM_VERSION_18)
-    put_value(ctx, "USES ECHOTOSS", ctx.prm.str(PRM_ECHOTOSS_DIR));
+  put_value(ctx, "PATH Outbound HoldArea", ctx.prm.str(kPrmOutboundPath));
+  put_value(ctx, "PATH Inbound Messages", ctx.prm.str(kPrmInboundMsgPath));
+  put_value(ctx, "PATH Inbound Files", ctx.prm.str(kPrmInboundFilePath));
+  if (prm_version(ctx) == kPrmVersion18)
+    put_value(ctx, "USES ECHOTOSS", ctx.prm.str(kPrmEchotossDir));
   else
     put_text(ctx, "%\tUSES ECHOTOSS\n");
-  uint8_t echo = ctx.prm.u8(PRM_ECHO_FLAGS);
+  uint8_t echo = ctx.prm.u8(kPrmEchoFlags);
   put_flag(ctx, "LEAVE ECHOTOSS", echo & 0x10);
-  put_value(ctx, "USES UUCPlist", ctx.prm.str(PRM_UUCPLIST_FILE));
-  if (ctx.prm.u8(PRM_LOCAL_MODE) == 0 || ctx.opt.full_listing) write_mailer_block(ctx);
-  uint8_t misc = ctx.prm.u8(PRM_MISC_FLAGS);
+  put_value(ctx, "USES UUCPlist", ctx.prm.str(kPrmUucplistFile));
+  if (ctx.prm.u8(kPrmLocalMode) == 0 || ctx.opt.full_listing) write_mailer_block(ctx);
+  uint8_t misc = ctx.prm.u8(kPrmMiscFlags);
   put_flag(ctx, "LOG\t\tEchomail", echo & 0x01);
   put_flag(ctx, "SCAN\t\tEchomail", echo & 0x04);
   put_flag(ctx, "ECHO\t\tGuard", echo & 0x08);
   put_flag(ctx, "ECHO\t\tEconoScan", misc & 0x80);
-  put_flag(ctx, "ECHO\t\tNOALIAS", ctx.prm.u8(PRM_SESSION_FLAGS) & 0x08);
-  put_number(ctx, "CRASHES", ctx.prm.u8(PRM_CRASHES));
-  uint8_t max_echo = ctx.prm.u8(PRM_MAXECHO);
+  put_flag(ctx, "ECHO\t\tNOALIAS", ctx.prm.u8(kPrmSessionFlags) & 0x08);
+  put_number(ctx, "CRASHES", ctx.prm.u8(kPrmCrashes));
+  uint8_t max_echo = ctx.prm.u8(kPrmMaxecho);
   put_number(ctx, "MAXECHO", max_echo ? max_echo : 10);
   put_separator(ctx);
-  put_number(ctx, "AFTER Mail", ctx.prm.u8(PRM_MAIL_EXIT));
-  put_number(ctx, "AFTER Inbound\tExit", ctx.prm.u8(PRM_INBOUND_EXIT));
+  put_number(ctx, "AFTER Mail", ctx.prm.u8(kPrmMailExit));
+  put_number(ctx, "AFTER Inbound\tExit", ctx.prm.u8(kPrmInboundExit));
   put_flag(ctx, "AFTER Inbound\tToss Echomail", misc & 0x04);
-  put_number(ctx, "AFTER Toss\tExit", ctx.prm.u8(PRM_TOSS_EXIT));
-  put_number(ctx, "AFTER Arcmail\tExit", ctx.prm.u8(PRM_ARCMAIL_EXIT));
+  put_number(ctx, "AFTER Toss\tExit", ctx.prm.u8(kPrmTossExit));
+  put_number(ctx, "AFTER Arcmail\tExit", ctx.prm.u8(kPrmArcmailExit));
   put_flag(ctx, "AFTER Arcmail\tExtract Packets", echo & 0x80);
-  put_number(ctx, "AFTER Edit\tExit", ctx.prm.u8(PRM_EDIT_EXIT));
-  put_number(ctx, "AFTER Local\tExit", ctx.prm.u8(PRM_LOCAL_EXIT));
+  put_number(ctx, "AFTER Edit\tExit", ctx.prm.u8(kPrmEditExit));
+  put_number(ctx, "AFTER Local\tExit", ctx.prm.u8(kPrmLocalExit));
   put_separator(ctx);
   write_message_privileges(ctx);
   put_text(ctx, "\t%\nEND MATRIX AND ECHOMAIL SECTION\n");

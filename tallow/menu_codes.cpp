@@ -5,15 +5,15 @@
 
 namespace {
 
-constexpr MenuCommand named(uint16_t code, const char* name, MenuKind kind = MENU_PLAIN) {
+constexpr MenuCommand named(uint16_t code, const char* name, MenuKind kind = kMenuPlain) {
   return MenuCommand{code, kind, false, name};
 }
 
 // Current layout, in code order.
 constexpr MenuCommand kCommands[] = {
-    named(0x1001, "_GOODBYE"), named(0x1002, "_STATS"), named(0x1003, "_SHOW", MENU_ARGUMENT),
+    named(0x1001, "_GOODBYE"), named(0x1002, "_STATS"), named(0x1003, "_SHOW", kMenuArgument),
     named(0x1004, "_YELL"), named(0x1005, "_USERLIST"), named(0x1006, "_VERSION"),
-    named(0x1007, "_OUTSIDE", MENU_OUTSIDE), named(0x1008, "CHG_AREA"), named(0x1009, "_SYSOP_Message"),
+    named(0x1007, "_OUTSIDE", kMenuOutside), named(0x1008, "CHG_AREA"), named(0x1009, "_SYSOP_Message"),
 
     named(0x10F1, "_MAIN"), named(0x10F2, "_CONFIG"), named(0x10F3, "_SYSOP"), named(0x10F4, "_MESSAGE"),
     named(0x10F5, "_FILE"), named(0x10FA, "_HISTORY"),
@@ -38,15 +38,15 @@ constexpr MenuCommand kCommands[] = {
     named(0x300A, "MSG_LAST"), named(0x300B, "MSG_LIST"), named(0x300C, "MSG_SCAN"), named(0x300D, "MSG_INQ"),
     named(0x300E, "MSG_KILL"), named(0x300F, "MSG_HURL"), named(0x3010, "MSG_FRWD"), named(0x3011, "MSG_BOMB"),
     named(0x3012, "MSG_XPRT"), named(0x3013, "MSG_QUICK"), named(0x3014, "MSG_QINQ"),
-    named(0x3015, "MSG_RULES"), named(0x3016, "MSG_NAREA"), named(0x3017, "MSG_HELP", MENU_ARGUMENT),
+    named(0x3015, "MSG_RULES"), named(0x3016, "MSG_NAREA"), named(0x3017, "MSG_HELP", kMenuArgument),
 
-    MenuCommand{0x4001, MENU_SILENT, false, "SYS_AREA"}, named(0x4002, "SYS_MAIL"),
-    MenuCommand{0x4003, MENU_SILENT, false, "SYS_EVNT"}, MenuCommand{0x4004, MENU_SILENT, false, "SYS_PRIV"},
+    MenuCommand{0x4001, kMenuSilent, false, "SYS_AREA"}, named(0x4002, "SYS_MAIL"),
+    MenuCommand{0x4003, kMenuSilent, false, "SYS_EVNT"}, MenuCommand{0x4004, kMenuSilent, false, "SYS_PRIV"},
 
     named(0x5001, "F_LOCATE"), named(0x5002, "F_TITLES"), named(0x5003, "F_DSPL"), named(0x5004, "F_DNLD"),
     named(0x5005, "F_UPLD"), named(0x5006, "F_RAWDIR"), named(0x5007, "F_ARCDIR"), named(0x5008, "F_HURL"),
     named(0x5009, "F_KILL"), named(0x500A, "F_DNHANG"), named(0x500B, "F_NEW"),
-    named(0x500C, "F_HELP", MENU_ARGUMENT), named(0x500D, "F_TEMP"), named(0x500E, "F_LONG"),
+    named(0x500C, "F_HELP", kMenuArgument), named(0x500D, "F_TEMP"), named(0x500E, "F_LONG"),
     named(0x500F, "F_ADOPT"),
 
     named(0x6001, "ED_SAVE"), named(0x6002, "ED_ABORT"), named(0x6003, "ED_LIST"), named(0x6004, "ED_CHG"),
@@ -54,7 +54,7 @@ constexpr MenuCommand kCommands[] = {
     named(0x6009, "ED_FROM"), named(0x600A, "ED_SUBJ"), named(0x600B, "ED_ATTR"), named(0x600C, "ED_DISK"),
     named(0x600D, "ED_UUCP"),
 
-    named(0x7000, "_PICK_section", MENU_ARGUMENT), named(0x7001, "_MAKE_section"), named(0x7002, "_MY_section"),
+    named(0x7000, "_PICK_section", kMenuArgument), named(0x7001, "_MAKE_section"), named(0x7002, "_MY_section"),
     named(0x7050, "_SEND_message"), named(0x7060, "_SEE_lines"), named(0x7061, "_SEE_Chat"),
 
     named(0x8000, "_MY_Macro"), named(0x8001, "_MAKE_Macro"), named(0x8002, "_MAKE_MSG_Macro"),
@@ -63,7 +63,7 @@ constexpr MenuCommand kCommands[] = {
 
 constexpr size_t count_kind(bool silent) {
   size_t n = 0;
-  for (const MenuCommand& c : kCommands) n += (c.kind == MENU_SILENT) == silent;
+  for (const MenuCommand& c : kCommands) n += (c.kind == kMenuSilent) == silent;
   return n;
 }
 static_assert(count_kind(false) == 112 && count_kind(true) == 3, "current command table");
@@ -80,10 +80,10 @@ constexpr CodeRange kOldRanges[] = {
 
 // ...and seven codes of its own that the current board no longer has.
 constexpr MenuCommand kOldSkipped[] = {
-    {0x2001, MENU_PLAIN, true, "USR_PWD"},  {0x200C, MENU_PLAIN, true, "USR_CITY"},
-    {0x200D, MENU_PLAIN, true, "USR_LIST"}, {0x200E, MENU_PLAIN, true, "USR_LANG"},
-    {0x4001, MENU_PLAIN, true, "SYS_AREA"}, {0x4003, MENU_PLAIN, true, "SYS_EVNT"},
-    {0x4004, MENU_PLAIN, true, "SYS_PRIV"},
+    {0x2001, kMenuPlain, true, "USR_PWD"},  {0x200C, kMenuPlain, true, "USR_CITY"},
+    {0x200D, kMenuPlain, true, "USR_LIST"}, {0x200E, kMenuPlain, true, "USR_LANG"},
+    {0x4001, kMenuPlain, true, "SYS_AREA"}, {0x4003, kMenuPlain, true, "SYS_EVNT"},
+    {0x4004, kMenuPlain, true, "SYS_PRIV"},
 };
 
 constexpr const MenuCommand* find_in(const MenuCommand* first, const MenuCommand* last, uint16_t code) {

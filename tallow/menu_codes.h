@@ -6,10 +6,10 @@
 
 // How an item line is written.
 enum MenuKind : uint8_t {
-  MENU_SILENT = 0,    // known code that produces no line
-  MENU_PLAIN = 1,     // command only
-  MENU_ARGUMENT = 2,  // command " = " argument text
-  MENU_OUTSIDE = 3,   // outside command: argument is a kind byte and a command text
+  kMenuSilent = 0,    // known code that produces no line
+  kMenuPlain = 1,     // command only
+  kMenuArgument = 2,  // command " = " argument text
+  kMenuOutside = 3,   // outside command: argument is a kind byte and a command text
 };
 
 struct MenuCommand {

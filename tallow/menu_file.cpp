@@ -3,19 +3,17 @@
 #include <cstdio>
 #include <cstring>
 
-#include "formats/le.h"
+#include "common/le.h"
 #include "platform/dos_file.h"
 #include "platform/fault.h"
 #include "platform/dos_path.h"
 
 namespace {
 
-const char* text_or_blank(const char* text) { return text ? text : ""; }
-
 // Finds the language's file, or ENGLISH.MNU in the current directory.
 bool find_menu_file(const TallowContext& ctx, LanguageNamesCapitalised names, int language, std::string* name,
                     DosDirEntry* entry) {
-  *name = std::string(text_or_blank(ctx.prm.str(PRM_LANG_DIR))) + menu_language_name(ctx, names, language) +
+  *name = std::string(text_or_blank(ctx.prm.str(kPrmLangDir))) + menu_language_name(ctx, names, language) +
           ".MNU";
   if (dos_find_file(*name, entry)) return true;
   *name = "ENGLISH.MNU";
@@ -26,29 +24,29 @@ int load_layout(const TallowContext& ctx, LanguageNamesCapitalised names, int la
                 MenuFile* file) {
   std::string name;
   DosDirEntry entry;
-  if (!find_menu_file(ctx, names, language, &name, &entry)) return MENU_NOT_FOUND;
+  if (!find_menu_file(ctx, names, language, &name, &entry)) return kMenuNotFound;
   std::fprintf(ctx.out, "%%\n%%\tGetting menus from: %s\n%%\n", name.c_str());
 
   // The whole file, not only the low 16 bits of its size: nothing is lost
   // from a file of 64 KiB or more.
   *file = MenuFile();
-  size_t size = entry.size < MENU_FILE_LIMIT ? size_t(entry.size) : MENU_FILE_LIMIT;
+  size_t size = entry.size < kMenuFileLimit ? size_t(entry.size) : kMenuFileLimit;
   file->bytes.reset(fault_new_array<uint8_t>(size ? size : 1));
-  if (!file->bytes) return MENU_NO_MEMORY;
+  if (!file->bytes) return kMenuNoMemory;
   file->size = size;
 
   DosFile f(dos_fopen(name, "rb"));
-  if (!f) return MENU_NOT_FOUND;
-  if (dos_fread(file->bytes.get(), 1, size, f.get()) != size) return MENU_NOT_FOUND;
+  if (!f) return kMenuNotFound;
+  if (dos_fread(file->bytes.get(), 1, size, f.get()) != size) return kMenuNotFound;
 
-  if (size < layout.header_size || menu_word(*file, 0) != layout.version) return MENU_BAD_VERSION;
-  return MENU_LOADED;
+  if (size < layout.header_size || menu_word(*file, 0) != layout.version) return kMenuBadVersion;
+  return kMenuLoaded;
 }
 
 }  // namespace
 
 const char* menu_language_name(const TallowContext& ctx, LanguageNamesCapitalised, int language) {
-  return text_or_blank(ctx.prm.str(PRM_LANGUAGE + 2 * size_t(language)));
+  return text_or_blank(ctx.prm.str(kPrmLanguage + 2 * size_t(language)));
 }
 
 int load_menu_file(const TallowContext& ctx, LanguageNamesCapitalised names, int language, MenuFile* file) {

@@ -34,18 +34,18 @@ struct MenuLayout {
   bool old;             // selects the old command table and kind words
 };
 
-constexpr size_t MNU_ITEM_TOTAL = 2;
-constexpr size_t MNU_MENUS = 4;     // first menu entry
-constexpr size_t ME_ITEMS = 0;
-constexpr size_t ME_COUNT = 2;
-constexpr size_t ME_TITLE = 4;      // current layout only
-constexpr uint16_t MNU_NO_TITLE = 0xFFFF;
+constexpr size_t kMnuItemTotal = 2;
+constexpr size_t kMnuMenus = 4;     // first menu entry
+constexpr size_t kMeItems = 0;
+constexpr size_t kMeCount = 2;
+constexpr size_t kMeTitle = 4;      // current layout only
+constexpr uint16_t kMnuNoTitle = 0xFFFF;
 
 constexpr MenuLayout kMenuLayout{6, 94, 15, 6, true, 12, 0, 2, 6, 8, 10, false};
 constexpr MenuLayout kOldMenuLayout{2, 40, 9, 4, false, 11, 0, 1, 5, 7, 9, true};
 
 // No u16 offset or count reaches past this, so nothing beyond it is read.
-constexpr size_t MENU_FILE_LIMIT = size_t(1) << 20;
+constexpr size_t kMenuFileLimit = size_t(1) << 20;
 
 struct MenuFile {
   std::unique_ptr<uint8_t[]> bytes;
@@ -53,10 +53,10 @@ struct MenuFile {
 };
 
 // Results of the loaders.
-constexpr int MENU_LOADED = 0;
-constexpr int MENU_NOT_FOUND = -1;    // no file, or open / read failed
-constexpr int MENU_BAD_VERSION = -2;  // wrong version word, or shorter than its header
-constexpr int MENU_NO_MEMORY = -3;
+constexpr int kMenuLoaded = 0;
+constexpr int kMenuNotFound = -1;    // no file, or open / read failed
+constexpr int kMenuBadVersion = -2;  // wrong version word, or shorter than its header
+constexpr int kMenuNoMemory = -3;
 
 // Loads the current (old) layout menu file of language `language` into
 // *file, writing "Getting menus from" on the run's output once the file is

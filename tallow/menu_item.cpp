@@ -15,11 +15,11 @@ void put_item_line(const TallowContext& ctx, MenuKind kind, const MenuItem& item
   } else {
     std::fprintf(ctx.out, "\t%-20s%-14s\"%s\"", name, priv_name(item.priv), item.prompt.c_str());
   }
-  if ((kind == MENU_ARGUMENT || kind == MENU_OUTSIDE) && !item.has_argument) {
+  if ((kind == kMenuArgument || kind == kMenuOutside) && !item.has_argument) {
     std::fputs("  % no argument", ctx.out);
-  } else if (kind == MENU_ARGUMENT) {
+  } else if (kind == kMenuArgument) {
     std::fprintf(ctx.out, " = %s", item.argument.c_str());
-  } else if (kind == MENU_OUTSIDE) {
+  } else if (kind == kMenuOutside) {
     // A kind byte, then the command text (empty when the text is only the
     // kind byte, or nothing at all).
     uint8_t kind_byte = item.argument.empty() ? 0 : uint8_t(item.argument[0]);
@@ -55,8 +55,8 @@ void put_menu_suggestion(const TallowContext& ctx, const char* name, const char*
 
 void write_menu_items(const TallowContext& ctx, const MenuFile& file, const MenuLayout& layout, size_t entry_at,
                       bool skip) {
-  size_t items = menu_word(file, entry_at + ME_ITEMS);
-  unsigned count = menu_word(file, entry_at + ME_COUNT);
+  size_t items = menu_word(file, entry_at + kMeItems);
+  unsigned count = menu_word(file, entry_at + kMeCount);
   for (unsigned j = 0; j < count; j++) {
     MenuItem item;
     if (!read_menu_item(file, layout, items + j * layout.item_size, &item)) {
@@ -69,7 +69,7 @@ void write_menu_items(const TallowContext& ctx, const MenuFile& file, const Menu
     if (command == nullptr) {
       std::fprintf(ctx.out, "\n%%\n%%\t Don't recognize %x\n%%\n", unsigned(item.command));
       std::fprintf(stderr, "Don't recognize %x\n", unsigned(item.command));
-    } else if (command->kind == MENU_SILENT) {
+    } else if (command->kind == kMenuSilent) {
       continue;
     } else if (layout.old) {
       put_old_menu_item(ctx, command->kind, command->skipped || skip, item, command->name);

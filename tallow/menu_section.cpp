@@ -19,10 +19,10 @@ void write_menu_section(const TallowContext& ctx, LanguageNamesCapitalised names
                         int language) {
   std::fprintf(ctx.out, "%%\n%%\nMENU SECTION for %s\n%%\n", menu_language_name(ctx, names, language));
   for (int k = 0; k < kMenuLayout.menu_count; k++) {
-    size_t entry_at = MNU_MENUS + size_t(k) * kMenuLayout.entry_size;
-    if (!ctx.opt.full_listing && menu_word(file, entry_at + ME_COUNT) == 0) continue;
-    uint16_t title_at = menu_word(file, entry_at + ME_TITLE);
-    if (title_at == MNU_NO_TITLE) {
+    size_t entry_at = kMnuMenus + size_t(k) * kMenuLayout.entry_size;
+    if (!ctx.opt.full_listing && menu_word(file, entry_at + kMeCount) == 0) continue;
+    uint16_t title_at = menu_word(file, entry_at + kMeTitle);
+    if (title_at == kMnuNoTitle) {
       std::fprintf(ctx.out, "%%\n  %s MENU\n", kMenuWords[k]);
     } else {
       // Only 0xFFFF means no title: any other offset, 0 included (the

@@ -4,7 +4,7 @@
 #include <cstdio>
 
 #include "formats/area_records.h"
-#include "formats/le.h"
+#include "common/le.h"
 #include "platform/dos_file.h"
 #include "tallow/area_names.h"
 #include "tallow/area_text.h"
@@ -44,8 +44,8 @@ void put_area_kind(const TallowContext& ctx, uint8_t attributes, const std::stri
 // The commented-out board address an echomail area without its own takes.
 void put_board_address_comment(const TallowContext& ctx) {
   const Prm& prm = ctx.prm;
-  put_format(ctx, "%%\tADDRESS\t%d:%d/%d.%d\n", prm.s16(PRM_ADDRESS + NA_ZONE), prm.s16(PRM_ADDRESS + NA_NET),
-             prm.s16(PRM_ADDRESS + NA_NODE), prm.s16(PRM_ADDRESS + NA_POINT));
+  put_format(ctx, "%%\tADDRESS\t%d:%d/%d.%d\n", prm.s16(kPrmAddress + kNaZone), prm.s16(kPrmAddress + kNaNet),
+             prm.s16(kPrmAddress + kNaNode), prm.s16(kPrmAddress + kNaPoint));
 }
 
 void put_marea(const TallowContext& ctx, const MareaRecord& rec, const AreaNames& names) {
@@ -76,9 +76,9 @@ void put_marea(const TallowContext& ctx, const MareaRecord& rec, const AreaNames
   put_number(ctx, "MAXLINES", max_lines ? max_lines : 60);
   put_stored_text(ctx, "BARRICADE", t[kMtBarricade]);
   const uint8_t* a = f + kMareaAddress;
-  if (les16(a + NA_NET) != 0)
-    put_format(ctx, "\tADDRESS\t%d:%d/%d.%d\n", les16(a + NA_ZONE), les16(a + NA_NET), les16(a + NA_NODE),
-               les16(a + NA_POINT));
+  if (les16(a + kNaNet) != 0)
+    put_format(ctx, "\tADDRESS\t%d:%d/%d.%d\n", les16(a + kNaZone), les16(a + kNaNet), les16(a + kNaNode),
+               les16(a + kNaPoint));
   else if (ctx.opt.full_listing && (attributes & kMareaEchomail))
     put_board_address_comment(ctx);
   put_stored_text(ctx, "ORIGIN", t[kMtOrigin]);
@@ -158,7 +158,7 @@ int put_oarea_messages(const TallowContext& ctx, int n, const OareaRecord& rec, 
 
 int write_old_message_areas(const TallowContext& ctx, const std::string& system_path) {
   EchoControl echo;
-  if (open_echo_control(or_empty(ctx.prm.str(PRM_NETINFO_PATH)), system_path, &echo) != 1) return 1;
+  if (open_echo_control(or_empty(ctx.prm.str(kPrmNetinfoPath)), system_path, &echo) != 1) return 1;
   OareaRecord rec;
   int result = 1;
   for (int n = 0; n < kOareaCount && result == 1; ++n) {
@@ -178,7 +178,7 @@ int write_old_message_areas(const TallowContext& ctx, const std::string& system_
 int write_message_areas(const TallowContext& ctx, LanguageNamesCapitalised) {
   heap_checkpoint(458);
   put_text(ctx, "%\nMESSAGE AREAS\n%\n");
-  const std::string system_path = or_empty(ctx.prm.str(PRM_SYSTEM_PATH));
-  if (prm_version(ctx) == PRM_VERSION_17) return write_old_message_areas(ctx, system_path);
+  const std::string system_path = or_empty(ctx.prm.str(kPrmSystemPath));
+  if (prm_version(ctx) == kPrmVersion17) return write_old_message_areas(ctx, system_path);
   return write_current_message_areas(ctx, system_path);
 }

@@ -109,7 +109,7 @@ void write_old_menu_section(const TallowContext& ctx, LanguageNamesCapitalised n
                             int language) {
   std::fprintf(ctx.out, "%%\n%%\nMENU Section for %s\n%%\n", menu_language_name(ctx, names, language));
   for (int k = 0; k < kOldMenuLayout.menu_count; k++) {
-    size_t entry_at = MNU_MENUS + size_t(k) * kOldMenuLayout.entry_size;
+    size_t entry_at = kMnuMenus + size_t(k) * kOldMenuLayout.entry_size;
     bool skip = old_menu_skipped(k);
     std::fprintf(ctx.out, "%%\n  %s MENU\n", kOldMenuWords[k]);
     write_menu_items(ctx, file, kOldMenuLayout, entry_at, skip);

@@ -43,14 +43,14 @@ int load_parameters(TallowContext* ctx, const std::string& prm_path) {
     dos_fclose(f);
     return fail("Can't read %s: %s\n", prm_path.c_str());
   }
-  switch (prm.u8(PRM_VERSION)) {
-    case PRM_VERSION_17:
+  switch (prm.u8(kPrmVersion)) {
+    case kPrmVersion17:
       return read_prm_v17(f, entry, &prm, heap_checkpoint) == 1 ? 1 : -1;
-    case PRM_VERSION_18:
+    case kPrmVersion18:
       return read_prm_v18(f, entry, &prm) == 1 ? 1 : -1;
     default:
-      std::fprintf(stderr, "VERSION MISMATCH\r\nFound: %d   Required: %d", prm.u8(PRM_VERSION),
-                   int(REQUIRED_VERSION));
+      std::fprintf(stderr, "VERSION MISMATCH\r\nFound: %d   Required: %d", prm.u8(kPrmVersion),
+                   int(kRequiredVersion));
       dos_fclose(f);
       return -1;
   }
@@ -58,7 +58,7 @@ int load_parameters(TallowContext* ctx, const std::string& prm_path) {
 
 // "<system path><name>", the path of an area name index.
 std::string index_path(const TallowContext& ctx, const char* name) {
-  return std::string(ctx.prm.str(PRM_SYSTEM_PATH)) + name;
+  return std::string(ctx.prm.str(kPrmSystemPath)) + name;
 }
 
 // Opens an area name index into ctx->name_index; a failed open leaves it empty.
@@ -75,7 +75,7 @@ void close_name_index(TallowContext* ctx) {
 // indexes exist only for version 18. 1, or -1 when an area file could not
 // be read: the indexes are closed either way.
 int write_area_sections(TallowContext* ctx, LanguageNamesCapitalised names) {
-  bool indexed = prm_version(*ctx) == PRM_VERSION_18;
+  bool indexed = prm_version(*ctx) == kPrmVersion18;
   progress(*ctx, "\nFile Area definitions...\n");
   put_comment_line(*ctx);
   if (indexed) {
@@ -96,30 +96,30 @@ int write_area_sections(TallowContext* ctx, LanguageNamesCapitalised names) {
 
 int run(TallowContext* ctx, int argc, char** argv, const char* help_from_bin) {
   // The start-up heap check has no counterpart on this host.
-  std::fprintf(stderr, "Wrenboard. TALLOW, Version %s.\r\n\n", TALLOW_VERSION);
+  std::fprintf(stderr, "Wrenboard. TALLOW, Version %s.\r\n\n", kTallowVersion);
   if (argc < 2) return show_help(argv[0], help_from_bin);
   ctx->opt.show_progress = !stdout_is_char_device();
 
   std::string file;
   bool have_file = false;
   if (scan_arguments(argc, argv, help_from_bin, &ctx->opt, &file, &have_file) != 1) return 1;
-  if (have_file && file.size() + std::strlen(".PRM") >= PRM_PATH_SIZE) {
+  if (have_file && file.size() + std::strlen(".PRM") >= kPrmPathSize) {
     std::fprintf(stderr, "File name too long (%s): at most %zu characters\n", file.c_str(),
-                 PRM_PATH_SIZE - 1 - std::strlen(".PRM"));
+                 kPrmPathSize - 1 - std::strlen(".PRM"));
     return 1;
   }
   if (load_parameters(ctx, have_file ? file + ".PRM" : std::string()) != 1) return 1;
-  const char* system_path = ctx->prm.str(PRM_SYSTEM_PATH);
+  const char* system_path = ctx->prm.str(kPrmSystemPath);
   bool areas = system_path && !ctx->opt.no_areas;
-  if (areas && prm_version(*ctx) == PRM_VERSION_18 && index_path(*ctx, "NAME.FDX").size() >= PRM_PATH_SIZE) {
+  if (areas && prm_version(*ctx) == kPrmVersion18 && index_path(*ctx, "NAME.FDX").size() >= kPrmPathSize) {
     std::fprintf(stderr, "PATH System too long for the index names (%s): at most %zu characters\n",
-                 system_path, PRM_PATH_SIZE - 1 - std::strlen("NAME.FDX"));
+                 system_path, kPrmPathSize - 1 - std::strlen("NAME.FDX"));
     return 1;
   }
 
   if (ctx->opt.show_progress) std::fprintf(stderr, "\nPRM file[v%u]...\n", prm_version(*ctx));
   std::fprintf(ctx->out, "%% Wrenboard. CTLfile v%u from PRMfile v%u prepared by Tallow, version %s\n%%\n",
-               REQUIRED_VERSION, prm_version(*ctx), TALLOW_VERSION);
+               kRequiredVersion, prm_version(*ctx), kTallowVersion);
   if (ctx->opt.show_progress) write_ctl_stamp(*ctx);
 
   LanguageNamesCapitalised names = write_system_sections(*ctx);

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "formats/le.h"
+#include "common/le.h"
 #include "formats/scramble.h"
 #include "formats/user_record.h"
 

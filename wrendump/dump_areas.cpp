@@ -5,7 +5,7 @@
 #include <iterator>
 
 #include "formats/area_records.h"
-#include "formats/le.h"
+#include "common/le.h"
 #include "platform/dos_file.h"
 #include "wrendump/dump.h"
 

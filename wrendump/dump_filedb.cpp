@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "delve/file_db.h"
-#include "formats/le.h"
+#include "common/le.h"
 #include "platform/dos_file.h"
 #include "platform/dos_path.h"
 #include "wrendump/dump.h"
@@ -13,26 +13,26 @@
 namespace {
 
 constexpr Field kFdbArea[] = {
-    {"area", FDB_AREA_NUMBER, kU16, 2, 1},
-    {"first_entry", FDB_AREA_FIRST_ENTRY, kU32, 4, 1},
-    {"walk_flags", FDB_AREA_WALK_FLAGS, kU8, 1, 1},
+    {"area", kFdbAreaNumber, kU16, 2, 1},
+    {"first_entry", kFdbAreaFirstEntry, kU32, 4, 1},
+    {"walk_flags", kFdbAreaWalkFlags, kU8, 1, 1},
 };
 constexpr Field kFdbEntry[] = {
-    {"area", FDB_ENTRY_AREA, kU16, 2, 1},
-    {"file_name", FDB_ENTRY_FILE_NAME, kText, FDB_ENTRY_FILE_NAME_SIZE, 1},
-    {"entry_flags", FDB_ENTRY_FLAGS, kU8, 1, 1},
-    {"desc_len", FDB_ENTRY_DESC_LEN, kU16, 2, 1},
-    {"extra_len", FDB_ENTRY_EXTRA_LEN, kU8, 1, 1},
-    {"other_len", FDB_ENTRY_OTHER_LEN, kU8, 1, 1},
-    {"next_entry", FDB_ENTRY_NEXT, kU32, 4, 1},
+    {"area", kFdbEntryArea, kU16, 2, 1},
+    {"file_name", kFdbEntryFileName, kText, kFdbEntryFileNameSize, 1},
+    {"entry_flags", kFdbEntryFlags, kU8, 1, 1},
+    {"desc_len", kFdbEntryDescLen, kU16, 2, 1},
+    {"extra_len", kFdbEntryExtraLen, kU8, 1, 1},
+    {"other_len", kFdbEntryOtherLen, kU8, 1, 1},
+    {"next_entry", kFdbEntryNext, kU32, 4, 1},
 };
 
 std::string walk_failure() {
   switch (fdb_status) {
-    case FDB_CYCLE: return "the walk comes back to an entry it has read: it would never end";
-    case FDB_CUT_SHORT: return "a text runs past the end of filesbbs.dat";
-    case FDB_READ: return std::strerror(fdb_errno ? fdb_errno : EIO);
-    case FDB_ROUNDS: return "the walk reads far more entries than the file holds";
+    case kFdbCycle: return "the walk comes back to an entry it has read: it would never end";
+    case kFdbCutShort: return "a text runs past the end of filesbbs.dat";
+    case kFdbRead: return std::strerror(fdb_errno ? fdb_errno : EIO);
+    case kFdbRounds: return "the walk reads far more entries than the file holds";
     default: return "the walk stopped";
   }
 }
@@ -40,7 +40,7 @@ std::string walk_failure() {
 // The next 18-byte record, as bytes and as read_fdb_area reads it.
 int read_fdb_area_bytes(FILE* adx, uint8_t* raw, FdbArea* area) {
   const long at = std::ftell(adx);
-  if (at < 0 || dos_fread(raw, 1, FDB_AREA_SIZE, adx) != FDB_AREA_SIZE) return -1;
+  if (at < 0 || dos_fread(raw, 1, kFdbAreaSize, adx) != kFdbAreaSize) return -1;
   return dos_fseek(adx, at, SEEK_SET) == 0 ? read_fdb_area(adx, area) : -1;
 }
 
@@ -48,7 +48,7 @@ int read_fdb_area_bytes(FILE* adx, uint8_t* raw, FdbArea* area) {
 
 int dump_filedb(const std::string& path) {
   const std::string dir = dos_dir_part(path);
-  const std::string adx_path = dir + FDB_AREA_FILE, dat_path = dir + FDB_DATA_FILE;
+  const std::string adx_path = dir + kFdbAreaFile, dat_path = dir + kFdbDataFile;
   uint64_t adx_size = 0, dat_size = 0;
   FILE* adx = open_input(adx_path, &adx_size);
   if (!adx) return kDumpUnreadable;
@@ -60,8 +60,8 @@ int dump_filedb(const std::string& path) {
   int result = kDumpWhole;
   FdbArea area;
   for (long n = 0; result == kDumpWhole; ++n) {
-    const uint64_t at = uint64_t(n) * FDB_AREA_SIZE;
-    uint8_t raw[FDB_AREA_SIZE];
+    const uint64_t at = uint64_t(n) * kFdbAreaSize;
+    uint8_t raw[kFdbAreaSize];
     if (read_fdb_area_bytes(adx, raw, &area) != 1) {
       if (at < adx_size)
         result = emit_error(adx_path, at, std::to_string(adx_size - at) + " bytes, fewer than a record of 18");
@@ -69,14 +69,14 @@ int dump_filedb(const std::string& path) {
     }
     Json obj = record_head(adx_path, "_fdb_area", at);
     obj["record"] = n;
-    put_fields(&obj, raw, 0, FDB_AREA_SIZE, kFdbArea, std::size(kFdbArea));
+    put_fields(&obj, raw, 0, kFdbAreaSize, kFdbArea, std::size(kFdbArea));
     emit(obj);
     long visited = 0;
     const int walked = walk_fdb_area(dat, area, true, [&](const FdbEntry& e) {
       Json entry = record_head(dat_path, "_fdb_entry", e.offset);
       entry["area_record"] = n;
       entry["visit"] = visited++;
-      put_fields(&entry, e.fixed, 0, FDB_ENTRY_FIXED_SIZE, kFdbEntry, std::size(kFdbEntry));
+      put_fields(&entry, e.fixed, 0, kFdbEntryFixedSize, kFdbEntry, std::size(kFdbEntry));
       entry["description"] = cp437_utf8(e.desc);
       entry["extra_text"] = cp437_utf8(e.extra);
       emit(entry);

@@ -2,7 +2,7 @@
 // from the leaves of the file's image (CBT/cbentries.h).
 #include "CBT/cbcheck.h"
 #include "CBT/cbentries.h"
-#include "formats/le.h"
+#include "common/le.h"
 #include "wrendump/dump.h"
 
 namespace {

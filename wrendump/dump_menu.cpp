@@ -1,7 +1,7 @@
 // Menu files of both layouts (the layouts of tallow/menu_file.h): the
 // header, then every menu and its items. Offsets and counts are checked
 // against the file before anything is read through them.
-#include "formats/le.h"
+#include "common/le.h"
 #include "tallow/menu_file.h"
 #include "wrendump/dump.h"
 
@@ -18,7 +18,7 @@ Json text_at(const std::string& f, uint16_t offset, bool zero_is_none) {
 
 int dump_menu(const std::string& path) {
   std::string f;
-  if (read_input(path, MENU_FILE_LIMIT, &f) != 1) return kDumpUnreadable;
+  if (read_input(path, kMenuFileLimit, &f) != 1) return kDumpUnreadable;
   const uint8_t* b = reinterpret_cast<const uint8_t*>(f.data());
   if (f.size() < 2) return emit_error(path, 0, "no version word");
   const uint16_t version = le16(b);
@@ -31,18 +31,18 @@ int dump_menu(const std::string& path) {
   Json head = record_head(path, "menu_file", 0);
   head["file_version"] = version;
   head["layout"] = layout->old ? "old" : "current";
-  head["item_total"] = le16(b + MNU_ITEM_TOTAL);
+  head["item_total"] = le16(b + kMnuItemTotal);
   emit(head);
   for (int k = 0; k < layout->menu_count; ++k) {
-    const size_t entry_at = MNU_MENUS + size_t(k) * layout->entry_size;
-    const uint16_t items = le16(b + entry_at + ME_ITEMS), count = le16(b + entry_at + ME_COUNT);
+    const size_t entry_at = kMnuMenus + size_t(k) * layout->entry_size;
+    const uint16_t items = le16(b + entry_at + kMeItems), count = le16(b + entry_at + kMeCount);
     Json menu = record_head(path, "menu", entry_at);
     menu["menu"] = k;
     menu["items"] = items;
     menu["count"] = count;
     if (layout->has_titles) {
-      const uint16_t title = le16(b + entry_at + ME_TITLE);
-      menu["title"] = title == MNU_NO_TITLE ? Json(nullptr) : text_at(f, title, false);
+      const uint16_t title = le16(b + entry_at + kMeTitle);
+      menu["title"] = title == kMnuNoTitle ? Json(nullptr) : text_at(f, title, false);
     }
     emit(menu);
     for (size_t j = 0; j < count; ++j) {

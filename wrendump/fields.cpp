@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "formats/le.h"
+#include "common/le.h"
 #include "formats/prm.h"
 
 namespace {
@@ -47,8 +47,8 @@ Json element(const uint8_t* p, const Field& f, const Prm* prm, size_t index) {
     case kHidden: return kHiddenText;
     case kNetAddress: {
       char text[32];
-      std::snprintf(text, sizeof text, "%d:%d/%d.%d", les16(p + NA_ZONE), les16(p + NA_NET), les16(p + NA_NODE),
-                    les16(p + NA_POINT));
+      std::snprintf(text, sizeof text, "%d:%d/%d.%d", les16(p + kNaZone), les16(p + kNaNet), les16(p + kNaNode),
+                    les16(p + kNaPoint));
       return text;
     }
     case kPrmString: {

@@ -8,10 +8,7 @@
 // filesbbs.adx, *.MNU, *.FDX, *.MDX, *.NDX) or from --type. Every file is
 // opened for reading only, under a shared lock.
 //
-// Exit status, the worst over all files: 0 every file read whole; 1 a file
-// is broken (what could be read, then an error object); 2 a file cannot be
-// opened or its kind is unknown, the output cannot be written, or the
-// command line is wrong.
+// Exit statuses (the worst over all files): man/wrendump.1, EXIT STATUS.
 #include <getopt.h>
 
 #include <cerrno>
@@ -20,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "common/version.h"
 #include "wrendump/dump.h"
 
 namespace {
@@ -69,7 +67,7 @@ int main(int argc, char** argv) {
         usage(stdout);
         return finish(0);
       case 'V':
-        std::printf("wrendump (wrenutil) %s\n", WREN_VERSION);
+        std::printf("wrendump (wrenutil) %s\n", kWrenVersion);
         return finish(0);
       default:
         usage(stderr);

@@ -14,7 +14,7 @@
 
 namespace {
 
-constexpr uint8_t kFile = FDB_FILE;
+constexpr uint8_t kFile = kFdbFile;
 
 struct Entry {
   const char* tag;  // for the links below
@@ -30,11 +30,11 @@ const Entry kEntries[] = {
     {"U1", 1, "WRENDOOR.ZIP", kFile, "Door kit for the board, version 2"},
     {"U2", 1, "README.TXT", kFile, "Read this first", "", "sysop"},
     {"G1", 3, "TETRA.ZIP", kFile, "Falling blocks, colour or mono"},
-    {"G2", 3, "CHESS.ZIP", FDB_FILE_ALT, nullptr},
-    {"T0", 2, "", FDB_COMMENT, "--- Archivers ---"},
+    {"G2", 3, "CHESS.ZIP", kFdbFileAlt, nullptr},
+    {"T0", 2, "", kFdbComment, "--- Archivers ---"},
     {"T1", 2, "UNPACK.ZIP", kFile, "Unpacker for most archive kinds", "[new] ", "uploaded by Ann"},
-    {"T2", 2, "OLDPACK.ZIP", FDB_PASSED_OVER | kFile, "Withdrawn"},
-    {"T3", 2, "DISKFIX.ZIP", kFile | FDB_NO_FILE_LINE | FDB_COMMENT, "Disk repair kit: offline, ask the sysop"},
+    {"T2", 2, "OLDPACK.ZIP", kFdbPassedOver | kFile, "Withdrawn"},
+    {"T3", 2, "DISKFIX.ZIP", kFile | kFdbNoFileLine | kFdbComment, "Disk repair kit: offline, ask the sysop"},
     {"G3", 3, "MAZE.ZIP", kFile, "Text maze adventure"},
     {"U3", 1, "NEWS.TXT", kFile, "Board news, updated weekly"},
     {"T4", 2, "SCAN.ZIP", kFile, "Virus scanner with current signatures"},
@@ -51,7 +51,7 @@ struct Area {
 };
 const Area kAreas[] = {
     {1, "U1", 0, "FILES/UPLOADS"},
-    {2, "T0", FDB_WALK_FOLLOW_AT_ONCE, "FILES/UTILS"},
+    {2, "T0", kFdbWalkFollowAtOnce, "FILES/UTILS"},
     {3, "G1", 0, "FILES/GAMES"},
 };
 

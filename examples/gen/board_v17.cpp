@@ -17,24 +17,24 @@ constexpr uint8_t kTwit = 0x10, kNormal = 0x50, kWorthy = 0x60, kSysop = 0xD0;
 constexpr const char* kOldLanguageDir = "C:\\OLD\\LANG\\";
 
 // A string field of the version-18 head run at its version-17 offset.
-constexpr size_t old_head(size_t current) { return PRM17_INIT_STRING + (current - PRM_INIT_STRING); }
+constexpr size_t old_head(size_t current) { return kPrm17InitString + (current - kPrmInitString); }
 
 std::string old_parameters() {
   PrmBuilder b(17);
-  b.u8(PRM_TASK, 1).address(PRM_ADDRESS, 1, 120, 45, 0);
-  b.u8(PRM_VIDEO, 2).u16(PRM_MAX_BAUD, 9600).u16(PRM_COM_PORT, 0).u16(PRM_HANDSHAKE_MASK, 0x02);
-  b.u8(PRM_LOGON_LEVEL, kNormal).u16(PRM_LOGON_TIMELIMIT, 10).u16(PRM_MIN_LOGON_BAUD, 300);
-  b.u8(PRM17_CLASS_LIMITS + CL_CLASS_PRIV, kNormal).u16(PRM17_CLASS_LIMITS + CL_CUME, 60);
-  b.u16(PRM17_CLASS_LIMITS + CL_TIME, 45);
-  b.u8(PRM17_CLASS_LIMITS + CL_SIZE + CL_CLASS_PRIV, kSysop).u16(PRM17_CLASS_LIMITS + CL_SIZE + CL_CUME, 999);
-  b.u16(PRM17_CLASS_LIMITS + CL_SIZE + CL_TIME, 999);
-  b.s8(PRM_LANGUAGE_COUNT, 1).u8(PRM_MONITOR_WIDTH, 80).u8(PRM_MONITOR_HEIGHT, 25);
+  b.u8(kPrmTask, 1).address(kPrmAddress, 1, 120, 45, 0);
+  b.u8(kPrmVideo, 2).u16(kPrmMaxBaud, 9600).u16(kPrmComPort, 0).u16(kPrmHandshakeMask, 0x02);
+  b.u8(kPrmLogonLevel, kNormal).u16(kPrmLogonTimelimit, 10).u16(kPrmMinLogonBaud, 300);
+  b.u8(kPrm17ClassLimits + kClClassPriv, kNormal).u16(kPrm17ClassLimits + kClCume, 60);
+  b.u16(kPrm17ClassLimits + kClTime, 45);
+  b.u8(kPrm17ClassLimits + kClSize + kClClassPriv, kSysop).u16(kPrm17ClassLimits + kClSize + kClCume, 999);
+  b.u16(kPrm17ClassLimits + kClSize + kClTime, 999);
+  b.s8(kPrmLanguageCount, 1).u8(kPrmMonitorWidth, 80).u8(kPrmMonitorHeight, 25);
 
-  b.str(old_head(PRM_INIT_STRING), "ATZ|").str(old_head(PRM_SYSTEM_PATH), "C:\\OLD\\");
-  b.str(old_head(PRM_MISC_PATH), "C:\\MISC\\").str(old_head(PRM_LANG_DIR), kOldLanguageDir);
-  b.str(old_head(PRM_SYSTEM_NAME), "The Sample Cellar").str(old_head(PRM_SYSOP_NAME), "Ada Quill");
-  b.str(old_head(PRM_DATE_FORMAT), "%d %b %y");
-  b.str(PRM17_LANGUAGE, kBoardLanguages[0]).str(PRM17_LOG_FILE, "C:\\LOG\\WREN.LOG");
+  b.str(old_head(kPrmInitString), "ATZ|").str(old_head(kPrmSystemPath), "C:\\OLD\\");
+  b.str(old_head(kPrmMiscPath), "C:\\MISC\\").str(old_head(kPrmLangDir), kOldLanguageDir);
+  b.str(old_head(kPrmSystemName), "The Sample Cellar").str(old_head(kPrmSysopName), "Ada Quill");
+  b.str(old_head(kPrmDateFormat), "%d %b %y");
+  b.str(kPrm17Language, kBoardLanguages[0]).str(kPrm17LogFile, "C:\\LOG\\WREN.LOG");
   return b.bytes();
 }
 

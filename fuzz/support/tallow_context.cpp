@@ -4,10 +4,10 @@ namespace fuzz {
 
 void set_prm_texts(Prm* prm, const std::vector<std::pair<size_t, std::string>>& texts) {
   *prm = Prm();
-  prm->rec[PRM_VERSION] = PRM_VERSION_18;
+  prm->rec[kPrmVersion] = kPrmVersion18;
   prm->area.assign(1, '\0');
   for (const auto& t : texts) {
-    prm->text_at[(t.first - PRM_STRINGS) / 2] = int32_t(prm->area.size());
+    prm->text_at[(t.first - kPrmStrings) / 2] = int32_t(prm->area.size());
     prm->area.insert(prm->area.end(), t.second.begin(), t.second.end());
     prm->area.push_back('\0');
   }

@@ -12,7 +12,7 @@ const std::string kNumberIndexOpenFailed =
     "context: opening btree file for read/write, function: cbopen\ncannot open a btree file\n";
 
 std::string prm_with_system_path(const std::string& system_path) {
-  return PrmBuilder(18).str(PRM_SYSTEM_PATH, system_path).bytes();
+  return PrmBuilder(18).str(kPrmSystemPath, system_path).bytes();
 }
 
 void write_number_index(const std::string& host_path,

@@ -35,7 +35,7 @@ class DelveBoard {
   FileDbBuilder db;
   // A file database area whose walk gives one file line.
   void one_file(uint16_t number, const char* name, const char* desc) {
-    db.area(number, db.add(FdbEntryBuilder(number, name, FDB_FILE).description(desc)));
+    db.area(number, db.add(FdbEntryBuilder(number, name, kFdbFile).description(desc)));
   }
 
   // Writes SysFile.Dat, NUMBER.FDX, filesbbs.adx and filesbbs.dat.

@@ -73,14 +73,14 @@ TEST(DelveSystemPath, NoSystemDirectoryEndsWithStatus3) {
   std::vector<Case> cases = {
       {"unset", "", "", "\nSET WREN= doesn't exist in your environment!\n"},
       {"missing", "C:\\BOARD\\NONE", "", "\nFailed to open C:\\BOARD\\NONE.PRM!\n"},
-      {"version 17", "C:\\BOARD\\BAD", PrmBuilder(17).str(PRM_SYSTEM_PATH, "C:\\SYS\\").bytes(),
+      {"version 17", "C:\\BOARD\\BAD", PrmBuilder(17).str(kPrmSystemPath, "C:\\SYS\\").bytes(),
        "\nWrong PRM version!\n"},
       {"empty file", "C:\\BOARD\\BAD", "", "\nWrong PRM version!\n"},
       {"cut short", "C:\\BOARD\\BAD", PrmBuilder(18).bytes().substr(0, 600),
        "\nC:\\BOARD\\BAD.PRM is cut short!\n"},
       {"no system path", "C:\\BOARD\\BAD", PrmBuilder(18).bytes(),
        "\nNo system path in C:\\BOARD\\BAD.PRM!\n"},
-      {"offset past the end", "C:\\BOARD\\BAD", PrmBuilder(18).str_raw(PRM_SYSTEM_PATH, 900).bytes(),
+      {"offset past the end", "C:\\BOARD\\BAD", PrmBuilder(18).str_raw(kPrmSystemPath, 900).bytes(),
        "\nNo system path in C:\\BOARD\\BAD.PRM!\n"},
       {"too long", too_long, "", "\nSET WREN= is longer than 79 characters!\n"},
   };

@@ -13,8 +13,8 @@ namespace {
 TEST(DelveFaults, EveryFailedOperationKeepsTheOldList) {
   DelveBoard b;
   b.area(1, "C:\\FILES\\UP\\");
-  uint32_t first = b.db.add(FdbEntryBuilder(1, "ONE.ZIP", FDB_FILE).description("first"));
-  b.db.add(FdbEntryBuilder(1, "TWO.ZIP", FDB_FILE).description("second"));
+  uint32_t first = b.db.add(FdbEntryBuilder(1, "ONE.ZIP", kFdbFile).description("first"));
+  b.db.add(FdbEntryBuilder(1, "TWO.ZIP", kFdbFile).description("second"));
   b.db.area(1, first);
   b.write();
   const std::string old_list = "OLD.ZIP        old\r\n";
@@ -64,7 +64,7 @@ TEST(DelveFaults, EveryFailedOperationKeepsTheOldList) {
 TEST(DelveFaults, EachStepOfTheRotationReportsItsName) {
   DelveBoard b;
   b.area(1, "C:\\FILES\\UP\\");
-  b.db.area(1, b.db.add(FdbEntryBuilder(1, "ONE.ZIP", FDB_FILE).description("first")));
+  b.db.area(1, b.db.add(FdbEntryBuilder(1, "ONE.ZIP", kFdbFile).description("first")));
   b.write();
   const std::string mark = b.host("fault-fired");
   std::set<std::string> seen;

@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr uint8_t F = FDB_FILE;
+constexpr uint8_t F = kFdbFile;
 
 // A board with area 1 in C:\FILES\UPLOADS\ and area 2 in C:\FILES\GAMES\.
 struct ListBoard : DelveBoard {

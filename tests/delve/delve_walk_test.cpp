@@ -13,16 +13,16 @@
 
 #include "delve/file_db.h"
 #include "delve/file_list.h"
-#include "formats/le.h"
+#include "common/le.h"
 #include "tests/support/filedb_builder.h"
 
 namespace {
 
-constexpr uint8_t F = FDB_FILE;
+constexpr uint8_t F = kFdbFile;
 const char* const kDatName = "C:\\SYS\\filesbbs.dat";
 
 struct Walked {
-  int status = FDB_OK;  // fdb_status after the walk; FDB_OK when it ended normally
+  int status = kFdbOk;  // fdb_status after the walk; kFdbOk when it ended normally
   std::string list;     // FILES.BBS
   std::string console;
 };
@@ -50,7 +50,7 @@ Walked walk_area(FileDbBuilder& db, uint16_t number) {
   EXPECT_EQ(find_fdb_area(adx, number, &rec), 1);
   testing::internal::CaptureStdout();
   int walked = walk_fdb_area(dat, rec, false, [&list](const FdbEntry& e) { return write_list_entry(&list, e); });
-  w.status = walked == 1 ? FDB_OK : fdb_status;
+  w.status = walked == 1 ? kFdbOk : fdb_status;
   if (walked != 1) report_walk_end(rec.area, kDatName);
   std::fflush(stdout);
   w.console = testing::internal::GetCapturedStdout();
@@ -91,7 +91,7 @@ void follow_at_once(FileDbBuilder& db) {
   entry(db, 3, "C1");
   db.link(a1, x1);
   db.link(x1, y1);
-  db.area(1, a1, FDB_WALK_FOLLOW_AT_ONCE);
+  db.area(1, a1, kFdbWalkFollowAtOnce);
 }
 
 void end_of_file_pending(FileDbBuilder& db) {
@@ -137,7 +137,7 @@ void jump_back_at_once(FileDbBuilder& db) {
   db.add(FdbEntryBuilder(3, "C1.ZIP", F).description("sea"));
   db.link(a1, a5);
   db.link(a2, a5);
-  db.area(1, a1, FDB_WALK_FOLLOW_AT_ONCE);
+  db.area(1, a1, kFdbWalkFollowAtOnce);
 }
 
 // Continuations that each lead a little further back, to entries not read
@@ -169,7 +169,7 @@ std::string going_round_walk() {
 void text_past_the_end(FileDbBuilder& db) {
   uint32_t a1 = db.add(FdbEntryBuilder(1, "A1.ZIP", F).description("one"));
   uint32_t a2 = db.add(FdbEntryBuilder(1, "A2.ZIP", F).description("two"));
-  put_le16(reinterpret_cast<uint8_t*>(&db.dat()[a2 + FDB_ENTRY_DESC_LEN]), 60000);
+  put_le16(reinterpret_cast<uint8_t*>(&db.dat()[a2 + kFdbEntryDescLen]), 60000);
   db.area(1, a1);
 }
 
@@ -184,7 +184,7 @@ struct WalkCase {
   const char* name;
   std::function<void(FileDbBuilder&)> build;
   uint16_t area;
-  int status;                 // fdb_status at the end: FDB_OK, or the cause of an early end
+  int status;                 // fdb_status at the end: kFdbOk, or the cause of an early end
   std::string list;           // FILES.BBS, whole or (list_is_prefix) a prefix it stops short of
   bool list_is_prefix;
   const char* console;        // the whole console, when the case shows it (nullptr: not checked)
@@ -204,40 +204,40 @@ TEST(DelveWalk, EntriesInWalkOrderAndTheWalksEnd) {
       "\nArea 1: the entry at offset 67 of `C:\\SYS\\filesbbs.dat' is cut short; the list ends there\n";
   const WalkCase cases[] = {
       {"continuation of the run's last entry (A2 to A9)", [](FileDbBuilder& db) { runs(db, {{"A2", "A9"}}); },
-       1, FDB_OK, "A1             A1\r\nA2             A2\r\nA9             A9\r\nA10            A10\r\n", false,
+       1, kFdbOk, "A1             A1\r\nA2             A2\r\nA9             A9\r\nA10            A10\r\n", false,
        nullptr, nullptr, nullptr},
       {"two continuations in one run: the first met counts",
-       [](FileDbBuilder& db) { runs(db, {{"A1", "A9"}, {"A2", "A11"}}); }, 1, FDB_OK,
+       [](FileDbBuilder& db) { runs(db, {{"A1", "A9"}, {"A2", "A11"}}); }, 1, kFdbOk,
        "A1             A1\r\nA2             A2\r\nA9             A9\r\nA10            A10\r\n", false, nullptr,
        nullptr, nullptr},
-      {"followed at once, jumps and returns", follow_at_once, 1, FDB_OK,
+      {"followed at once, jumps and returns", follow_at_once, 1, kFdbOk,
        "A1             A1\r\nX1             X1\r\nY1             Y1\r\n"
        "A2             A2\r\nA3             A3\r\n",
        false, nullptr, nullptr, nullptr},
-      {"end of file with a continuation pending", end_of_file_pending, 1, FDB_OK,
+      {"end of file with a continuation pending", end_of_file_pending, 1, kFdbOk,
        "A1.ZIP         one\r\nA2.ZIP         two\r\n", false, nullptr, nullptr, nullptr},
-      {"continuation back to an entry read", [](FileDbBuilder& db) { back_to_itself(db, 0); }, 1, FDB_CYCLE,
+      {"continuation back to an entry read", [](FileDbBuilder& db) { back_to_itself(db, 0); }, 1, kFdbCycle,
        "A1.ZIP         one\r\n", false, back_once_console.c_str(), nullptr, nullptr},
-      {"the area after it", [](FileDbBuilder& db) { back_to_itself(db, 0); }, 2, FDB_OK,
+      {"the area after it", [](FileDbBuilder& db) { back_to_itself(db, 0); }, 2, kFdbOk,
        "B1.ZIP         bee\r\n", false, "B1.ZIP         bee\n", nullptr, nullptr},
       {"followed at once back to itself: visited twice first",
-       [](FileDbBuilder& db) { back_to_itself(db, FDB_WALK_FOLLOW_AT_ONCE); }, 1, FDB_CYCLE,
+       [](FileDbBuilder& db) { back_to_itself(db, kFdbWalkFollowAtOnce); }, 1, kFdbCycle,
        "A1.ZIP         one\r\nA1.ZIP         one\r\n", false, back_twice_console.c_str(), nullptr, nullptr},
       {"the area after it, followed at once",
-       [](FileDbBuilder& db) { back_to_itself(db, FDB_WALK_FOLLOW_AT_ONCE); }, 2, FDB_OK,
+       [](FileDbBuilder& db) { back_to_itself(db, kFdbWalkFollowAtOnce); }, 2, kFdbOk,
        "B1.ZIP         bee\r\n", false, "B1.ZIP         bee\n", nullptr, nullptr},
-      {"jump back in runs, followed to the walk's end", jump_back_in_runs, 1, FDB_OK,
+      {"jump back in runs, followed to the walk's end", jump_back_in_runs, 1, kFdbOk,
        "A1.ZIP         one\r\nA2.ZIP         two\r\nA3.ZIP         three\r\nA3.ZIP         three\r\n", false,
        nullptr, nullptr, "leads back"},
-      {"jump back followed at once, to the walk's end", jump_back_at_once, 1, FDB_OK,
+      {"jump back followed at once, to the walk's end", jump_back_at_once, 1, kFdbOk,
        "A1.ZIP         one\r\nA5.ZIP         five\r\nA2.ZIP         two\r\nA5.ZIP         five\r\n"
        "A3.ZIP         three\r\n",
        false, nullptr, nullptr, "leads back"},
-      {"going round through new continuations is stopped", going_round, 1, FDB_ROUNDS, going_round_walk(),
+      {"going round through new continuations is stopped", going_round, 1, kFdbRounds, going_round_walk(),
        true, nullptr, "\nArea 1: the walk goes round through `C:\\SYS\\filesbbs.dat' (at offset ", nullptr},
-      {"text running past the end", text_past_the_end, 1, FDB_CUT_SHORT, "A1.ZIP         one\r\n", false,
+      {"text running past the end", text_past_the_end, 1, kFdbCutShort, "A1.ZIP         one\r\n", false,
        cut_short_console.c_str(), nullptr, nullptr},
-      {"skipped text past the end ends the walk quietly", skipped_text_past_the_end, 1, FDB_OK,
+      {"skipped text past the end ends the walk quietly", skipped_text_past_the_end, 1, kFdbOk,
        "A1.ZIP         one\r\n", false, "A1.ZIP         one\n", nullptr, nullptr},
   };
   for (const WalkCase& c : cases) {

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "formats/area_records.h"
-#include "formats/le.h"
+#include "common/le.h"
 #include "platform/dos_file.h"
 #include "tests/support/area_builder.h"
 #include "tests/support/files.h"

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "formats/le.h"
+#include "common/le.h"
 #include "formats/user_record.h"
 #include "platform/dos_file.h"
 #include "tests/support/files.h"

@@ -76,7 +76,7 @@ std::string padded(const std::string& text, size_t width) {
 TEST_F(Installed, EveryProgramRunsFromTheInstalledTree) {
   TempDir board;
   write_file(board / "USER.DAT", user_file_bytes(std::vector<std::string>{"Ada Quill", "Bob Stone"}));
-  write_file(board / "BBS.PRM", PrmBuilder(18).str(PRM_SYSTEM_NAME, "Installed").bytes());
+  write_file(board / "BBS.PRM", PrmBuilder(18).str(kPrmSystemName, "Installed").bytes());
   write_file(board / "junk.ndx", "this is no index");
 
   const std::string banner = "Wrenboard. TALLOW, Version 2.37.\r\n\n";

@@ -4,7 +4,7 @@
 
 #include <set>
 
-#include "formats/le.h"
+#include "common/le.h"
 #include "formats/user_record.h"
 #include "tests/support/area_builder.h"
 #include "tests/support/files.h"

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "CBT/cbtree.h"
-#include "formats/le.h"
+#include "common/le.h"
 #include "tests/support/files.h"
 #include "tests/support/run.h"
 #include "tests/support/tree_check.h"

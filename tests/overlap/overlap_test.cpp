@@ -17,7 +17,7 @@ namespace {
 struct HeldLock {
   int fd = -1;
   HeldLock(const std::string& path, DosLockKind kind) {
-    fd = ::open(path.c_str(), kind == DOS_LOCK_SHARED ? O_RDONLY : O_RDWR | O_CREAT, 0644);
+    fd = ::open(path.c_str(), kind == kDosLockShared ? O_RDONLY : O_RDWR | O_CREAT, 0644);
     EXPECT_GE(fd, 0) << path;
     EXPECT_EQ(dos_lock(fd, kind), 0) << path;
   }
@@ -46,19 +46,19 @@ struct Overlap {
 TEST(Overlap, ASecondRunRefusesAndChangesNothing) {
   const std::vector<std::string> seed_args = {"C:\\SYS\\USER.DAT", "C:\\SYS\\SYSMSG.DAT"};
   const Overlap cases[] = {
-      {"markseed/renewing", PROGRAM_MARKSEED, seed_args, "", "SYS/USER.DAT", DOS_LOCK_EXCLUSIVE, 2,
+      {"markseed/renewing", PROGRAM_MARKSEED, seed_args, "", "SYS/USER.DAT", kDosLockExclusive, 2,
        "\nUser.Dat file is in use: C:\\SYS\\USER.DAT\n"},
-      {"markseed/indexing", PROGRAM_MARKSEED, seed_args, "", "SYS/USER.DAT", DOS_LOCK_SHARED, 2,
+      {"markseed/indexing", PROGRAM_MARKSEED, seed_args, "", "SYS/USER.DAT", kDosLockShared, 2,
        "\nUser.Dat file is in use: C:\\SYS\\USER.DAT\n"},
-      {"userfix/indexing", PROGRAM_USERFIX, {}, "SYS", "SYS/USER.DAT", DOS_LOCK_SHARED, 1,
+      {"userfix/indexing", PROGRAM_USERFIX, {}, "SYS", "SYS/USER.DAT", kDosLockShared, 1,
        "\n\n USER.DAT file is in use\n\n"},
-      {"userfix/converting", PROGRAM_USERFIX, {}, "SYS", "SYS/USER.DAT.tmp", DOS_LOCK_EXCLUSIVE, 1,
+      {"userfix/converting", PROGRAM_USERFIX, {}, "SYS", "SYS/USER.DAT.tmp", kDosLockExclusive, 1,
        "\n\n USER.DAT file is in use\n\n"},
-      {"namedex/renewing", PROGRAM_NAMEDEX, {"USER.DAT"}, "SYS", "SYS/USER.DAT", DOS_LOCK_EXCLUSIVE, 2,
+      {"namedex/renewing", PROGRAM_NAMEDEX, {"USER.DAT"}, "SYS", "SYS/USER.DAT", kDosLockExclusive, 2,
        "User file USER.DAT is in use\n"},
-      {"namedex/indexing", PROGRAM_NAMEDEX, {"USER.DAT"}, "SYS", "SYS/user.ndx", DOS_LOCK_EXCLUSIVE, 255,
+      {"namedex/indexing", PROGRAM_NAMEDEX, {"USER.DAT"}, "SYS", "SYS/user.ndx", kDosLockExclusive, 255,
        "Index file user.ndx is in use\n"},
-      {"delve/listing", PROGRAM_DELVE, {"1"}, "", "FILES/UPLOADS/FILES.BBS", DOS_LOCK_SHARED, 3,
+      {"delve/listing", PROGRAM_DELVE, {"1"}, "", "FILES/UPLOADS/FILES.BBS", kDosLockShared, 3,
        "`C:\\FILES\\UPLOADS\\FILES.BBS' is in use\n"},
   };
   for (const Overlap& c : cases) {
@@ -79,7 +79,7 @@ TEST(Overlap, ASecondRunRefusesAndChangesNothing) {
 TEST(Overlap, TheRunGoesThroughOnceTheOtherHasEnded) {
   TempDir d;
   lay_out(d.path());
-  { HeldLock other(d / "SYS/USER.DAT", DOS_LOCK_EXCLUSIVE); }
+  { HeldLock other(d / "SYS/USER.DAT", kDosLockExclusive); }
   RunResult r = run_program(PROGRAM_USERFIX, {}, RunOptions{d / "SYS", {{"SOURCE_DATE_EPOCH", "1700000000"}}, {}, "", false});
   EXPECT_EQ(r.status, 0) << r.out;
   EXPECT_FALSE(file_exists(d / "SYS/USER.DAT.tmp"));  // the leftover was taken over

@@ -93,7 +93,7 @@ TEST(ReplaceFile, ASecondReplacementIsRefused) {
 
   int held = ::open((t / "FILES.BBS").c_str(), O_RDONLY);
   ASSERT_GE(held, 0);
-  ASSERT_EQ(dos_lock(held, DOS_LOCK_SHARED), 0);  // a reader of the list
+  ASSERT_EQ(dos_lock(held, kDosLockShared), 0);  // a reader of the list
   ReplaceFile third;
   EXPECT_EQ(replace_open(&third, t / "FILES.BBS"), -1);
   EXPECT_EQ(third.status, kReplaceInUse);

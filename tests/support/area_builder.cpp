@@ -4,7 +4,7 @@
 #include <cctype>
 #include <cstring>
 
-#include "formats/le.h"
+#include "common/le.h"
 #include "tests/support/index_image.h"
 
 namespace {

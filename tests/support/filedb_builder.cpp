@@ -3,14 +3,14 @@
 #include <algorithm>
 #include <cstring>
 
-#include "formats/le.h"
+#include "common/le.h"
 #include "tests/support/files.h"
 
 FdbEntryBuilder::FdbEntryBuilder(uint16_t area, const std::string& file_name, uint8_t flags) {
-  put_le16(fixed + FDB_ENTRY_AREA, area);
-  std::memcpy(fixed + FDB_ENTRY_FILE_NAME, file_name.data(),
-              std::min(file_name.size(), FDB_ENTRY_FILE_NAME_SIZE - 1));
-  put_le8(fixed + FDB_ENTRY_FLAGS, flags);
+  put_le16(fixed + kFdbEntryArea, area);
+  std::memcpy(fixed + kFdbEntryFileName, file_name.data(),
+              std::min(file_name.size(), kFdbEntryFileNameSize - 1));
+  put_le8(fixed + kFdbEntryFlags, flags);
 }
 
 FdbEntryBuilder& FdbEntryBuilder::description(const std::string& text) {
@@ -26,24 +26,24 @@ FdbEntryBuilder& FdbEntryBuilder::other_text(const std::string& text) {
   return *this;
 }
 FdbEntryBuilder& FdbEntryBuilder::next(uint32_t offset) {
-  put_le32(fixed + FDB_ENTRY_NEXT, offset);
+  put_le32(fixed + kFdbEntryNext, offset);
   return *this;
 }
 
 std::string FdbEntryBuilder::bytes() const {
-  uint8_t head[FDB_ENTRY_FIXED_SIZE];
+  uint8_t head[kFdbEntryFixedSize];
   std::memcpy(head, fixed, sizeof head);
-  put_le16(head + FDB_ENTRY_DESC_LEN, uint16_t(desc.size()));
-  put_le8(head + FDB_ENTRY_EXTRA_LEN, uint8_t(extra.size()));
-  put_le8(head + FDB_ENTRY_OTHER_LEN, uint8_t(other.size()));
+  put_le16(head + kFdbEntryDescLen, uint16_t(desc.size()));
+  put_le8(head + kFdbEntryExtraLen, uint8_t(extra.size()));
+  put_le8(head + kFdbEntryOtherLen, uint8_t(other.size()));
   return std::string(reinterpret_cast<const char*>(head), sizeof head) + desc + extra + other;
 }
 
 std::string fdb_area_bytes(uint16_t area, uint32_t first_entry, uint8_t walk_flags) {
-  uint8_t rec[FDB_AREA_SIZE] = {};
-  put_le16(rec + FDB_AREA_NUMBER, area);
-  put_le32(rec + FDB_AREA_FIRST_ENTRY, first_entry);
-  put_le8(rec + FDB_AREA_WALK_FLAGS, walk_flags);
+  uint8_t rec[kFdbAreaSize] = {};
+  put_le16(rec + kFdbAreaNumber, area);
+  put_le32(rec + kFdbAreaFirstEntry, first_entry);
+  put_le8(rec + kFdbAreaWalkFlags, walk_flags);
   return std::string(reinterpret_cast<const char*>(rec), sizeof rec);
 }
 
@@ -56,7 +56,7 @@ uint32_t FileDbBuilder::add_raw(const std::string& bytes) {
 }
 
 void FileDbBuilder::link(uint32_t from, uint32_t to) {
-  put_le32(reinterpret_cast<uint8_t*>(&dat_[from + FDB_ENTRY_NEXT]), to);
+  put_le32(reinterpret_cast<uint8_t*>(&dat_[from + kFdbEntryNext]), to);
 }
 
 void FileDbBuilder::area(uint16_t number, uint32_t first_entry, uint8_t walk_flags) {
@@ -64,6 +64,6 @@ void FileDbBuilder::area(uint16_t number, uint32_t first_entry, uint8_t walk_fla
 }
 
 void FileDbBuilder::write(const std::string& host_dir) const {
-  write_file(host_dir + "/" + FDB_AREA_FILE, adx_);
-  write_file(host_dir + "/" + FDB_DATA_FILE, dat_);
+  write_file(host_dir + "/" + kFdbAreaFile, adx_);
+  write_file(host_dir + "/" + kFdbDataFile, dat_);
 }

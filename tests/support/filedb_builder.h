@@ -10,7 +10,7 @@
 #include "delve/file_db.h"
 
 struct FdbEntryBuilder {
-  uint8_t fixed[FDB_ENTRY_FIXED_SIZE] = {};
+  uint8_t fixed[kFdbEntryFixedSize] = {};
   std::string desc, extra, other;
 
   FdbEntryBuilder(uint16_t area, const std::string& file_name, uint8_t flags);

@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "formats/le.h"
+#include "common/le.h"
 
 namespace {
 

@@ -71,16 +71,16 @@ std::string build_old_menu_file(const std::vector<MenuSpec>& menus) { return bui
 std::string menu_board_prm(uint8_t version, int8_t language_count,
                            const std::vector<std::optional<std::string>>& languages,
                            const std::optional<std::string>& lang_dir) {
-  const bool v17 = version == PRM_VERSION_17;
+  const bool v17 = version == kPrmVersion17;
   // Version 17 keeps the head strings (system_path, lang_dir) in the same
   // order from 484 on, and six language names from 604 on.
-  auto head = [&](size_t v18_off) { return v17 ? PRM17_INIT_STRING + (v18_off - PRM_INIT_STRING) : v18_off; };
+  auto head = [&](size_t v18_off) { return v17 ? kPrm17InitString + (v18_off - kPrmInitString) : v18_off; };
   PrmBuilder b(version);
-  b.s8(PRM_LANGUAGE_COUNT, language_count);
-  b.str(head(PRM_SYSTEM_PATH), "C:\\SYS\\");
-  if (lang_dir) b.str(head(PRM_LANG_DIR), *lang_dir);
+  b.s8(kPrmLanguageCount, language_count);
+  b.str(head(kPrmSystemPath), "C:\\SYS\\");
+  if (lang_dir) b.str(head(kPrmLangDir), *lang_dir);
   for (size_t i = 0; i < languages.size(); i++)
-    if (languages[i]) b.str((v17 ? PRM17_LANGUAGE : PRM_LANGUAGE) + 2 * i, *languages[i]);
+    if (languages[i]) b.str((v17 ? kPrm17Language : kPrmLanguage) + 2 * i, *languages[i]);
   return b.bytes();
 }
 

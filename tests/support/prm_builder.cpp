@@ -3,10 +3,10 @@
 #include "formats/prm.h"
 
 PrmBuilder::PrmBuilder(uint8_t version)
-    : record_(version == PRM_VERSION_17 ? PRM_V17_SIZE : PRM_V18_SIZE, '\0'),
-      area_(version == PRM_VERSION_17 ? "" : std::string(1, '\0')),
-      bias_(version == PRM_VERSION_17 ? 1 : 0) {
-  record_[PRM_VERSION] = char(version);
+    : record_(version == kPrmVersion17 ? kPrmV17Size : kPrmV18Size, '\0'),
+      area_(version == kPrmVersion17 ? "" : std::string(1, '\0')),
+      bias_(version == kPrmVersion17 ? 1 : 0) {
+  record_[kPrmVersion] = char(version);
 }
 
 PrmBuilder& PrmBuilder::u8(size_t off, uint8_t v) {
@@ -25,10 +25,10 @@ PrmBuilder& PrmBuilder::u32(size_t off, uint32_t v) {
 }
 
 PrmBuilder& PrmBuilder::address(size_t off, int16_t zone, int16_t net, int16_t node, int16_t point) {
-  s16(off + NA_ZONE, zone);
-  s16(off + NA_NET, net);
-  s16(off + NA_NODE, node);
-  return s16(off + NA_POINT, point);
+  s16(off + kNaZone, zone);
+  s16(off + kNaNet, net);
+  s16(off + kNaNode, node);
+  return s16(off + kNaPoint, point);
 }
 
 size_t PrmBuilder::add_raw(const std::string& bytes) {

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "formats/le.h"
+#include "common/le.h"
 
 UserBuilder::UserBuilder(const std::string& value) { name(value); }
 

@@ -17,13 +17,13 @@ struct AreaBoard {
   PrmBuilder prm;
 
   explicit AreaBoard(uint8_t version = 18) : prm(version), version_(version) {
-    str(PRM_SYSTEM_PATH, "C:\\SYS\\");
+    str(kPrmSystemPath, "C:\\SYS\\");
   }
 
   // Sets a leading string field (init_string .. date_format) by its
   // version-18 offset, wherever the file's layout keeps it.
   void str(size_t off, const std::string& text) {
-    prm.str(version_ == 17 ? off - PRM_INIT_STRING + PRM17_INIT_STRING : off, text);
+    prm.str(version_ == 17 ? off - kPrmInitString + kPrm17InitString : off, text);
   }
 
   // A file in the system directory (host path).

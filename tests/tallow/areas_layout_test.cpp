@@ -127,7 +127,7 @@ TEST(AreasLayout, CurrentRecordsFieldByField) {
   board.put("NAME.MDX",
             area_index_bytes({{"Echo lit", 0x0A0B0C0D}, {"$MATRIX$", 0x0A0B0C0D}, {"Lit net", 0x0A0B0C0D}}));
   board.put("CS.DAT", charset_file_bytes({"ONE", "TWO"}));
-  board.prm.str(PRM_CHARSET_NAME, "C:\\SYS\\CS.DAT");
+  board.prm.str(kPrmCharsetName, "C:\\SYS\\CS.DAT");
   RunResult r = board.run();
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(area_output(r),

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "formats/area_records.h"
-#include "formats/le.h"
+#include "common/le.h"
 #include "tests/support/area_builder.h"
 #include "tests/support/index_image.h"
 #include "tests/tallow/areas_board.h"
@@ -138,7 +138,7 @@ TEST(AreasNameIndex, CircularLeafChainIsCut) {
 
 TEST(AreasNameIndex, VersionSeventeenReadsNoIndex) {
   AreaBoard board(17);
-  board.str(PRM_NETINFO_PATH, "C:\\NET\\");
+  board.str(kPrmNetinfoPath, "C:\\NET\\");
   board.put_at("NET/Echo.Ctl", "");
   board.put(oarea_file_name(1), OareaBuilder().text(kOareaDownloadPath, kOareaDownloadPathSize, "C:\\F\\").bytes());
   write_index(board.sys("NAME.FDX"), {{"Other", 0}});

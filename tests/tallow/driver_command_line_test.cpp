@@ -102,7 +102,7 @@ TEST(DriverCommandLine, ShortParameterFileFailsWithExitOne) {
 
 TEST(DriverCommandLine, SwitchSpellingsActAlike) {
   PrmBuilder b;
-  b.str(PRM_SYSTEM_NAME, "Board");
+  b.str(kPrmSystemName, "Board");
   TallowRun t;
   RunResult plain = t.run(b);
   RunResult full = t.run(b, {"-V", "bbs"});
@@ -226,7 +226,7 @@ TEST(DriverSections, WithoutSystemPathTheTextEndsAfterTheSessionSection) {
 
 TEST(DriverSections, EmptySystemPathCountsAsSet) {
   PrmBuilder b;
-  b.str(PRM_SYSTEM_PATH, "");
+  b.str(kPrmSystemPath, "");
   TallowRun t;
   RunResult r = t.run(b, {"bbs", "-NOS"});
   EXPECT_EQ(r.status, 0);
@@ -243,7 +243,7 @@ TEST(DriverSections, SystemPathTooLongForTheIndexNamesIsRefused) {
   std::string fits = "C:\\" + std::string(67, 'S') + "\\";  // 71 characters
   std::string too_long = "C:\\" + std::string(68, 'S') + "\\";
   PrmBuilder b;
-  b.str(PRM_SYSTEM_PATH, too_long);
+  b.str(kPrmSystemPath, too_long);
   TallowRun t;
   RunResult r = t.run(b);
   EXPECT_EQ(r.status, 1);
@@ -253,7 +253,7 @@ TEST(DriverSections, SystemPathTooLongForTheIndexNamesIsRefused) {
   // Without the area sections no index name is formed.
   EXPECT_EQ(t.run(b, {"bbs", "-NOS", "-NOM"}).status, 0);
   PrmBuilder ok;
-  ok.str(PRM_SYSTEM_PATH, fits);
+  ok.str(kPrmSystemPath, fits);
   EXPECT_EQ(t.run(ok, {"bbs", "-NOM"}).err.find("too long"), std::string::npos);
 }
 

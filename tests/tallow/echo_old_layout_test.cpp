@@ -12,7 +12,7 @@ const std::string kEndArea = "%\nEND AREA\n%\n";
 
 // A version-17 board whose NetInfo directory is C:\NET\.
 struct OldBoard : AreaBoard {
-  OldBoard() : AreaBoard(17) { str(PRM_NETINFO_PATH, "C:\\NET\\"); }
+  OldBoard() : AreaBoard(17) { str(kPrmNetinfoPath, "C:\\NET\\"); }
   void area(int n, const OareaBuilder& b) const { put(oarea_file_name(n), b.bytes()); }
 };
 
@@ -61,7 +61,7 @@ TEST(OldLayoutAreas, OnlyWholeFilesWithAPathDefineAreas) {
 
 TEST(OldLayoutAreas, EveryFieldAndTheFullListing) {
   OldBoard board;
-  board.prm.address(PRM_ADDRESS, 1, 2, 3, 4);
+  board.prm.address(kPrmAddress, 1, 2, 3, 4);
   board.put("Areas.BBS", "C:\\M\\ CHAT 1/1\n");
   OareaBuilder b = file_and_message_area("C:\\FILES\\", "C:\\MSGS\\");
   b.set16(kOareaMenu, 4).set8(kOareaAttributes, 0x3D);  // read-only, anonymous, echomail

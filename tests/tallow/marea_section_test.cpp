@@ -45,7 +45,7 @@ TEST(MareaSection, AttributeLines) {
 TEST(MareaSection, EveryFieldOfAnEchomailArea) {
   AreaBoard board;
   board.put("charsets.dat", charset_file_bytes({"ISO-1", "ISO-2", "LATIN-9"}));
-  board.prm.str(PRM_CHARSET_NAME, "C:\\SYS\\CHARSETS.DAT");
+  board.prm.str(kPrmCharsetName, "C:\\SYS\\CHARSETS.DAT");
   MareaBuilder m("Net chat", 300, 5);
   m.echo_tag("NETCHAT").set16(kMareaMenu, 2).set32(kMareaSection, 0x3);
   m.set8(kMareaAccessPriv, 0x50).set8(kMareaEditPriv, 0x60).set8(kMareaPeekPriv, 0xA0);
@@ -96,7 +96,7 @@ TEST(MareaSection, EveryFieldOfAnEchomailArea) {
 
 TEST(MareaSection, FullListingOfABareEchomailArea) {
   AreaBoard board;
-  board.prm.address(PRM_ADDRESS, 1, 2, 3, 4);
+  board.prm.address(kPrmAddress, 1, 2, 3, 4);
   // zone 2 without a net: no ADDRESS of its own, the board's as a comment.
   board.put("SysMsg.Dat", MareaBuilder("E", 1, 1).set8(kMareaAttributes, 0x20).address(2, 0, 5, 0).bytes());
   RunResult r = board.run({"-V"});
@@ -178,7 +178,7 @@ TEST(MareaSection, CharacterSetEntries) {
   for (const Case& c : cases) {
     AreaBoard board;
     if (!c.file.empty()) board.put("CS.DAT", c.file);
-    if (c.charset_name) board.prm.str(PRM_CHARSET_NAME, c.charset_name);
+    if (c.charset_name) board.prm.str(kPrmCharsetName, c.charset_name);
     board.put("SysMsg.Dat", MareaBuilder("M", 1, 1).set8(kMareaCharset, c.number).bytes());
     RunResult r = board.run();
     EXPECT_EQ(messages(r), kHead + "%\nAREA\t0001\tM\n%\n\tLOCAL\n" + kPrivs + "\tMAXLINES\t60\n" + c.line +

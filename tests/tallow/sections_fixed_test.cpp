@@ -347,37 +347,37 @@ TEST(Sections, EmptyRecordUnderFullListing) {
 
 TEST(Sections, SystemAndLanguage) {
   std::vector<SectionCase> cases = {
-      {"absent name: no NAME line", [](PrmBuilder& b) { b.str(PRM_SYSOP_NAME, "Op"); }, {}, "SYSTEM SECTION",
+      {"absent name: no NAME line", [](PrmBuilder& b) { b.str(kPrmSysopName, "Op"); }, {}, "SYSTEM SECTION",
        "\tSYSOP", "SYSTEM SECTION\n\t%\n\tSYSOP\t\tOp\n"},
       {"video 3, multitasker 4: all inactive",
-       [](PrmBuilder& b) { b.u8(PRM_VIDEO, 3).u8(PRM_MULTITASKER, 4).u8(PRM_EQUIP_FLAGS, 1); }, {"-V"}, "\tSNOOP",
+       [](PrmBuilder& b) { b.u8(kPrmVideo, 3).u8(kPrmMultitasker, 4).u8(kPrmEquipFlags, 1); }, {"-V"}, "\tSNOOP",
        "% \tVIDEO IBM", "\tSNOOP\n% \tVIDEO DOS\n% \tVIDEO FOSSIL\n% \tVIDEO IBM\n"},
-      {"multitasker LAN", [](PrmBuilder& b) { b.u8(PRM_MULTITASKER, 128).u8(PRM_TASK, 2); }, {}, "\tTASK",
+      {"multitasker LAN", [](PrmBuilder& b) { b.u8(kPrmMultitasker, 128).u8(kPrmTask, 2); }, {}, "\tTASK",
        "\tMULTITASKER", "\tTASK\t\t2\n\tMULTITASKER\tLAN\n"},
       {"log mode and file",
-       [](PrmBuilder& b) { b.str(PRM_LOG_FILE, "C:\\LOG\\WREN.LOG").u8(PRM_LOG_FLAGS, 6); }, {}, "\tLOG File",
+       [](PrmBuilder& b) { b.str(kPrmLogFile, "C:\\LOG\\WREN.LOG").u8(kPrmLogFlags, 6); }, {}, "\tLOG File",
        "\tLOG Mode\t\tTRACE", "\tLOG File\t\tC:\\LOG\\WREN.LOG\n\tLOG Mode\t\tVERBOSE\n\tLOG Mode\t\tTRACE\n"},
       {"first language absent, default line",
-       [](PrmBuilder& b) { b.str(PRM_LANGUAGE + 2, "FRENCH").str(PRM_CHARSET_NAME, "LATIN1"); }, {}, "LANGUAGE\t",
+       [](PrmBuilder& b) { b.str(kPrmLanguage + 2, "FRENCH").str(kPrmCharsetName, "LATIN1"); }, {}, "LANGUAGE\t",
        "\tCHARSET", "LANGUAGE\t\tENGLISH\n\tCHARSET\tLATIN1\n"},
       {"first language from 0x80: the English default",
-       [](PrmBuilder& b) { b.str(PRM_LANGUAGE, "\xC9NGLISH"); }, {}, "LANGUAGE\t", "LANGUAGE\t",
+       [](PrmBuilder& b) { b.str(kPrmLanguage, "\xC9NGLISH"); }, {}, "LANGUAGE\t", "LANGUAGE\t",
        "LANGUAGE\t\tENGLISH\n"},
       {"twelve lines, unset ones commented out",
        [](PrmBuilder& b) {
-         b.str(PRM_LANGUAGE, "ENGLISH").str(PRM_LANGUAGE + 2, "deutsch.mnu").str(PRM_LANGUAGE + 4, " FR");
-         b.str(PRM_LANGUAGE + 8, "\x80X").str(PRM_LANGUAGE + 22, "LAST").u8(PRM_SYSOP_LANGUAGE, 1);
-         b.str(PRM_LANG_DIR, "c:\\wren\\lang\\");
+         b.str(kPrmLanguage, "ENGLISH").str(kPrmLanguage + 2, "deutsch.mnu").str(kPrmLanguage + 4, " FR");
+         b.str(kPrmLanguage + 8, "\x80X").str(kPrmLanguage + 22, "LAST").u8(kPrmSysopLanguage, 1);
+         b.str(kPrmLangDir, "c:\\wren\\lang\\");
        },
        {}, "\tSysop", "END OF LANGUAGE SECTION",
        "\tSysop\t1\n\tLANGDIR\tC:\\Wren\\Lang\\\n\tLANGUAGE\tEnglish\n\tLANGUAGE\tDeutsch\n%\tLANGUAGE\n"
        "%\tLANGUAGE\n%\tLANGUAGE\n%\tLANGUAGE\n%\tLANGUAGE\n%\tLANGUAGE\n%\tLANGUAGE\n%\tLANGUAGE\n"
        "%\tLANGUAGE\n\tLANGUAGE\tLast\n\t%\nEND OF LANGUAGE SECTION\n"},
       {"no language directory: a comment naming the system directory",
-       [](PrmBuilder& b) { b.str(PRM_SYSTEM_PATH, "c:\\sys\\").str(PRM_LANG_DIR, " "); }, {"-NOS", "-NOM"},
+       [](PrmBuilder& b) { b.str(kPrmSystemPath, "c:\\sys\\").str(kPrmLangDir, " "); }, {"-NOS", "-NOM"},
        "\tPATH System", "\tPATH System", "\tPATH System\tc:\\sys\\\n"},
       {"no language directory: the comment line names the system directory",
-       [](PrmBuilder& b) { b.str(PRM_SYSTEM_PATH, "c:\\sys\\"); }, {"-NOS", "-NOM"}, "\t%LANGDIR", "\t%LANGDIR",
+       [](PrmBuilder& b) { b.str(kPrmSystemPath, "c:\\sys\\"); }, {"-NOS", "-NOM"}, "\t%LANGDIR", "\t%LANGDIR",
        "\t%LANGDIR\tC:\\Sys\\\n"},
   };
   check_sections(cases);
@@ -385,23 +385,23 @@ TEST(Sections, SystemAndLanguage) {
 
 TEST(Sections, Equipment) {
   std::vector<SectionCase> cases = {
-      {"local keyboard without -V", [](PrmBuilder& b) { b.u8(PRM_LOCAL_MODE, 1).u8(PRM_EQUIP_FLAGS, 0x0E); }, {},
+      {"local keyboard without -V", [](PrmBuilder& b) { b.u8(kPrmLocalMode, 1).u8(kPrmEquipFlags, 0x0E); }, {},
        "EQUIPMENT SECTION", "END EQUIPMENT SECTION",
        "EQUIPMENT SECTION\n\t%\n\tOUTPUT\t\tLocal  % `Keyboard' mode\n%\tOUTPUT\t\tCOM<number>\n\t%\n\tMOUSE\n"
        "\t%\nEND EQUIPMENT SECTION\n"},
       {"port number plus one printed as a signed 16-bit number",
-       [](PrmBuilder& b) { b.u16(PRM_COM_PORT, 65535); }, {}, "\tOUTPUT", "%\tOUTPUT",
+       [](PrmBuilder& b) { b.u16(kPrmComPort, 65535); }, {}, "\tOUTPUT", "%\tOUTPUT",
        "\tOUTPUT\t\tCOM0\n%\tOUTPUT\t\tLocal  % `Keyboard' mode\n"},
-      {"port 32767 wraps to a negative number", [](PrmBuilder& b) { b.u16(PRM_COM_PORT, 32767); }, {},
+      {"port 32767 wraps to a negative number", [](PrmBuilder& b) { b.u16(kPrmComPort, 32767); }, {},
        "\tOUTPUT", "\tOUTPUT", "\tOUTPUT\t\tCOM-32768\n"},
-      {"local keyboard under -V keeps the modem block", [](PrmBuilder& b) { b.u8(PRM_LOCAL_MODE, 1); }, {"-V"},
+      {"local keyboard under -V keeps the modem block", [](PrmBuilder& b) { b.u8(kPrmLocalMode, 1); }, {"-V"},
        "% \tSLOW Modem", "END EQUIPMENT SECTION", "% \tSLOW Modem\n% \tMOUSE\n\t%\nEND EQUIPMENT SECTION\n"},
       {"modem block",
        [](PrmBuilder& b) {
-         b.u16(PRM_COM_PORT, 1).u16(PRM_MAX_BAUD, 38400).u8(PRM_ECHO_FLAGS, 2).u8(PRM_SESSION_FLAGS, 1);
-         b.str(PRM_INIT_STRING, "ATZ|").str(PRM_DIAL_PREFIX, "ATDT").str(PRM_PREDIAL, "");
-         b.str(PRM_PREDIAL + 4, "ATX4").str(PRM_BUSY_STRING, "ATH1").str(PRM_AUTOANSWER_STRING, "ATA");
-         b.u16(PRM_CARRIER_MASK, 0x80).u16(PRM_HANDSHAKE_MASK, 6).u8(PRM_EQUIP_FLAGS, 0x0C);
+         b.u16(kPrmComPort, 1).u16(kPrmMaxBaud, 38400).u8(kPrmEchoFlags, 2).u8(kPrmSessionFlags, 1);
+         b.str(kPrmInitString, "ATZ|").str(kPrmDialPrefix, "ATDT").str(kPrmPredial, "");
+         b.str(kPrmPredial + 4, "ATX4").str(kPrmBusyString, "ATH1").str(kPrmAutoanswerString, "ATA");
+         b.u16(kPrmCarrierMask, 0x80).u16(kPrmHandshakeMask, 6).u8(kPrmEquipFlags, 0x0C);
        },
        {}, "EQUIPMENT SECTION", "END EQUIPMENT SECTION",
        "EQUIPMENT SECTION\n\t%\n\tOUTPUT\t\tCOM2\n%\tOUTPUT\t\tLocal  % `Keyboard' mode\n\t%\n\tBAUD Steady\n"
@@ -417,32 +417,32 @@ TEST(Sections, MatrixAndEchomail) {
   std::vector<SectionCase> cases = {
       {"addresses by net, in table order",
        [](PrmBuilder& b) {
-         b.address(PRM_ADDRESS, 1, 100, 5, 0).address(PRM_ADDRESS + 3 * NA_SIZE, 0, 0, 5, 0);
-         b.address(PRM_ADDRESS + 5 * NA_SIZE, 2, -2, 7, 1).address(PRM_ADDRESS + 14 * NA_SIZE, 99, 1, 0, -1);
+         b.address(kPrmAddress, 1, 100, 5, 0).address(kPrmAddress + 3 * kNaSize, 0, 0, 5, 0);
+         b.address(kPrmAddress + 5 * kNaSize, 2, -2, 7, 1).address(kPrmAddress + 14 * kNaSize, 99, 1, 0, -1);
        },
        {}, "MATRIX AND", "\t%",
        "MATRIX AND ECHOMAIL SECTION\n\tADDRESS\t1:100/5.0\n\tADDRESS\t2:-2/7.1\n\tADDRESS\t99:1/0.-1\n\t%\n"},
-      {"a point names its boss", [](PrmBuilder& b) { b.u8(PRM_MATRIX_FLAGS, 0x80).s16(PRM_BOSS_NET, 100).s16(PRM_BOSS_NODE, 5); },
+      {"a point names its boss", [](PrmBuilder& b) { b.u8(kPrmMatrixFlags, 0x80).s16(kPrmBossNet, 100).s16(kPrmBossNode, 5); },
        {}, "\tBossNode", "\tBossNode", "\tBossNode\t100/5\n"},
       {"not a point: PointNet, then the BossNode comment",
-       [](PrmBuilder& b) { b.s16(PRM_BOSS_NET, 12345); }, {}, "\tPointNet", "%\tBossNode",
+       [](PrmBuilder& b) { b.s16(kPrmBossNet, 12345); }, {}, "\tPointNet", "%\tBossNode",
        "\tPointNet\t12345\n%\tBossNode\tNet/Node\n"},
       {"gateway and external mailer",
        [](PrmBuilder& b) {
-         b.address(PRM_GUUCP, 1, 2, 3, 4).str(PRM_EXTMAILER_COMMAND, "").u8(PRM_EXTMAILER_EXIT, 3);
-         b.u16(PRM_SEND_FLAGS, 0x8000 | 5).u8(PRM_MATRIX_FLAGS, 0x1F);
+         b.address(kPrmGuucp, 1, 2, 3, 4).str(kPrmExtmailerCommand, "").u8(kPrmExtmailerExit, 3);
+         b.u16(kPrmSendFlags, 0x8000 | 5).u8(kPrmMatrixFlags, 0x1F);
        },
        {}, "\tGUUCP", "\tGUUCP", "\tGUUCP 1:2/3.4\n"},
       {"local keyboard without -V: no mailer block",
-       [](PrmBuilder& b) { b.u8(PRM_LOCAL_MODE, 1).str(PRM_UUCPLIST_FILE, "UUCP.LST").u8(PRM_ECHO_FLAGS, 1); },
+       [](PrmBuilder& b) { b.u8(kPrmLocalMode, 1).str(kPrmUucplistFile, "UUCP.LST").u8(kPrmEchoFlags, 1); },
        {}, "\tUSES UUCPlist", "\tLOG", "\tUSES UUCPlist\tUUCP.LST\n\tLOG\t\tEchomail\n"},
       {"maxecho and exits",
-       [](PrmBuilder& b) { b.u8(PRM_MAXECHO, 25).u8(PRM_CRASHES, 4).u8(PRM_MAIL_EXIT, 40).u8(PRM_LOCAL_EXIT, 41); },
+       [](PrmBuilder& b) { b.u8(kPrmMaxecho, 25).u8(kPrmCrashes, 4).u8(kPrmMailExit, 40).u8(kPrmLocalExit, 41); },
        {}, "\tCRASHES", "\tAFTER Local", "\tCRASHES\t4\n\tMAXECHO\t25\n\t%\n\tAFTER Mail\t40\n\tAFTER Local\tExit\t41\n"},
       {"message privileges by attribute bit",
        [](PrmBuilder& b) {
-         for (int bit : {0, 1, 4, 7, 9, 11, 15}) b.u8(PRM_ASK_PRIV + size_t(bit), uint8_t(0x10 * (bit % 14 + 1)));
-         b.u8(PRM_ASK_PRIV + 2, 0xD0).u8(PRM_ASK_UUCP_PRIV, 0xE0).u8(PRM_ASSUME_PRIV + 9, 0xB0);
+         for (int bit : {0, 1, 4, 7, 9, 11, 15}) b.u8(kPrmAskPriv + size_t(bit), uint8_t(0x10 * (bit % 14 + 1)));
+         b.u8(kPrmAskPriv + 2, 0xD0).u8(kPrmAskUucpPriv, 0xE0).u8(kPrmAssumePriv + 9, 0xB0);
        },
        {}, "\tMESSAGE EDIT Ask PRIVATE", "\tMESSAGE EDIT Assume HOLD",
        "\tMESSAGE EDIT Ask PRIVATE Twit\n\tMESSAGE EDIT Ask CRASH Twit\n\tMESSAGE EDIT Ask FILEATTACH Normal\n"
@@ -450,14 +450,14 @@ TEST(Sections, MatrixAndEchomail) {
        "\tMESSAGE EDIT Ask UPDATE Twit\n\tMESSAGE EDIT Ask UUCP Hidden\n\tMESSAGE EDIT Assume PRIVATE Twit\n"
        "\tMESSAGE EDIT Assume CRASH Twit\n\tMESSAGE EDIT Assume FILEATTACH Twit\n"
        "\tMESSAGE EDIT Assume KILLSENT Twit\n\tMESSAGE EDIT Assume HOLD Asstsysop\n"},
-      {"version 17: echo toss always commented out", [](PrmBuilder& b) { b.u8(PRM_ECHO_FLAGS, 0x10); }, {},
+      {"version 17: echo toss always commented out", [](PrmBuilder& b) { b.u8(kPrmEchoFlags, 0x10); }, {},
        "%\tUSES ECHOTOSS", "\tLEAVE", "%\tUSES ECHOTOSS\n\tLEAVE ECHOTOSS\n", 17},
   };
   check_sections(cases);
   check_sections({{"refused and sent traffic",
                    [](PrmBuilder& b) {
-                     b.str(PRM_EXTMAILER_COMMAND, "").u8(PRM_EXTMAILER_EXIT, 3).u16(PRM_SEND_FLAGS, 0x8000 | 5);
-                     b.u8(PRM_MATRIX_FLAGS, 0x1F).u8(PRM_ECHO_FLAGS, 0x40);
+                     b.str(kPrmExtmailerCommand, "").u8(kPrmExtmailerExit, 3).u16(kPrmSendFlags, 0x8000 | 5);
+                     b.u8(kPrmMatrixFlags, 0x1F).u8(kPrmEchoFlags, 0x40);
                    },
                    {}, "\tEXTMAILER", "\tSEND\t\tHost",
                    "\tEXTMAILER\t\t3\n\t%\n\tREFUSE Inbound Traffic\n\tREFUSE All InTransit\n"
@@ -467,37 +467,37 @@ TEST(Sections, MatrixAndEchomail) {
 
 TEST(Sections, Session) {
   std::vector<SectionCase> cases = {
-      {"pre-registered logon", [](PrmBuilder& b) { b.u8(PRM_LOGON_LEVEL, 255); }, {}, "\tLOGON\t", "%\tLogon",
+      {"pre-registered logon", [](PrmBuilder& b) { b.u8(kPrmLogonLevel, 255); }, {}, "\tLOGON\t", "%\tLogon",
        "\tLOGON\t\tPreRegistered\n%\tLogon NoPassword\t<Priv>\n"},
-      {"pre-registered logon under -V", [](PrmBuilder& b) { b.u8(PRM_LOGON_LEVEL, 255); }, {"-V"}, "\tLOGON\t",
+      {"pre-registered logon under -V", [](PrmBuilder& b) { b.u8(kPrmLogonLevel, 255); }, {"-V"}, "\tLOGON\t",
        "%\tLOGON Level", "\tLOGON\t\tPreRegistered\n%\tLOGON Level\t<priv>\n"},
       {"logon level and no-password class",
-       [](PrmBuilder& b) { b.u8(PRM_LOGON_LEVEL, 0x60).u8(PRM_NOPASSWORD_PRIV, 0xD0).u16(PRM_LOGON_TIMELIMIT, 60); },
+       [](PrmBuilder& b) { b.u8(kPrmLogonLevel, 0x60).u8(kPrmNopasswordPriv, 0xD0).u16(kPrmLogonTimelimit, 60); },
        {}, "\tLOGON Level", "\tLOGON Timelimit",
        "\tLOGON Level\tWorthy\n\tLogon NoPassword\tSysop\n\tLOGON Timelimit\t60\n"},
-      {"logon questions in their order", [](PrmBuilder& b) { b.u8(PRM_LOGON_ASK, 0x7F); }, {}, "\tLOGON AskPhone",
+      {"logon questions in their order", [](PrmBuilder& b) { b.u8(kPrmLogonAsk, 0x7F); }, {}, "\tLOGON AskPhone",
        "\tLOGON Birthday",
        "\tLOGON AskPhone\n\tLOGON AskAlias\n\tLOGON CanAlias\n\tLOGON AskReal\n\tLOGON ADDRESS\n"
        "\tLOGON AskCity\n\tLOGON Birthday\n"},
-      {"expiry", [](PrmBuilder& b) { b.u8(PRM_EXPIRE_PRIV, 0x30).u8(PRM_EXPIRE_DAYS, 0xFF).u16(PRM_EXPIRE_MINUTES, 90); },
+      {"expiry", [](PrmBuilder& b) { b.u8(kPrmExpirePriv, 0x30).u8(kPrmExpireDays, 0xFF).u16(kPrmExpireMinutes, 90); },
        {}, "\tExpire Priv", "\tExpire Minutes", "\tExpire Priv\tDisgrace\n\tExpire Days\t65535\n\tExpire Minutes\t90\n"},
       {"file options",
-       [](PrmBuilder& b) { b.u8(PRM_FILE_WHO_PRIV, 0x70).u8(PRM_FILE_RAW_PRIV, 0xD0).s16(PRM_FILE_DATE_FORMAT, -1); },
+       [](PrmBuilder& b) { b.u8(kPrmFileWhoPriv, 0x70).u8(kPrmFileRawPriv, 0xD0).s16(kPrmFileDateFormat, -1); },
        {}, "\tFILE WHO", "\tFILE Date", "\tFILE WHO\tPrivil\n\tFILE RAW\tSysop\n\tFILE Date\tnone\n"},
-      {"date formats 4 and 5 match no line", [](PrmBuilder& b) { b.s16(PRM_FILE_DATE_FORMAT, 4); }, {"-V"},
+      {"date formats 4 and 5 match no line", [](PrmBuilder& b) { b.s16(kPrmFileDateFormat, 4); }, {"-V"},
        "% \tFILE Date\tAutomatic", "% \tFILE Date\tnone",
        "% \tFILE Date\tAutomatic\n% \tFILE Date\tyymmdd\n% \tFILE Date\tmm/dd/yy\n% \tFILE Date\tmm-dd-yy\n"
        "% \tFILE Date\tdd mmm yy\n% \tFILE Date\tdd mmm yyyy\n% \tFILE Date\tnone\n"},
       {"two protocols, no placeholder",
-       [](PrmBuilder& b) { b.str(PRM_PROTOCOL, "C:\\P\\ZMODEM.EXE").str(PRM_PROTOCOL + 14, "").u16(PRM_REFUND, 50); },
+       [](PrmBuilder& b) { b.str(kPrmProtocol, "C:\\P\\ZMODEM.EXE").str(kPrmProtocol + 14, "").u16(kPrmRefund, 50); },
        {}, "\t%\n", "\tRefund", ""},
-      {"kill private both ways", [](PrmBuilder& b) { b.u8(PRM_GENERAL_FLAGS, 0x06); }, {"-V"}, "% \tKILL Private",
+      {"kill private both ways", [](PrmBuilder& b) { b.u8(kPrmGeneralFlags, 0x06); }, {"-V"}, "% \tKILL Private",
        "\tKILL Private\tASK", "% \tKILL Private\tNEVER\n\tKILL Private\tALWAYS\n\tKILL Private\tASK\n"},
-      {"secure and relog", [](PrmBuilder& b) { b.u8(PRM_SECURE_RELOG, 0x35); }, {}, "\tSecure", "\tRelog",
+      {"secure and relog", [](PrmBuilder& b) { b.u8(kPrmSecureRelog, 0x35); }, {}, "\tSecure", "\tRelog",
        "\tSecure\t5\n\tRelog\t3\n"},
       {"function keys in stored word order",
        [](PrmBuilder& b) {
-         b.u16(PRM_FKEYS, 0x1234).u16(PRM_FKEYS + 6, 0xABCD).u16(PRM_FKEYS + 9 * FKEY_SIZE + 2, 0xFFFF);
+         b.u16(kPrmFkeys, 0x1234).u16(kPrmFkeys + 6, 0xABCD).u16(kPrmFkeys + 9 * kFkeySize + 2, 0xFFFF);
        },
        {}, "\tALT F1 ", "\tALT F10",
        "\tALT F1  1234 0000 0000 abcd\n\tALT F2  0000 0000 0000 0000\n\tALT F3  0000 0000 0000 0000\n"
@@ -509,17 +509,17 @@ TEST(Sections, Session) {
       {"version 17: SHOWTIME", {}, {}, "\tSHOWTIME", "\tSHOWTIME", "\tSHOWTIME\n", 17},
       {"class limits",
        [](PrmBuilder& b) {
-         size_t c0 = PRM_CLASS_LIMITS, c1 = c0 + CL_SIZE, c2 = c1 + CL_SIZE;
-         b.u8(c0 + CL_CLASS_PRIV, 0x50);  // ratio 0:0 shows only under -V
-         b.u8(c1 + CL_CLASS_PRIV, 0xD0).u16(c1 + CL_CUME, 120).u16(c1 + CL_TIME, 60).u16(c1 + CL_FILE_LIMIT, 40000);
-         b.u16(c1 + CL_LOGON_BAUD, 1200).u16(c1 + CL_FILE_BAUD, 2400).u8(c1 + CL_RATIO_FIRST, 1).u8(c1 + CL_RATIO_SECOND, 10);
-         b.u8(c2 + CL_RATIO_FIRST, 3);  // one ratio number alone is no ratio
+         size_t c0 = kPrmClassLimits, c1 = c0 + kClSize, c2 = c1 + kClSize;
+         b.u8(c0 + kClClassPriv, 0x50);  // ratio 0:0 shows only under -V
+         b.u8(c1 + kClClassPriv, 0xD0).u16(c1 + kClCume, 120).u16(c1 + kClTime, 60).u16(c1 + kClFileLimit, 40000);
+         b.u16(c1 + kClLogonBaud, 1200).u16(c1 + kClFileBaud, 2400).u8(c1 + kClRatioFirst, 1).u8(c1 + kClRatioSecond, 10);
+         b.u8(c2 + kClRatioFirst, 3);  // one ratio number alone is no ratio
        },
        {}, "\t% Session limits", "END SESSION SECTION",
        "\t% Session limits ---\n\t%\n\t%\n\tDEFINE Sysop Cume 120\n\tDEFINE Sysop Time 60\n"
        "\tDEFINE Sysop File Limit 40000\n\tDEFINE Sysop Logon Baud 1200\n\tDEFINE Sysop File Baud 2400\n"
        "\tDEFINE Sysop Ratio 1:10\n\t%\n\t%\n\t%\n\t%\n\t%\n\t%\n\t%\n\t%\n\t%\n\t%\n\t%\n\t%\nEND SESSION SECTION\n"},
-      {"class limits under -V", [](PrmBuilder& b) { b.u8(PRM_CLASS_LIMITS + CL_CLASS_PRIV, 0x50); }, {"-V"},
+      {"class limits under -V", [](PrmBuilder& b) { b.u8(kPrmClassLimits + kClClassPriv, 0x50); }, {"-V"},
        "\t% Session limits", "\t%\n", ""},
   };
   cases[7].first = "\tEXTERNAL";

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <set>
 
-#include "formats/le.h"
+#include "common/le.h"
 #include "formats/user_record.h"
 #include "tests/support/files.h"
 #include "tests/support/run.h"

@@ -224,10 +224,10 @@ TEST(Wrendump, IndexEntriesInKeyOrder) {
 TEST(Wrendump, ParameterFilesOfBothVersions) {
   TempDir d;
   PrmBuilder v18(18);
-  v18.address(PRM_ADDRESS, 1, 120, 45, 0).u16(PRM_MAX_BAUD, 19200).str(PRM_SYSTEM_PATH, "C:\\SYS\\");
-  v18.str(PRM_LANGUAGE + 2, "FRENCH");
+  v18.address(kPrmAddress, 1, 120, 45, 0).u16(kPrmMaxBaud, 19200).str(kPrmSystemPath, "C:\\SYS\\");
+  v18.str(kPrmLanguage + 2, "FRENCH");
   PrmBuilder v17(17);
-  v17.u16(PRM_MAX_BAUD, 2400).str(PRM17_INIT_STRING + 2 * 5, "C:\\OLD\\");
+  v17.u16(kPrmMaxBaud, 2400).str(kPrm17InitString + 2 * 5, "C:\\OLD\\");
   write_file(d / "BBS.PRM", v18.bytes());
   write_file(d / "OLD.PRM", v17.bytes());
   Dump r = dump(d, {"BBS.PRM", "OLD.PRM"});

@@ -1,6 +1,7 @@
+// The fault hook of the test-only faulty builds: counts operations and
+// fails the one the environment names (see fault.h).
 #include "platform/fault.h"
 
-#ifdef WREN_FAULT_INJECTION
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -76,4 +77,3 @@ bool fault_alloc_hit() {
   static long count = 0;
   return count_to(target, &count, ENOMEM, "alloc");
 }
-#endif
