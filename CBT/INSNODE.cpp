@@ -33,25 +33,6 @@ int dup_in_sibling(Tree* tree, const Key_Info* ki, const uint8_t* leaf, int idx)
   return dup;
 }
 
-// The Key_Info of entry 0 of the leftmost leaf under n; the leaf stays pinned
-// in *leaf for as long as the Key_Info is used.
-int first_key_below(Tree* tree, Blk_Nbr n, uint8_t** leaf, Key_Info* ki, int16_t context) {
-  Blk_Nbr leafno = 0;
-  if (B_loc_low_blk(tree, n, &leafno) == -1) return -1;
-  uint8_t* b = B_get_node(tree, leafno, context);
-  if (!b) return -1;
-  if (!blk_is_leaf(b) || blk_key_cnt(b) < 1) {
-    rlse_blk(tree->ctl->pool_file, b);
-    B_fail(CB_ERR_CORRUPT, context);
-    return -1;
-  }
-  ki->key = ent_key(b, 0);
-  ki->len = int16_t(ent_key_len(b, 0));
-  ki->item = ent_item(b, 0);
-  *leaf = b;
-  return 1;
-}
-
 }  // namespace
 
 int B_add_low_key(Tree* tree, Key_Info* ki, Blk_Nbr blk, Blk_Nbr parent, int16_t parent_idx) {
@@ -139,7 +120,7 @@ int B_ins_complications(Tree* tree, Key_Info* ki, uint8_t* node, int16_t idx) {
   Key_Info low;
   low.dup_ok = ki->dup_ok;
   low.child = blk_low_path(node);
-  if (first_key_below(tree, low.child, &leafb, &low, CB_CON_INS_NODE) == -1) return -1;
+  if (B_first_key_below(tree, low.child, &leafb, &low, CB_CON_INS_NODE) == -1) return -1;
   int fits = B_key_fit(tree, &low, node, 0, 0, kc - 1);
   if (B_rlse_node(tree, leafb, CB_CON_INS_NODE) == -1) return -1;
   return fits ? 0 : 1;
@@ -151,7 +132,7 @@ int B_ins_child_key(Tree* tree, Blk_Nbr blk, uint8_t* node, Blk_Nbr child, Blk_N
   Key_Info ki;
   ki.dup_ok = 1;
   ki.child = child;
-  if (first_key_below(tree, child, &leaf, &ki, CB_CON_RESYNC) == -1) return -1;
+  if (B_first_key_below(tree, child, &leaf, &ki, CB_CON_RESYNC) == -1) return -1;
   int r = B_ins_node(tree, &ki, blk, parent, parent_idx);
   if (r == -1) {
     rlse_blk(tree->ctl->pool_file, leaf);

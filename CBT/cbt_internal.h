@@ -415,3 +415,7 @@ void B_end_cursors(Tree* tree, Blk_Nbr blk, int idx);
 int B_rmv_child_entry(Tree* tree, Blk_Nbr parent, Blk_Nbr child, int16_t context);
 // Entry i of a node as a Key_Info (dup_ok 1), its key pointing into the node (HERE).
 Key_Info B_entry_info(const uint8_t* node, int i);
+// Key, length and item of entry 0 of the leftmost leaf under n (the key an
+// interior low_path stands for); the leaf stays pinned in *leaf for as long
+// as the Key_Info is used (HERE).
+int B_first_key_below(Tree* tree, Blk_Nbr n, uint8_t** leaf, Key_Info* ki, int16_t context);
