@@ -1,68 +1,19 @@
 // Internals of the index library, shared by its source files.
 //
-// On-disk format (all integers little-endian):
-//
-// The file is an array of blocks of `blksize` bytes; block n starts at byte
-// n * blksize. Block 0 holds the 26-byte control record (rest zero); blocks
-// 1..last_blk are interior nodes, leaves or released blocks.
-//
-// Control record: blksize word, root, last_blk, first_leaf, last_leaf,
-// empty_list (Blk_Nbr each), depth word, parity word = XOR of the 12 words
-// before it.
-//
-// Block header (16 bytes): low_path (-1 in a leaf; the child below entry 0 in
-// an interior node; 0 in a released block), left_sib (in a released block:
-// the next block of the released chain), right_sib, key_cnt (signed; -1 in an
-// interior node without a low_path yet), key_start (lowest key byte; blksize
-// when there are none). The directory follows at offset 16: leaf entries of
-// 8 bytes (key_off, key_len, item), interior entries of 12 (plus child). Key
-// bytes are packed at the end of the block in directory order; neighbours
-// with equal keys may share one copy (same key_off).
-//
-// Blocks are lent by the pool (get_blk / empty_blk) and given back with
-// put_blk or rlse_blk. Fields are reached through the offsets and accessors
-// below, never through a struct laid over the bytes.
+// The on-disk layout and its offsets are in cbt_layout.h. Blocks are lent
+// by the pool (get_blk / empty_blk) and given back with put_blk or
+// rlse_blk; fields are reached through the accessors below.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
 
+#include "CBT/cbt_layout.h"
 #include "CBT/cbtree.h"
 #include "formats/le.h"
 
 // ---------------------------------------------------------------------------
-// Control record (block 0).
-constexpr size_t CTL_BLKSIZE = 0;
-constexpr size_t CTL_ROOT = 2;
-constexpr size_t CTL_LAST_BLK = 6;
-constexpr size_t CTL_FIRST_LEAF = 10;
-constexpr size_t CTL_LAST_LEAF = 14;
-constexpr size_t CTL_EMPTY_LIST = 18;
-constexpr size_t CTL_DEPTH = 22;
-constexpr size_t CTL_PARITY = 24;
-constexpr size_t CTL_SIZE = 26;
-constexpr int CTL_WORDS = 12;  // words covered by the parity
-
-// Block header and directory entries.
-constexpr size_t BLK_LOW_PATH = 0;
-constexpr size_t BLK_LEFT_SIB = 4;
-constexpr size_t BLK_RIGHT_SIB = 8;
-constexpr size_t BLK_KEY_CNT = 12;
-constexpr size_t BLK_KEY_START = 14;
-constexpr size_t BLK_HDR = 16;
-
-constexpr size_t ENT_KEY_OFF = 0;
-constexpr size_t ENT_KEY_LEN = 2;
-constexpr size_t ENT_ITEM = 4;
-constexpr size_t ENT_CHILD = 8;
-constexpr int LEAF_ENT = 8;
-constexpr int NODE_ENT = 12;
-
-constexpr Blk_Nbr LEAF_LOW_PATH = -1;  // low_path of every leaf
-constexpr int16_t MIN_BLKSIZE = 33;
-constexpr int KEY_OVERHEAD = 28;  // header + one interior entry
-
 // Header fields of a block.
 inline Blk_Nbr blk_low_path(const uint8_t* b) { return les32(b + BLK_LOW_PATH); }
 inline Blk_Nbr blk_left(const uint8_t* b) { return les32(b + BLK_LEFT_SIB); }
