@@ -9,6 +9,25 @@
 //
 // Use: cbinit once; cbcreate or cbopen per index file; cbhead/cbnext/cbkey/
 // cbfind/cbinsert on the handles; cbclose per handle; cbexit once.
+//
+// Parts of the library no program of the suite calls, and why they are here:
+// - The removal path (DELNODE, JOINNODE, ROOT, MOVEKEY): B_del_node,
+//   B_compress_tree, B_combined_space, B_join_node, B_release_node,
+//   B_rmv_root, B_move_left, B_end_cursors. There is no cbdelete; these are
+//   the node operations a deletion function would be built on, kept so that
+//   the library's set of node operations is whole; only the removal tests
+//   run them. Insertion does use the entry-level removal (B_del_key,
+//   B_rmvkey_here) when it shifts entries to a sibling.
+// - Marks: there is no cbmark, so no handle's mark is ever set and the mark
+//   branches of the cursor bookkeeping stay idle.
+// - cbflush, cbbufsize, cbbufcnt, cbaddbufs, cbrmbufs: pool control for the
+//   tree checker, the tests and the benchmarks; the programs write back
+//   through cbclose and cbexit.
+// - cbconmsg, cberrmsg, cbfcnmsg: the programs report through cbprterr,
+//   which uses them.
+// - The function numbers of cbtail, cbprev, cbdelete and the other
+//   functions this library does not provide: the status texts are a fixed
+//   table, so their slots stay.
 #pragma once
 
 #include <cstdint>
