@@ -2,14 +2,12 @@
 //
 // The descent (B_add_low_key) goes down to the leaf; B_ins_node stores the
 // entry or hands a full node to B_make_key_fit. When a node below was split or
-// exchanged entries with a sibling (outcomes 2, 4, 5), B_resync_parent
+// exchanged entries with a sibling (B_needs_resync), B_resync_parent
 // re-creates the parent entries its children lack, each keyed by the first
 // entry of the leftmost leaf below that child.
 #include "CBT/cbt_internal.h"
 
 namespace {
-
-bool needs_resync(int r) { return r == 2 || r == 4 || r == 5; }
 
 // No real tree is deeper: even 33-byte blocks hold two children per node.
 constexpr int MAX_DEPTH = 64;
@@ -43,7 +41,7 @@ int B_add_low_key(Tree* tree, Key_Info* ki, Blk_Nbr blk, Blk_Nbr parent, int16_t
   }
   ++descent;
   int16_t i = -1;
-  int r = -1;
+  int r = B_FAILED;
   Blk_Nbr child = B_loc_subtree(tree, ki, blk, &i);
   Blk_Nbr low = 0;
   if (child != -1 && B_get_low_path(tree, child, &low) == 1) {
@@ -54,7 +52,7 @@ int B_add_low_key(Tree* tree, Key_Info* ki, Blk_Nbr blk, Blk_Nbr parent, int16_t
     } else {
       r = B_add_low_key(tree, ki, child, blk, i);
     }
-    if (needs_resync(r)) r = B_resync_parent(tree, blk, i, parent, parent_idx);
+    if (B_needs_resync(r)) r = B_resync_parent(tree, blk, i, parent, parent_idx);
   }
   --descent;
   return r;
@@ -107,7 +105,7 @@ int B_ins_node(Tree* tree, Key_Info* ki, Blk_Nbr blk, Blk_Nbr parent, int16_t pa
 int B_add_key(Tree* tree, Key_Info* ki, Blk_Nbr blk, uint8_t* node, int16_t idx) {
   if (B_addkey_here(tree, ki, node, idx) == -1) return -1;
   if (blk_is_leaf(node)) B_move_cursors(tree, blk, idx, INT16_MAX, blk, 1);
-  return 1;
+  return B_STORED;
 }
 
 int B_ins_complications(Tree* tree, Key_Info* ki, uint8_t* node, int16_t idx) {
@@ -148,7 +146,7 @@ int B_resync_parent(Tree* tree, Blk_Nbr blk, int16_t idx, Blk_Nbr parent, int16_
   Pool_File* pf = tree->ctl->pool_file;
   uint8_t* node = B_get_node(tree, blk, CB_CON_RESYNC);
   if (!node) return -1;
-  int result = 1;
+  int result = B_STORED;
   auto fail = [&]() {
     rlse_blk(pf, node);
     return -1;
@@ -186,7 +184,7 @@ int B_resync_parent(Tree* tree, Blk_Nbr blk, int16_t idx, Blk_Nbr parent, int16_
     int16_t at = 0;
     int r = B_ins_child_key(tree, blk, node, c, parent, parent_idx, &at);
     if (r == -1) return fail();
-    if (needs_resync(r)) {
+    if (B_needs_resync(r)) {
       if (blk_key_cnt(node) <= at) {  // the entry went on into the right sibling
         Blk_Nbr next = blk_right(node);
         if (B_rlse_node(tree, node, CB_CON_RESYNC) == -1) return -1;

@@ -315,7 +315,23 @@ uint8_t* B_get_cur_leaf(Tree* tree, int16_t context);
 // ---------------------------------------------------------------------------
 // Insertion, overflow handling and removal (CBINSERT, ROOT, INSNODE,
 // MAKEFIT, OFFLEFT, OFFRIGHT, GEBLOCK, MOVEKEY, HERE, DELNODE, JOINNODE).
-// Insertion outcomes: 1 stored, 2 split, 4 shifted, 5 stored while shifting.
+
+// What an insertion step did (B_ins_node, B_add_low_key, B_add_key,
+// B_make_key_fit, the splits, the offloads, B_ins_child_key and
+// B_resync_parent). Any outcome but B_STORED may leave a parent without
+// entries for its children: the parent level is resynced and, at the top,
+// a new root made.
+enum : int {
+  B_FAILED = -1,          // the library's failure result
+  B_STORED = 1,           // the entry is stored; no other node changed
+  B_UNSHIFTED = 1,        // an offload found no room in the sibling: nothing moved
+  B_SPLIT = 2,            // the node was split to take the entry
+  B_SHIFTED = 4,          // entries went to a sibling (an offload leaves the
+                          // entry to its caller, B_make_key_fit stores it)
+  B_STORED_SHIFTING = 5,  // entries went to a sibling, the entry was stored on the way
+};
+// The outcome changed which nodes stand on the level: the parent needs a resync.
+inline bool B_needs_resync(int r) { return r == B_SPLIT || r == B_SHIFTED || r == B_STORED_SHIFTING; }
 int B_ins_new_tree(Tree* tree, Key_Info* ki);
 int B_ins_tree(Tree* tree, Key_Info* ki);
 int B_add_low_key(Tree* tree, Key_Info* ki, Blk_Nbr blk, Blk_Nbr parent, int16_t parent_idx);
