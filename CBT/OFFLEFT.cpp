@@ -58,7 +58,6 @@ int B_leaf_left_offload(Tree* tree, Key_Info* ki, uint8_t* node, int16_t idx, ui
 }
 
 int B_node_left_offload(Tree* tree, Key_Info* ki, uint8_t* node, int16_t idx, uint8_t* sib) {
-  Pool_File* pf = tree->ctl->pool_file;
   int out = B_UNSHIFTED;
   // The low_path moves, keyed by the first entry below it; entry 0's child
   // becomes the new low_path.
@@ -66,18 +65,8 @@ int B_node_left_offload(Tree* tree, Key_Info* ki, uint8_t* node, int16_t idx, ui
     Key_Info low;
     low.dup_ok = 1;
     low.child = blk_low_path(node);
-    Blk_Nbr leafno = 0;
-    if (B_loc_low_blk(tree, low.child, &leafno) == -1) return -1;
-    uint8_t* leaf = B_get_node(tree, leafno, CB_CON_SHIFT_LEFT);
-    if (!leaf) return -1;
-    if (!blk_is_leaf(leaf) || blk_key_cnt(leaf) < 1) {
-      rlse_blk(pf, leaf);
-      B_fail(CB_ERR_CORRUPT, CB_CON_SHIFT_LEFT);
-      return -1;
-    }
-    low.key = ent_key(leaf, 0);
-    low.len = int16_t(ent_key_len(leaf, 0));
-    low.item = ent_item(leaf, 0);
+    uint8_t* leaf = nullptr;
+    if (B_first_key_below(tree, low.child, &leaf, &low, CB_CON_SHIFT_LEFT) == -1) return -1;
     int16_t at = blk_key_cnt(sib);
     int f = B_ins_complications(tree, &low, sib, at);
     if (f == 0 && B_addkey_here(tree, &low, sib, at) == -1) f = -1;
