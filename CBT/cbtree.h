@@ -205,9 +205,14 @@ int cbinsert(Tree* tree, const void* key, int len, Item item, int dup_ok);
 // before a longer one with the same beginning.
 int cbkeycmp(const uint8_t* key1, int len1, const uint8_t* key2, int len2);
 
-// The case fold cbkeycmp applies. The order differs only for a letter against
-// one of [ \ ] ^ _ ` (0x5B-0x60). An index must be read with the fold its
-// writer used: the user-name index is built with CB_FOLD_UPPER, the area
-// indexes are read with CB_FOLD_LOWER (the default).
+// The case fold cbkeycmp applies, for the whole process. The order differs
+// only for a letter against one of [ \ ] ^ _ ` (0x5B-0x60). An index must be
+// read with the fold its writer used: the user-name index is built with
+// upper-case letters (cbkeycmp_upper), the area indexes are read with
+// CB_FOLD_LOWER (the default).
 enum : int { CB_FOLD_LOWER = 0, CB_FOLD_UPPER = 1 };
 int cbkeyfold(int fold);  // sets the fold, returns the previous one
+
+// cbkeycmp's order with letters always folded to upper case, whatever
+// cbkeyfold says: for a handle that must keep that order on its own.
+int cbkeycmp_upper(const uint8_t* key1, int len1, const uint8_t* key2, int len2);
