@@ -9,14 +9,6 @@
 
 namespace {
 
-// Control record and block header offsets, as the library lays them out.
-constexpr size_t kBlksize = CTL_BLKSIZE, kRoot = CTL_ROOT, kLastBlk = CTL_LAST_BLK,
-                 kFirstLeaf = CTL_FIRST_LEAF, kLastLeaf = CTL_LAST_LEAF,
-                 kEmptyList = CTL_EMPTY_LIST, kDepth = CTL_DEPTH, kParity = CTL_PARITY;
-constexpr size_t kLowPath = BLK_LOW_PATH, kLeftSib = BLK_LEFT_SIB, kRightSib = BLK_RIGHT_SIB,
-                 kKeyCnt = BLK_KEY_CNT, kKeyStart = BLK_KEY_START;
-constexpr size_t kHeader = BLK_HDR;
-
 enum BlockState : uint8_t { kUnseen, kReleased, kInTree };
 
 struct Entry {
@@ -35,15 +27,15 @@ class Checker {
  private:
   const uint8_t* blk(long n) const { return f_ + size_t(n) * size_t(bs_); }
   bool in_range(long n) const { return n >= 1 && n <= last_blk_; }
-  bool is_leaf(long n) const { return les32(blk(n) + kLowPath) == -1; }
-  int esz(long n) const { return is_leaf(n) ? 8 : 12; }
-  int key_cnt(long n) const { return les16(blk(n) + kKeyCnt); }
-  const uint8_t* ent(long n, int i) const { return blk(n) + kHeader + size_t(i) * size_t(esz(n)); }
+  bool is_leaf(long n) const { return les32(blk(n) + BLK_LOW_PATH) == LEAF_LOW_PATH; }
+  int esz(long n) const { return is_leaf(n) ? LEAF_ENT : NODE_ENT; }
+  int key_cnt(long n) const { return les16(blk(n) + BLK_KEY_CNT); }
+  const uint8_t* ent(long n, int i) const { return blk(n) + BLK_HDR + size_t(i) * size_t(esz(n)); }
   Entry entry(long n, int i) const {
     const uint8_t* e = ent(n, i);
-    return {blk(n) + le16(e), le16(e + 2), les32(e + 4)};
+    return {blk(n) + le16(e + ENT_KEY_OFF), le16(e + ENT_KEY_LEN), les32(e + ENT_ITEM)};
   }
-  int32_t child(long n, int i) const { return les32(ent(n, i) + 8); }
+  int32_t child(long n, int i) const { return les32(ent(n, i) + ENT_CHILD); }
   int compare(const Entry& a, const Entry& b) const {
     int r = cmp_(a.key, a.len, b.key, b.len);
     if (r) return r;
@@ -71,18 +63,18 @@ class Checker {
 std::string Checker::check_layout(long n, bool leaf) const {
   const uint8_t* b = blk(n);
   int kc = key_cnt(n);
-  int es = leaf ? 8 : 12;
+  int es = leaf ? LEAF_ENT : NODE_ENT;
   if (kc < 0) return fault(n, "key_cnt " + std::to_string(kc));
   if (leaf && kc == 0) return fault(n, "empty leaf in the tree");
-  long dir_end = long(kHeader) + long(kc) * es;
-  int ks = le16(b + kKeyStart);
+  long dir_end = long(BLK_HDR) + long(kc) * es;
+  int ks = le16(b + BLK_KEY_START);
   if (dir_end > bs_) return fault(n, "directory runs past the block");
   if (ks < dir_end || ks > bs_) return fault(n, "key_start " + std::to_string(ks) + " out of place");
   long pos = ks;
   int prev_off = -1, prev_len = -1;
   for (int i = 0; i < kc; ++i) {
-    const uint8_t* e = b + kHeader + size_t(i) * es;
-    int off = le16(e), len = le16(e + 2);
+    const uint8_t* e = b + BLK_HDR + size_t(i) * es;
+    int off = le16(e + ENT_KEY_OFF), len = le16(e + ENT_KEY_LEN);
     bool shared = len > 0 && off == prev_off && len == prev_len;
     if (shared) {
       Entry a = entry(n, i - 1), c = entry(n, i);
@@ -105,36 +97,37 @@ std::string Checker::check_layout(long n, bool leaf) const {
 }
 
 std::string Checker::check_released() {
-  long n = les32(f_ + kEmptyList), prev = 0;  // prev 0: empty_list of the control record
+  long n = les32(f_ + CTL_EMPTY_LIST), prev = 0;  // prev 0: empty_list of the control record
   while (n != 0) {
     if (!in_range(n)) return fault(prev, "released chain: block number " + std::to_string(n) + " out of range");
     if (state_[n] != kUnseen) return fault(n, "released chain loops");
-    if (les32(blk(n) + kLowPath) != 0) return fault(n, "on the released chain but low_path is not 0");
+    if (les32(blk(n) + BLK_LOW_PATH) != 0) return fault(n, "on the released chain but low_path is not 0");
     state_[n] = kReleased;
     ++released_;
     prev = n;
-    n = les32(blk(n) + kLeftSib);
+    n = les32(blk(n) + BLK_LEFT_SIB);
   }
   return "";
 }
 
 std::string Checker::run(TreeStats* stats) {
   stats_ = stats;
-  if (size_ < 26) return fault(0, "file shorter than a control record");
-  bs_ = les16(f_ + kBlksize);
-  if (bs_ < 33) return fault(0, "block size " + std::to_string(bs_) + " below 33");
+  if (size_ < CTL_SIZE) return fault(0, "file shorter than a control record");
+  bs_ = les16(f_ + CTL_BLKSIZE);
+  if (bs_ < MIN_BLKSIZE)
+    return fault(0, "block size " + std::to_string(bs_) + " below " + std::to_string(MIN_BLKSIZE));
   uint16_t parity = 0;
-  for (int w = 0; w < 12; ++w) parity ^= le16(f_ + 2 * w);
-  if (parity != le16(f_ + kParity)) return fault(0, "control record parity error");
+  for (int w = 0; w < CTL_WORDS; ++w) parity ^= le16(f_ + 2 * w);
+  if (parity != le16(f_ + CTL_PARITY)) return fault(0, "control record parity error");
   if (stats) {
     stats->control_ok = true;
     stats->blksize = bs_;
   }
   if (size_ % size_t(bs_) != 0)
     return fault(long(size_ / size_t(bs_)), "file size is not a whole number of blocks");
-  for (size_t p = 26; p < size_t(bs_); ++p)
+  for (size_t p = CTL_SIZE; p < size_t(bs_); ++p)
     if (f_[p]) return fault(0, "non-zero byte after the control record");
-  last_blk_ = les32(f_ + kLastBlk);
+  last_blk_ = les32(f_ + CTL_LAST_BLK);
   long nblocks = long(size_ / size_t(bs_));
   if (last_blk_ != nblocks - 1)
     return fault(0, "last_blk " + std::to_string(last_blk_) + " but the file holds " + std::to_string(nblocks) +
@@ -143,7 +136,7 @@ std::string Checker::run(TreeStats* stats) {
   if (std::string e = check_released(); !e.empty()) return e;
   if (stats) stats->released = released_;
 
-  long root = les32(f_ + kRoot);
+  long root = les32(f_ + CTL_ROOT);
   std::vector<std::vector<long>> levels;
   if (root != 0) {
     if (!in_range(root)) return fault(0, "root " + std::to_string(root) + " out of range");
@@ -152,14 +145,14 @@ std::string Checker::run(TreeStats* stats) {
       bool leaf = is_leaf(expect[0]);
       std::vector<long> level;
       long prev = 0;
-      for (long n = expect[0]; n != 0; n = les32(blk(n) + kRightSib)) {
+      for (long n = expect[0]; n != 0; n = les32(blk(n) + BLK_RIGHT_SIB)) {
         if (!in_range(n)) return fault(prev, "right_sib out of range");
         if (state_[n] == kReleased) return fault(n, "released block in the tree");
         if (state_[n] == kInTree) return fault(n, "met twice in the tree");
         state_[n] = kInTree;
-        if (les32(blk(n) + kLeftSib) != prev) return fault(n, "left_sib does not match the chain");
+        if (les32(blk(n) + BLK_LEFT_SIB) != prev) return fault(n, "left_sib does not match the chain");
         if (is_leaf(n) != leaf) return fault(n, "leaf and interior node on one level");
-        if (!leaf && les32(blk(n) + kLowPath) == 0) return fault(n, "low_path 0 in the tree");
+        if (!leaf && les32(blk(n) + BLK_LOW_PATH) == 0) return fault(n, "low_path 0 in the tree");
         if (std::string e = check_layout(n, leaf); !e.empty()) return e;
         level.push_back(n);
         prev = n;
@@ -169,7 +162,7 @@ std::string Checker::run(TreeStats* stats) {
       if (leaf) break;
       std::vector<long> next;
       for (long n : level) {
-        next.push_back(les32(blk(n) + kLowPath));
+        next.push_back(les32(blk(n) + BLK_LOW_PATH));
         for (int i = 0; i < key_cnt(n); ++i) next.push_back(child(n, i));
         for (size_t c = next.size() - size_t(key_cnt(n)) - 1; c < next.size(); ++c)
           if (!in_range(next[c])) return fault(n, "child block number " + std::to_string(next[c]) + " out of range");
@@ -182,10 +175,10 @@ std::string Checker::run(TreeStats* stats) {
 
   if (root == 0) return "";
   const std::vector<long>& leaves = levels.back();
-  if (les32(f_ + kFirstLeaf) != leaves.front()) return fault(0, "first_leaf is not the leftmost leaf");
-  if (les32(f_ + kLastLeaf) != leaves.back()) return fault(0, "last_leaf is not the rightmost leaf");
-  if (le16(f_ + kDepth) != levels.size())
-    return fault(0, "depth " + std::to_string(le16(f_ + kDepth)) + " but the tree has " +
+  if (les32(f_ + CTL_FIRST_LEAF) != leaves.front()) return fault(0, "first_leaf is not the leftmost leaf");
+  if (les32(f_ + CTL_LAST_LEAF) != leaves.back()) return fault(0, "last_leaf is not the rightmost leaf");
+  if (le16(f_ + CTL_DEPTH) != levels.size())
+    return fault(0, "depth " + std::to_string(le16(f_ + CTL_DEPTH)) + " but the tree has " +
                         std::to_string(levels.size()) + " levels");
 
   // Every entry above the one before it, across leaves.
@@ -193,7 +186,7 @@ std::string Checker::run(TreeStats* stats) {
   bool have_prev = false;
   Entry prev{};
   for (long n : leaves) {
-    used += long(kHeader) + key_cnt(n) * 8L + (bs_ - le16(blk(n) + kKeyStart));
+    used += long(BLK_HDR) + key_cnt(n) * long(LEAF_ENT) + (bs_ - le16(blk(n) + BLK_KEY_START));
     for (int i = 0; i < key_cnt(n); ++i, ++entries) {
       Entry e = entry(n, i);
       if (have_prev) {
@@ -211,7 +204,7 @@ std::string Checker::run(TreeStats* stats) {
   for (long n : leaves) first[n] = entry(n, 0);
   for (size_t l = levels.size() - 1; l-- > 0;) {
     for (long n : levels[l]) {
-      first[n] = first[les32(blk(n) + kLowPath)];
+      first[n] = first[les32(blk(n) + BLK_LOW_PATH)];
       for (int i = 0; i < key_cnt(n); ++i) {
         Entry sep = entry(n, i), low = first[child(n, i)];
         // Equal keys may share bytes that differ in letter case (sharing

@@ -17,7 +17,7 @@ int B_ins_new_tree(Tree* tree, Key_Info* ki) {
   }
   ctl->root = ctl->first_leaf = ctl->last_leaf = n;
   ctl->depth = 1;
-  return B_ins_node(tree, ki, n, 0, 0) == 1 ? 1 : -1;
+  return B_ins_node(tree, ki, n, 0, 0) == B_STORED ? 1 : -1;
 }
 
 int B_ins_tree(Tree* tree, Key_Info* ki) {
@@ -34,7 +34,7 @@ int B_ins_tree(Tree* tree, Key_Info* ki) {
     r = B_add_low_key(tree, ki, ctl->root, 0, 0);
   }
   if (r == -1) return -1;
-  if ((r == 2 || r == 4 || r == 5) && B_make_root(tree) == -1) return -1;
+  if (B_needs_resync(r) && B_make_root(tree) == -1) return -1;
   return 1;
 }
 

@@ -33,13 +33,12 @@ inline uint64_t le64_word(uint64_t w) {
 #endif
 }
 
-// cbkeycmp's order, inlined where the tree uses it.
-inline int fold_cmp(const uint8_t* key1, int len1, const uint8_t* key2, int len2) {
+// cbkeycmp's order (in the fold f), inlined where the tree uses it.
+inline int fold_cmp(const uint8_t* key1, int len1, const uint8_t* key2, int len2, const uint8_t* f = fold_map) {
   int16_t l1 = int16_t(len1), l2 = int16_t(len2);
   if (l1 == 0) return l2 == 0 ? 0 : -1;
   if (l2 == 0) return 1;
   const int n = l1 < l2 ? l1 : l2;
-  const uint8_t* f = fold_map;
   int i = 0;
   // Equal bytes fold alike: eight at a time, only a byte that differs is
   // folded (the lowest one first: the words are loaded little-endian).
@@ -66,7 +65,9 @@ inline int fold_cmp(const uint8_t* key1, int len1, const uint8_t* key2, int len2
 }
 
 inline int tree_cmp(const Tree* tree, const uint8_t* key1, int len1, const uint8_t* key2, int len2) {
-  return tree->cmp == cbkeycmp ? fold_cmp(key1, len1, key2, len2) : tree->cmp(key1, len1, key2, len2);
+  if (tree->cmp == cbkeycmp) return fold_cmp(key1, len1, key2, len2);
+  if (tree->cmp == cbkeycmp_upper) return fold_cmp(key1, len1, key2, len2, kFoldUpper.map);
+  return tree->cmp(key1, len1, key2, len2);
 }
 
 }  // namespace
@@ -80,6 +81,10 @@ int cbkeyfold(int f) {
 
 int cbkeycmp(const uint8_t* key1, int len1, const uint8_t* key2, int len2) {
   return fold_cmp(key1, len1, key2, len2);
+}
+
+int cbkeycmp_upper(const uint8_t* key1, int len1, const uint8_t* key2, int len2) {
+  return fold_cmp(key1, len1, key2, len2, kFoldUpper.map);
 }
 
 int B_key_item_cmp(const Tree* tree, const uint8_t* key, int16_t len, Item item,

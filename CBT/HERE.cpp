@@ -61,6 +61,23 @@ int insert_entry(Tree* tree, const Key_Info* ki, uint8_t* node, int idx) {
 
 }  // namespace
 
+int B_first_key_below(Tree* tree, Blk_Nbr n, uint8_t** leaf, Key_Info* ki, int16_t context) {
+  Blk_Nbr leafno = 0;
+  if (B_loc_low_blk(tree, n, &leafno) == -1) return -1;
+  uint8_t* b = B_get_node(tree, leafno, context);
+  if (!b) return -1;
+  if (!blk_is_leaf(b) || blk_key_cnt(b) < 1) {
+    rlse_blk(tree->ctl->pool_file, b);
+    B_fail(CB_ERR_CORRUPT, context);
+    return -1;
+  }
+  ki->key = ent_key(b, 0);
+  ki->len = int16_t(ent_key_len(b, 0));
+  ki->item = ent_item(b, 0);
+  *leaf = b;
+  return 1;
+}
+
 Key_Info B_entry_info(const uint8_t* node, int i) {
   Key_Info e;
   e.key = ent_key(node, i);
@@ -82,19 +99,9 @@ int B_addkey_here(Tree* tree, Key_Info* ki, uint8_t* node, int16_t idx) {
   }
   // The old low_path turns into entry 0, keyed by the first entry below it.
   Blk_Nbr old_low = blk_low_path(node);
-  Blk_Nbr leafno = 0;
-  if (B_loc_low_blk(tree, old_low, &leafno) == -1) return -1;
-  uint8_t* leaf = B_get_node(tree, leafno, CB_CON_INS_NODE);
-  if (!leaf) return -1;
-  if (!blk_is_leaf(leaf) || blk_key_cnt(leaf) < 1) {
-    rlse_blk(tree->ctl->pool_file, leaf);
-    B_fail(CB_ERR_CORRUPT, CB_CON_INS_NODE);
-    return -1;
-  }
+  uint8_t* leaf = nullptr;
   Key_Info low;
-  low.key = ent_key(leaf, 0);
-  low.len = int16_t(ent_key_len(leaf, 0));
-  low.item = ent_item(leaf, 0);
+  if (B_first_key_below(tree, old_low, &leaf, &low, CB_CON_INS_NODE) == -1) return -1;
   low.dup_ok = ki->dup_ok;
   low.child = old_low;
   set_blk_low_path(node, ki->child);

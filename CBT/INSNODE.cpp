@@ -2,14 +2,12 @@
 //
 // The descent (B_add_low_key) goes down to the leaf; B_ins_node stores the
 // entry or hands a full node to B_make_key_fit. When a node below was split or
-// exchanged entries with a sibling (outcomes 2, 4, 5), B_resync_parent
+// exchanged entries with a sibling (B_needs_resync), B_resync_parent
 // re-creates the parent entries its children lack, each keyed by the first
 // entry of the leftmost leaf below that child.
 #include "CBT/cbt_internal.h"
 
 namespace {
-
-bool needs_resync(int r) { return r == 2 || r == 4 || r == 5; }
 
 // No real tree is deeper: even 33-byte blocks hold two children per node.
 constexpr int MAX_DEPTH = 64;
@@ -33,25 +31,6 @@ int dup_in_sibling(Tree* tree, const Key_Info* ki, const uint8_t* leaf, int idx)
   return dup;
 }
 
-// The Key_Info of entry 0 of the leftmost leaf under n; the leaf stays pinned
-// in *leaf for as long as the Key_Info is used.
-int first_key_below(Tree* tree, Blk_Nbr n, uint8_t** leaf, Key_Info* ki, int16_t context) {
-  Blk_Nbr leafno = 0;
-  if (B_loc_low_blk(tree, n, &leafno) == -1) return -1;
-  uint8_t* b = B_get_node(tree, leafno, context);
-  if (!b) return -1;
-  if (!blk_is_leaf(b) || blk_key_cnt(b) < 1) {
-    rlse_blk(tree->ctl->pool_file, b);
-    B_fail(CB_ERR_CORRUPT, context);
-    return -1;
-  }
-  ki->key = ent_key(b, 0);
-  ki->len = int16_t(ent_key_len(b, 0));
-  ki->item = ent_item(b, 0);
-  *leaf = b;
-  return 1;
-}
-
 }  // namespace
 
 int B_add_low_key(Tree* tree, Key_Info* ki, Blk_Nbr blk, Blk_Nbr parent, int16_t parent_idx) {
@@ -62,7 +41,7 @@ int B_add_low_key(Tree* tree, Key_Info* ki, Blk_Nbr blk, Blk_Nbr parent, int16_t
   }
   ++descent;
   int16_t i = -1;
-  int r = -1;
+  int r = B_FAILED;
   Blk_Nbr child = B_loc_subtree(tree, ki, blk, &i);
   Blk_Nbr low = 0;
   if (child != -1 && B_get_low_path(tree, child, &low) == 1) {
@@ -73,7 +52,7 @@ int B_add_low_key(Tree* tree, Key_Info* ki, Blk_Nbr blk, Blk_Nbr parent, int16_t
     } else {
       r = B_add_low_key(tree, ki, child, blk, i);
     }
-    if (needs_resync(r)) r = B_resync_parent(tree, blk, i, parent, parent_idx);
+    if (B_needs_resync(r)) r = B_resync_parent(tree, blk, i, parent, parent_idx);
   }
   --descent;
   return r;
@@ -126,7 +105,7 @@ int B_ins_node(Tree* tree, Key_Info* ki, Blk_Nbr blk, Blk_Nbr parent, int16_t pa
 int B_add_key(Tree* tree, Key_Info* ki, Blk_Nbr blk, uint8_t* node, int16_t idx) {
   if (B_addkey_here(tree, ki, node, idx) == -1) return -1;
   if (blk_is_leaf(node)) B_move_cursors(tree, blk, idx, INT16_MAX, blk, 1);
-  return 1;
+  return B_STORED;
 }
 
 int B_ins_complications(Tree* tree, Key_Info* ki, uint8_t* node, int16_t idx) {
@@ -139,7 +118,7 @@ int B_ins_complications(Tree* tree, Key_Info* ki, uint8_t* node, int16_t idx) {
   Key_Info low;
   low.dup_ok = ki->dup_ok;
   low.child = blk_low_path(node);
-  if (first_key_below(tree, low.child, &leafb, &low, CB_CON_INS_NODE) == -1) return -1;
+  if (B_first_key_below(tree, low.child, &leafb, &low, CB_CON_INS_NODE) == -1) return -1;
   int fits = B_key_fit(tree, &low, node, 0, 0, kc - 1);
   if (B_rlse_node(tree, leafb, CB_CON_INS_NODE) == -1) return -1;
   return fits ? 0 : 1;
@@ -151,7 +130,7 @@ int B_ins_child_key(Tree* tree, Blk_Nbr blk, uint8_t* node, Blk_Nbr child, Blk_N
   Key_Info ki;
   ki.dup_ok = 1;
   ki.child = child;
-  if (first_key_below(tree, child, &leaf, &ki, CB_CON_RESYNC) == -1) return -1;
+  if (B_first_key_below(tree, child, &leaf, &ki, CB_CON_RESYNC) == -1) return -1;
   int r = B_ins_node(tree, &ki, blk, parent, parent_idx);
   if (r == -1) {
     rlse_blk(tree->ctl->pool_file, leaf);
@@ -167,7 +146,7 @@ int B_resync_parent(Tree* tree, Blk_Nbr blk, int16_t idx, Blk_Nbr parent, int16_
   Pool_File* pf = tree->ctl->pool_file;
   uint8_t* node = B_get_node(tree, blk, CB_CON_RESYNC);
   if (!node) return -1;
-  int result = 1;
+  int result = B_STORED;
   auto fail = [&]() {
     rlse_blk(pf, node);
     return -1;
@@ -205,7 +184,7 @@ int B_resync_parent(Tree* tree, Blk_Nbr blk, int16_t idx, Blk_Nbr parent, int16_
     int16_t at = 0;
     int r = B_ins_child_key(tree, blk, node, c, parent, parent_idx, &at);
     if (r == -1) return fail();
-    if (needs_resync(r)) {
+    if (B_needs_resync(r)) {
       if (blk_key_cnt(node) <= at) {  // the entry went on into the right sibling
         Blk_Nbr next = blk_right(node);
         if (B_rlse_node(tree, node, CB_CON_RESYNC) == -1) return -1;

@@ -98,7 +98,7 @@ int B_split_keep_right(Tree* tree, Key_Info* ki, Blk_Nbr blk, uint8_t* node, int
   if (B_new_right_sib(tree, blk, node) == -1) return -1;
   if (B_move_right(tree, blk, int16_t(kc - n)) == -1) return -1;
   if (B_ins_node(tree, ki, blk_right(node), parent, parent_idx) == -1) return -1;
-  return 2;
+  return B_SPLIT;
 }
 
 int B_split_keep_left(Tree* tree, Key_Info* ki, Blk_Nbr blk, uint8_t* node, int16_t idx, Blk_Nbr parent,
@@ -121,7 +121,7 @@ int B_split_keep_left(Tree* tree, Key_Info* ki, Blk_Nbr blk, uint8_t* node, int1
   if (B_new_right_sib(tree, blk, node) == -1) return -1;
   if (B_move_right(tree, blk, int16_t(kc - n)) == -1) return -1;
   if (B_ins_node(tree, ki, blk, parent, parent_idx) == -1) return -1;
-  return 2;
+  return B_SPLIT;
 }
 
 int B_split_node(Tree* tree, Key_Info* ki, Blk_Nbr blk, uint8_t* node, int16_t idx, Blk_Nbr parent,
@@ -150,9 +150,9 @@ int B_split_node(Tree* tree, Key_Info* ki, Blk_Nbr blk, uint8_t* node, int16_t i
 int B_make_key_fit(Tree* tree, Key_Info* ki, Blk_Nbr blk, uint8_t* node, int16_t idx, Blk_Nbr parent,
                    int16_t parent_idx) {
   int r = B_right_offload(tree, ki, node, idx, parent, parent_idx);
-  if (r == -1 || r == 5) return r;
+  if (r == B_FAILED || r == B_STORED_SHIFTING) return r;
   int l = B_left_offload(tree, ki, node, idx, parent, parent_idx);
-  if (l == -1 || l == 5) return l;
+  if (l == B_FAILED || l == B_STORED_SHIFTING) return l;
 
   // Entries may have left the node: find the place again, below the
   // low_path included.
@@ -166,7 +166,7 @@ int B_make_key_fit(Tree* tree, Key_Info* ki, Blk_Nbr blk, uint8_t* node, int16_t
   if (f == -1) return -1;
   if (f == 0) {
     if (B_add_key(tree, ki, blk, node, idx) == -1) return -1;
-    return r == 4 || l == 4 ? 4 : 1;
+    return r == B_SHIFTED || l == B_SHIFTED ? B_SHIFTED : B_STORED;
   }
   // A new low_path that does not fit would have to become an ordinary entry,
   // which misroutes searches; insertion never gets here.

@@ -25,7 +25,7 @@ int B_rmv_child_entry(Tree* tree, Blk_Nbr parent, Blk_Nbr child, int16_t context
 int B_leaf_left_offload(Tree* tree, Key_Info* ki, uint8_t* node, int16_t idx, uint8_t* sib) {
   Blk_Nbr tblk = blk_right(sib);
   Blk_Nbr sblk = blk_left(node);
-  int out = 1;
+  int out = B_UNSHIFTED;
   while (idx > 0) {
     Key_Info e = B_entry_info(node, 0);
     int16_t at = blk_key_cnt(sib);
@@ -37,12 +37,12 @@ int B_leaf_left_offload(Tree* tree, Key_Info* ki, uint8_t* node, int16_t idx, ui
     B_move_cursors(tree, tblk, 0, 1, sblk, at);
     B_del_key(tree, tblk, node, 0);
     --idx;
-    out = 4;
+    out = B_SHIFTED;
     f = B_ins_complications(tree, ki, node, idx);
     if (f == -1) return -1;
     if (f == 0) {
       if (B_add_key(tree, ki, tblk, node, idx) == -1) return -1;
-      return 5;
+      return B_STORED_SHIFTING;
     }
   }
   if (idx == 0) {
@@ -51,33 +51,22 @@ int B_leaf_left_offload(Tree* tree, Key_Info* ki, uint8_t* node, int16_t idx, ui
     if (f == -1) return -1;
     if (f == 0) {
       if (B_add_key(tree, ki, sblk, sib, at) == -1) return -1;
-      out = 5;
+      out = B_STORED_SHIFTING;
     }
   }
   return out;
 }
 
 int B_node_left_offload(Tree* tree, Key_Info* ki, uint8_t* node, int16_t idx, uint8_t* sib) {
-  Pool_File* pf = tree->ctl->pool_file;
-  int out = 1;
+  int out = B_UNSHIFTED;
   // The low_path moves, keyed by the first entry below it; entry 0's child
   // becomes the new low_path.
   while (idx > -1) {
     Key_Info low;
     low.dup_ok = 1;
     low.child = blk_low_path(node);
-    Blk_Nbr leafno = 0;
-    if (B_loc_low_blk(tree, low.child, &leafno) == -1) return -1;
-    uint8_t* leaf = B_get_node(tree, leafno, CB_CON_SHIFT_LEFT);
-    if (!leaf) return -1;
-    if (!blk_is_leaf(leaf) || blk_key_cnt(leaf) < 1) {
-      rlse_blk(pf, leaf);
-      B_fail(CB_ERR_CORRUPT, CB_CON_SHIFT_LEFT);
-      return -1;
-    }
-    low.key = ent_key(leaf, 0);
-    low.len = int16_t(ent_key_len(leaf, 0));
-    low.item = ent_item(leaf, 0);
+    uint8_t* leaf = nullptr;
+    if (B_first_key_below(tree, low.child, &leaf, &low, CB_CON_SHIFT_LEFT) == -1) return -1;
     int16_t at = blk_key_cnt(sib);
     int f = B_ins_complications(tree, &low, sib, at);
     if (f == 0 && B_addkey_here(tree, &low, sib, at) == -1) f = -1;
@@ -85,12 +74,12 @@ int B_node_left_offload(Tree* tree, Key_Info* ki, uint8_t* node, int16_t idx, ui
     if (f == 1) break;
     B_rmvkey_here(tree, node, -1);
     --idx;
-    out = 4;
+    out = B_SHIFTED;
     f = B_ins_complications(tree, ki, node, idx);
     if (f == -1) return -1;
     if (f == 0) {
       if (B_addkey_here(tree, ki, node, idx) == -1) return -1;
-      return 5;
+      return B_STORED_SHIFTING;
     }
   }
   // Needs a new child that sorts below the node's low_path and does not fit
@@ -104,7 +93,7 @@ int B_node_left_offload(Tree* tree, Key_Info* ki, uint8_t* node, int16_t idx, ui
     if (f == -1) return -1;
     if (f == 0) {
       if (B_addkey_here(tree, ki, sib, at) == -1) return -1;
-      out = 5;
+      out = B_STORED_SHIFTING;
     }
   }
   return out;
@@ -112,7 +101,7 @@ int B_node_left_offload(Tree* tree, Key_Info* ki, uint8_t* node, int16_t idx, ui
 
 int B_left_offload(Tree* tree, Key_Info* ki, uint8_t* node, int16_t idx, Blk_Nbr parent, int16_t parent_idx) {
   Blk_Nbr sblk = blk_left(node);
-  if (parent == 0 || parent_idx <= -1 || sblk == 0) return 1;  // no left sibling under this parent
+  if (parent == 0 || parent_idx <= -1 || sblk == 0) return B_UNSHIFTED;  // no left sibling under this parent
 
   Pool_File* pf = tree->ctl->pool_file;
   uint8_t* sib = B_get_node(tree, sblk, CB_CON_SHIFT_LEFT);
@@ -125,7 +114,7 @@ int B_left_offload(Tree* tree, Key_Info* ki, uint8_t* node, int16_t idx, Blk_Nbr
   Blk_Nbr tblk = blk_right(sib);
   int r = blk_is_leaf(node) ? B_leaf_left_offload(tree, ki, node, idx, sib)
                             : B_node_left_offload(tree, ki, node, idx, sib);
-  if ((r == 4 || r == 5) && B_rmv_child_entry(tree, parent, tblk, CB_CON_SHIFT_LEFT) == -1) r = -1;
+  if ((r == B_SHIFTED || r == B_STORED_SHIFTING) && B_rmv_child_entry(tree, parent, tblk, CB_CON_SHIFT_LEFT) == -1) r = -1;
   if (put_blk(pf, sib, FLUSH_LATER) == -1 && r != -1) {
     B_fail(CB_ERR_PUT_BLK, CB_CON_SHIFT_LEFT);
     return -1;

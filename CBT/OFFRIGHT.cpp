@@ -9,7 +9,7 @@
 int B_leaf_right_offload(Tree* tree, Key_Info* ki, uint8_t* node, int16_t idx, uint8_t* sib) {
   Blk_Nbr tblk = blk_left(sib);
   Blk_Nbr sblk = blk_right(node);
-  int out = 1;
+  int out = B_UNSHIFTED;
   for (int i = blk_key_cnt(node) - 1; i >= idx; --i) {
     Key_Info e = B_entry_info(node, i);
     int f = B_ins_complications(tree, &e, sib, 0);
@@ -17,12 +17,12 @@ int B_leaf_right_offload(Tree* tree, Key_Info* ki, uint8_t* node, int16_t idx, u
     if (f == 1) break;
     if (B_add_key(tree, &e, sblk, sib, 0) == -1) return -1;
     B_del_key(tree, tblk, node, int16_t(i));
-    out = 4;
+    out = B_SHIFTED;
     f = B_ins_complications(tree, ki, node, idx);
     if (f == -1) return -1;
     if (f == 0) {
       if (B_add_key(tree, ki, tblk, node, idx) == -1) return -1;
-      return 5;
+      return B_STORED_SHIFTING;
     }
   }
   if (idx == blk_key_cnt(node)) {
@@ -30,14 +30,14 @@ int B_leaf_right_offload(Tree* tree, Key_Info* ki, uint8_t* node, int16_t idx, u
     if (f == -1) return -1;
     if (f == 0) {
       if (B_add_key(tree, ki, sblk, sib, 0) == -1) return -1;
-      out = 5;
+      out = B_STORED_SHIFTING;
     }
   }
   return out;
 }
 
 int B_node_right_offload(Tree* tree, Key_Info* ki, uint8_t* node, int16_t idx, uint8_t* sib) {
-  int out = 1;
+  int out = B_UNSHIFTED;
   // Each moved entry becomes the sibling's low_path; its old low_path turns into entry 0.
   for (int i = blk_key_cnt(node) - 1; i >= std::max<int>(idx, 0); --i) {
     Key_Info e = B_entry_info(node, i);
@@ -46,12 +46,12 @@ int B_node_right_offload(Tree* tree, Key_Info* ki, uint8_t* node, int16_t idx, u
     if (f == 1) break;
     if (B_addkey_here(tree, &e, sib, -1) == -1) return -1;
     B_rmvkey_here(tree, node, int16_t(i));
-    out = 4;
+    out = B_SHIFTED;
     f = B_ins_complications(tree, ki, node, idx);
     if (f == -1) return -1;
     if (f == 0) {
       if (B_addkey_here(tree, ki, node, idx) == -1) return -1;
-      return 5;
+      return B_STORED_SHIFTING;
     }
   }
   if (idx == blk_key_cnt(node)) {
@@ -59,20 +59,20 @@ int B_node_right_offload(Tree* tree, Key_Info* ki, uint8_t* node, int16_t idx, u
     if (f == -1) return -1;
     if (f == 0) {
       if (B_addkey_here(tree, ki, sib, -1) == -1) return -1;
-      out = 5;
+      out = B_STORED_SHIFTING;
     }
   }
   return out;
 }
 
 int B_right_offload(Tree* tree, Key_Info* ki, uint8_t* node, int16_t idx, Blk_Nbr parent, int16_t parent_idx) {
-  if (parent == 0) return 1;
+  if (parent == 0) return B_UNSHIFTED;
   uint8_t* p = B_get_node(tree, parent, CB_CON_SHIFT_RIGHT);
   if (!p) return -1;
   int pkc = blk_key_cnt(p);
   if (B_rlse_node(tree, p, CB_CON_SHIFT_RIGHT) == -1) return -1;
   Blk_Nbr sblk = blk_right(node);
-  if (parent_idx >= pkc - 1 || sblk == 0) return 1;  // no right sibling under this parent
+  if (parent_idx >= pkc - 1 || sblk == 0) return B_UNSHIFTED;  // no right sibling under this parent
 
   Pool_File* pf = tree->ctl->pool_file;
   uint8_t* sib = B_get_node(tree, sblk, CB_CON_SHIFT_RIGHT);
@@ -84,7 +84,7 @@ int B_right_offload(Tree* tree, Key_Info* ki, uint8_t* node, int16_t idx, Blk_Nb
   }
   int r = blk_is_leaf(node) ? B_leaf_right_offload(tree, ki, node, idx, sib)
                             : B_node_right_offload(tree, ki, node, idx, sib);
-  if ((r == 4 || r == 5) && B_rmv_child_entry(tree, parent, sblk, CB_CON_SHIFT_RIGHT) == -1) r = -1;
+  if ((r == B_SHIFTED || r == B_STORED_SHIFTING) && B_rmv_child_entry(tree, parent, sblk, CB_CON_SHIFT_RIGHT) == -1) r = -1;
   if (put_blk(pf, sib, FLUSH_LATER) == -1 && r != -1) {
     B_fail(CB_ERR_PUT_BLK, CB_CON_SHIFT_RIGHT);
     return -1;

@@ -49,7 +49,7 @@ int B_make_root(Tree* tree) {
         rlse_blk(pf, buf);
         return -1;
       }
-      if (r == 2) {  // the new level split: go on in its rightmost node
+      if (r == B_SPLIT) {  // the new level split: go on in its rightmost node
         Blk_Nbr next = blk_right(buf);
         if (B_rlse_node(tree, buf, CB_CON_MAKE_ROOT) == -1) return -1;
         cur = next;

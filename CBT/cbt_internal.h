@@ -1,68 +1,19 @@
 // Internals of the index library, shared by its source files.
 //
-// On-disk format (all integers little-endian):
-//
-// The file is an array of blocks of `blksize` bytes; block n starts at byte
-// n * blksize. Block 0 holds the 26-byte control record (rest zero); blocks
-// 1..last_blk are interior nodes, leaves or released blocks.
-//
-// Control record: blksize word, root, last_blk, first_leaf, last_leaf,
-// empty_list (Blk_Nbr each), depth word, parity word = XOR of the 12 words
-// before it.
-//
-// Block header (16 bytes): low_path (-1 in a leaf; the child below entry 0 in
-// an interior node; 0 in a released block), left_sib (in a released block:
-// the next block of the released chain), right_sib, key_cnt (signed; -1 in an
-// interior node without a low_path yet), key_start (lowest key byte; blksize
-// when there are none). The directory follows at offset 16: leaf entries of
-// 8 bytes (key_off, key_len, item), interior entries of 12 (plus child). Key
-// bytes are packed at the end of the block in directory order; neighbours
-// with equal keys may share one copy (same key_off).
-//
-// Blocks are lent by the pool (get_blk / empty_blk) and given back with
-// put_blk or rlse_blk. Fields are reached through the offsets and accessors
-// below, never through a struct laid over the bytes.
+// The on-disk layout and its offsets are in cbt_layout.h. Blocks are lent
+// by the pool (get_blk / empty_blk) and given back with put_blk or
+// rlse_blk; fields are reached through the accessors below.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
 
+#include "CBT/cbt_layout.h"
 #include "CBT/cbtree.h"
 #include "common/le.h"
 
 // ---------------------------------------------------------------------------
-// Control record (block 0).
-constexpr size_t CTL_BLKSIZE = 0;
-constexpr size_t CTL_ROOT = 2;
-constexpr size_t CTL_LAST_BLK = 6;
-constexpr size_t CTL_FIRST_LEAF = 10;
-constexpr size_t CTL_LAST_LEAF = 14;
-constexpr size_t CTL_EMPTY_LIST = 18;
-constexpr size_t CTL_DEPTH = 22;
-constexpr size_t CTL_PARITY = 24;
-constexpr size_t CTL_SIZE = 26;
-constexpr int CTL_WORDS = 12;  // words covered by the parity
-
-// Block header and directory entries.
-constexpr size_t BLK_LOW_PATH = 0;
-constexpr size_t BLK_LEFT_SIB = 4;
-constexpr size_t BLK_RIGHT_SIB = 8;
-constexpr size_t BLK_KEY_CNT = 12;
-constexpr size_t BLK_KEY_START = 14;
-constexpr size_t BLK_HDR = 16;
-
-constexpr size_t ENT_KEY_OFF = 0;
-constexpr size_t ENT_KEY_LEN = 2;
-constexpr size_t ENT_ITEM = 4;
-constexpr size_t ENT_CHILD = 8;
-constexpr int LEAF_ENT = 8;
-constexpr int NODE_ENT = 12;
-
-constexpr Blk_Nbr LEAF_LOW_PATH = -1;  // low_path of every leaf
-constexpr int16_t MIN_BLKSIZE = 33;
-constexpr int KEY_OVERHEAD = 28;  // header + one interior entry
-
 // Header fields of a block.
 inline Blk_Nbr blk_low_path(const uint8_t* b) { return les32(b + BLK_LOW_PATH); }
 inline Blk_Nbr blk_left(const uint8_t* b) { return les32(b + BLK_LEFT_SIB); }
@@ -364,7 +315,23 @@ uint8_t* B_get_cur_leaf(Tree* tree, int16_t context);
 // ---------------------------------------------------------------------------
 // Insertion, overflow handling and removal (CBINSERT, ROOT, INSNODE,
 // MAKEFIT, OFFLEFT, OFFRIGHT, GEBLOCK, MOVEKEY, HERE, DELNODE, JOINNODE).
-// Insertion outcomes: 1 stored, 2 split, 4 shifted, 5 stored while shifting.
+
+// What an insertion step did (B_ins_node, B_add_low_key, B_add_key,
+// B_make_key_fit, the splits, the offloads, B_ins_child_key and
+// B_resync_parent). Any outcome but B_STORED may leave a parent without
+// entries for its children: the parent level is resynced and, at the top,
+// a new root made.
+enum : int {
+  B_FAILED = -1,          // the library's failure result
+  B_STORED = 1,           // the entry is stored; no other node changed
+  B_UNSHIFTED = 1,        // an offload found no room in the sibling: nothing moved
+  B_SPLIT = 2,            // the node was split to take the entry
+  B_SHIFTED = 4,          // entries went to a sibling (an offload leaves the
+                          // entry to its caller, B_make_key_fit stores it)
+  B_STORED_SHIFTING = 5,  // entries went to a sibling, the entry was stored on the way
+};
+// The outcome changed which nodes stand on the level: the parent needs a resync.
+inline bool B_needs_resync(int r) { return r == B_SPLIT || r == B_SHIFTED || r == B_STORED_SHIFTING; }
 int B_ins_new_tree(Tree* tree, Key_Info* ki);
 int B_ins_tree(Tree* tree, Key_Info* ki);
 int B_add_low_key(Tree* tree, Key_Info* ki, Blk_Nbr blk, Blk_Nbr parent, int16_t parent_idx);
@@ -415,3 +382,7 @@ void B_end_cursors(Tree* tree, Blk_Nbr blk, int idx);
 int B_rmv_child_entry(Tree* tree, Blk_Nbr parent, Blk_Nbr child, int16_t context);
 // Entry i of a node as a Key_Info (dup_ok 1), its key pointing into the node (HERE).
 Key_Info B_entry_info(const uint8_t* node, int i);
+// Key, length and item of entry 0 of the leftmost leaf under n (the key an
+// interior low_path stands for); the leaf stays pinned in *leaf for as long
+// as the Key_Info is used (HERE).
+int B_first_key_below(Tree* tree, Blk_Nbr n, uint8_t** leaf, Key_Info* ki, int16_t context);

@@ -9,6 +9,25 @@
 //
 // Use: cbinit once; cbcreate or cbopen per index file; cbhead/cbnext/cbkey/
 // cbfind/cbinsert on the handles; cbclose per handle; cbexit once.
+//
+// Parts of the library no program of the suite calls, and why they are here:
+// - The removal path (DELNODE, JOINNODE, ROOT, MOVEKEY): B_del_node,
+//   B_compress_tree, B_combined_space, B_join_node, B_release_node,
+//   B_rmv_root, B_move_left, B_end_cursors. There is no cbdelete; these are
+//   the node operations a deletion function would be built on, kept so that
+//   the library's set of node operations is whole; only the removal tests
+//   run them. Insertion does use the entry-level removal (B_del_key,
+//   B_rmvkey_here) when it shifts entries to a sibling.
+// - Marks: there is no cbmark, so no handle's mark is ever set and the mark
+//   branches of the cursor bookkeeping stay idle.
+// - cbflush, cbbufsize, cbbufcnt, cbaddbufs, cbrmbufs: pool control for the
+//   tree checker, the tests and the benchmarks; the programs write back
+//   through cbclose and cbexit.
+// - cbconmsg, cberrmsg, cbfcnmsg: the programs report through cbprterr,
+//   which uses them.
+// - The function numbers of cbtail, cbprev, cbdelete and the other
+//   functions this library does not provide: the status texts are a fixed
+//   table, so their slots stay.
 #pragma once
 
 #include <cstdint>
@@ -186,9 +205,14 @@ int cbinsert(Tree* tree, const void* key, int len, Item item, int dup_ok);
 // before a longer one with the same beginning.
 int cbkeycmp(const uint8_t* key1, int len1, const uint8_t* key2, int len2);
 
-// The case fold cbkeycmp applies. The order differs only for a letter against
-// one of [ \ ] ^ _ ` (0x5B-0x60). An index must be read with the fold its
-// writer used: the user-name index is built with CB_FOLD_UPPER, the area
-// indexes are read with CB_FOLD_LOWER (the default).
+// The case fold cbkeycmp applies, for the whole process. The order differs
+// only for a letter against one of [ \ ] ^ _ ` (0x5B-0x60). An index must be
+// read with the fold its writer used: the user-name index is built with
+// upper-case letters (cbkeycmp_upper), the area indexes are read with
+// CB_FOLD_LOWER (the default).
 enum : int { CB_FOLD_LOWER = 0, CB_FOLD_UPPER = 1 };
 int cbkeyfold(int fold);  // sets the fold, returns the previous one
+
+// cbkeycmp's order with letters always folded to upper case, whatever
+// cbkeyfold says: for a handle that must keep that order on its own.
+int cbkeycmp_upper(const uint8_t* key1, int len1, const uint8_t* key2, int len2);

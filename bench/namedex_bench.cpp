@@ -140,8 +140,7 @@ IndexStats index_stats(const std::string& path) {
   IndexStats st;
   std::error_code ec;
   st.bytes = std::filesystem::file_size(path, ec);
-  cbkeyfold(CB_FOLD_UPPER);
-  std::string fault = check_tree_file(path, cbkeycmp, &st.tree, {true, true});
+  std::string fault = check_tree_file(path, cbkeycmp_upper, &st.tree, {true, true});
   if (!fault.empty()) std::printf("user.ndx: %s\n", fault.c_str());
   return st;
 }

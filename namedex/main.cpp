@@ -66,9 +66,6 @@ int main(int argc, char** argv) {
     return end_without_users();
   }
 
-  // User names sort with letters folded to upper case: the board reads the
-  // index in that order.
-  cbkeyfold(CB_FOLD_UPPER);
   ReplaceFile index_file;
   if (replace_open(&index_file, kIndexPath) != 1) {
     std::printf(index_file.status == kReplaceInUse ? "Index file %s is in use\n" : "Cannot create index file %s\n",
@@ -76,7 +73,9 @@ int main(int argc, char** argv) {
     cbexit();
     return kExitIndexFailed;
   }
-  Tree* tree = cbcreate(index_file.temp.c_str(), nullptr, kBlockSize);
+  // User names sort with letters folded to upper case: the board reads the
+  // index in that order.
+  Tree* tree = cbcreate(index_file.temp.c_str(), cbkeycmp_upper, kBlockSize);
   if (!tree) {
     cbprterr();
     cbexit();

@@ -7,6 +7,9 @@ namespace {
 int cmp(const std::string& a, const std::string& b) {
   return cbkeycmp(u8(a), int(a.size()), u8(b), int(b.size()));
 }
+int cmp_upper(const std::string& a, const std::string& b) {
+  return cbkeycmp_upper(u8(a), int(a.size()), u8(b), int(b.size()));
+}
 
 TEST(KeyOrder, DefaultCompare) {
   const struct {
@@ -40,8 +43,10 @@ TEST(KeyOrder, DefaultCompare) {
     SCOPED_TRACE(testing::Message() << '"' << c.a << "\" vs \"" << c.b << '"');
     cbkeyfold(CB_FOLD_LOWER);
     EXPECT_EQ(cmp(c.a, c.b), c.lower);
+    EXPECT_EQ(cmp_upper(c.a, c.b), c.upper);  // whatever the process-wide fold
     EXPECT_EQ(cbkeyfold(CB_FOLD_UPPER), CB_FOLD_LOWER);
     EXPECT_EQ(cmp(c.a, c.b), c.upper);
+    EXPECT_EQ(cmp_upper(c.a, c.b), c.upper);
   }
   cbkeyfold(CB_FOLD_LOWER);
 }
