@@ -28,7 +28,6 @@ namespace {
 constexpr int kChildDied = 86;     // sanitizer report or leak in the child
 constexpr int kNotConfined = 87;   // the kernel refused the confinement
 
-bool in_child = false;
 std::string confine_root;  // board directory of the running child
 uint8_t* shared_counters = nullptr;
 size_t counter_count = 0;
@@ -82,15 +81,17 @@ bool confine_to(const std::string& root) {
 
 namespace fuzz {
 
-bool in_program_child() { return in_child; }
-const std::string& program_child_root() { return confine_root; }
+namespace {
 
-void finish_program_child(int status) {
+// The child's end with `status`: its coverage copied back, the leak check.
+[[noreturn]] void finish_program_child(int status) {
   std::fflush(nullptr);
   if (shared_counters && counter_count) std::memcpy(shared_counters, __start___sancov_cntrs, counter_count);
   if (__lsan_do_recoverable_leak_check() != 0) _exit(kChildDied);
   _exit(status);
 }
+
+}  // namespace
 
 namespace {
 
@@ -125,7 +126,6 @@ bool read_all(int fd, void* p, size_t n) {
 // One run in a fresh child of the server. Request: board directory, then
 // the environment settings, an empty string, then the arguments.
 [[noreturn]] void run_child(const std::vector<std::string>& request, const std::string& log) {
-  in_child = true;
   ::prctl(PR_SET_PDEATHSIG, SIGKILL);
   __sanitizer_set_death_callback(child_died);
   ::signal(SIGALRM, SIG_DFL);

@@ -17,8 +17,6 @@
 //   - a sanitizer report or a leak in the child, a signal, a run of more than
 //     kChildSeconds, or an exit status not in `statuses` makes the fuzzer
 //     abort, which it records as a crash with its input.
-// DELVE and MARKSEED also link the wraps of child_wrap.cpp (-Wl,--wrap), which
-// turn a path leading outside the board into a missing file inside it.
 #pragma once
 
 #include <initializer_list>
@@ -39,12 +37,5 @@ void start_program_server(ProgramMain program);
 // directory without symbolic links.
 void run_program(const std::string& board_dir, const std::vector<std::string>& args,
                  const std::vector<std::string>& env, std::initializer_list<int> statuses);
-
-// For the wraps of child_wrap.cpp: whether this process is a program child,
-// the board directory it runs in, and its end with `status` (coverage copied
-// back, leak check), as when the program returns.
-bool in_program_child();
-const std::string& program_child_root();
-[[noreturn]] void finish_program_child(int status);
 
 }  // namespace fuzz
