@@ -2,15 +2,6 @@
 // tree: unlinked from its level and put at the head of the released chain.
 #include "CBT/cbt_internal.h"
 
-namespace {
-
-// Nodes below this many used bytes are offered to a join.
-int join_threshold(const Tree* tree) {
-  return uint16_t((uint16_t(tree->ctl->blksize - BLK_HDR) * 3u) / 4u);
-}
-
-}  // namespace
-
 void B_del_key(Tree* tree, Blk_Nbr blk, uint8_t* node, int16_t idx) {
   B_rmvkey_here(tree, node, idx);
   if (!blk_is_leaf(node)) return;
@@ -58,7 +49,7 @@ int B_del_node(Tree* tree, Key_Info* ki, Blk_Nbr blk, Blk_Nbr parent, int16_t pa
       return -1;
     }
     r = 3;
-  } else if (B_calc_used_space(tree, node) < join_threshold(tree)) {
+  } else if (B_calc_used_space(tree, node) < B_join_threshold(tree)) {
     int c = B_compress_tree(tree, parent, parent_idx);
     if (c == -1 || c == 3) r = c;
   }

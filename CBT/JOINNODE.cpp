@@ -5,11 +5,11 @@
 // are told by their low_path of 0.
 #include "CBT/cbt_internal.h"
 
-namespace {
-
-int join_threshold(const Tree* tree) {
+int B_join_threshold(const Tree* tree) {
   return uint16_t((uint16_t(tree->ctl->blksize - BLK_HDR) * 3u) / 4u);
 }
+
+namespace {
 
 int is_released(Tree* tree, Blk_Nbr n, bool* released) {
   Blk_Nbr low = 0;
@@ -29,7 +29,7 @@ int join_attempt(Tree* tree, Blk_Nbr left, Blk_Nbr right) {
   if (!merge) {
     int space = B_combined_space(tree, left, right);
     if (space == -1) return -1;
-    merge = space < join_threshold(tree);
+    merge = space < B_join_threshold(tree);
   }
   if (!merge) return 1;
   return B_join_node(tree, right) == -1 ? -1 : 3;

@@ -365,6 +365,9 @@ int B_new_right_sib(Tree* tree, Blk_Nbr blk, uint8_t* node);
 int B_del_node(Tree* tree, Key_Info* ki, Blk_Nbr blk, Blk_Nbr parent, int16_t parent_idx);
 int B_compress_tree(Tree* tree, Blk_Nbr parent, int16_t parent_idx);
 int B_combined_space(Tree* tree, Blk_Nbr left, Blk_Nbr right);
+// Nodes below this many used bytes (three quarters of the usable block) are
+// offered to a join.
+int B_join_threshold(const Tree* tree);
 int B_join_node(Tree* tree, Blk_Nbr blk);
 int B_release_node(Tree* tree, Blk_Nbr blk, uint8_t* node);
 int B_rmv_root(Tree* tree);
