@@ -491,6 +491,12 @@ Buf_Hdr* get_buf(Pool_File* pf, Blk_Nbr blk) {
   return buf;
 }
 
+const uint8_t* peek_blk(const Pool_File* pf, Blk_Nbr blk) {
+  if (!is_member(&file_list, pf) || !is_member(&pool_list, static_cast<const Pool*>(pf->pool))) return nullptr;
+  const Buf_Hdr* buf = find_blk(pf->pool, pf->id, blk);
+  return buf ? buf->data : nullptr;
+}
+
 uint8_t* empty_blk(Pool_File* pf, Blk_Nbr blk) {
   if (!file_ok(pf)) return nullptr;
   Pool* pool = pf->pool;

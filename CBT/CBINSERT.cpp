@@ -23,7 +23,7 @@ int B_ins_new_tree(Tree* tree, Key_Info* ki) {
 int B_ins_tree(Tree* tree, Key_Info* ki) {
   Ctl_Rec* ctl = tree->ctl;
   Blk_Nbr low = 0;
-  if (B_get_low_path(tree, ctl->root, &low) == -1) return -1;
+  if (B_next_low_path(tree, ctl->root, &low) == -1) return -1;
   int r;
   if (low == LEAF_LOW_PATH) {
     r = B_ins_node(tree, ki, ctl->root, 0, 0);

@@ -44,7 +44,7 @@ int B_add_low_key(Tree* tree, Key_Info* ki, Blk_Nbr blk, Blk_Nbr parent, int16_t
   int r = B_FAILED;
   Blk_Nbr child = B_loc_subtree(tree, ki, blk, &i);
   Blk_Nbr low = 0;
-  if (child != -1 && B_get_low_path(tree, child, &low) == 1) {
+  if (child != -1 && B_next_low_path(tree, child, &low) == 1) {
     if (low == LEAF_LOW_PATH) {
       r = B_ins_node(tree, ki, child, blk, i);
     } else if (low == 0) {
@@ -94,7 +94,18 @@ int B_ins_node(Tree* tree, Key_Info* ki, Blk_Nbr blk, Blk_Nbr parent, int16_t pa
     rlse_blk(pf, node);
     return -1;
   }
-  int r = f == 1 ? B_make_key_fit(tree, ki, blk, node, i, parent, parent_idx) : B_add_key(tree, ki, blk, node, i);
+  if (f == 0) {
+    int r = B_add_key(tree, ki, blk, node, i);
+    if (r != 1) {
+      put_blk(pf, node, FLUSH_LATER);
+      return r;
+    }
+    // A leaf's new entry holds nothing from the file; an interior one's
+    // child may come from a sibling pointer, which the next get checks.
+    if (blk_is_leaf(node)) return B_put_grown_node(tree, node, CB_CON_INS_NODE) == 1 ? 1 : -1;
+    return B_put_node(tree, node, FLUSH_LATER, CB_CON_INS_NODE) == 1 ? 1 : -1;
+  }
+  int r = B_make_key_fit(tree, ki, blk, node, i, parent, parent_idx);
   if (put_blk(pf, node, FLUSH_LATER) == -1 && r != -1) {
     B_fail(CB_ERR_PUT_BLK, CB_CON_INS_NODE);
     return -1;

@@ -79,6 +79,16 @@ int B_put_node(Tree* tree, uint8_t* block, int flush, int16_t context) {
   return -1;
 }
 
+int B_put_grown_node(Tree* tree, uint8_t* block, int16_t context) {
+  Pool_File* pf = tree->ctl->pool_file;
+  Buf_Hdr* buf = const_cast<Buf_Hdr*>(find_buf(pf->pool, block));
+  if (B_put_node(tree, block, FLUSH_LATER, context) != 1) return -1;
+  // One entry added in place to a block found sound stays sound: the next
+  // get need not check it again. Only when no one else holds it.
+  if (buf && buf->pin_cnt == 0) vet_buf(buf, le32(block + BLK_KEY_CNT));
+  return 1;
+}
+
 namespace {
 
 // Reads one header field of block n.
@@ -102,6 +112,17 @@ int write_field(Tree* tree, Blk_Nbr n, Blk_Nbr v, int16_t context, void (*write)
 
 int B_get_low_path(Tree* tree, Blk_Nbr n, Blk_Nbr* out) {
   return read_field(tree, n, out, CB_CON_LOW_PATH, blk_low_path);
+}
+int B_next_low_path(Tree* tree, Blk_Nbr n, Blk_Nbr* out) {
+  // Got right after this: the glance leaves the pool as the get and give
+  // back of the block would, without the bookkeeping of either.
+  if (n >= 1 && n <= tree->ctl->last_blk) {
+    if (const uint8_t* block = peek_blk(tree->ctl->pool_file, n)) {
+      *out = blk_low_path(block);
+      return 1;
+    }
+  }
+  return B_get_low_path(tree, n, out);
 }
 int B_get_right(Tree* tree, Blk_Nbr n, Blk_Nbr* out) {
   return read_field(tree, n, out, CB_CON_GET_RIGHT, blk_right);

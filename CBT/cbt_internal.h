@@ -166,6 +166,9 @@ Buf_Hdr* get_buf(Pool_File* pf, Blk_Nbr blk);
 // when the buffer carries the mark with that tag and is held only once.
 int buf_vetted(const Buf_Hdr* buf, uint32_t tag);
 void vet_buf(Buf_Hdr* buf, uint32_t tag);
+// The bytes of block blk when a buffer holds it, else nullptr: neither lent
+// nor moved in the LRU order, for a glance just before the block is got.
+const uint8_t* peek_blk(const Pool_File* pf, Blk_Nbr blk);
 // Pool bookkeeping for tests and walk bounds.
 const Buf_Hdr* find_buf(const Pool* pool, const uint8_t* data);
 Blk_Nbr blk_count(const Pool_File* pf);
@@ -275,6 +278,11 @@ int B_key_fit(const Tree* tree, const Key_Info* ki, const uint8_t* block, int id
 Blk_Nbr B_loc_subtree(Tree* tree, const Key_Info* ki, Blk_Nbr n, int16_t* idx);
 int B_loc_low_blk(Tree* tree, Blk_Nbr n, Blk_Nbr* leaf);
 int B_get_low_path(Tree* tree, Blk_Nbr n, Blk_Nbr* out);
+// B_put_node (later) of a leaf got by B_get_node to which B_add_key added
+// one entry: its bytes keep the check mark. 1, or -1 after B_fail.
+int B_put_grown_node(Tree* tree, uint8_t* block, int16_t context);
+// B_get_low_path of a block the caller gets next: read in place when held.
+int B_next_low_path(Tree* tree, Blk_Nbr n, Blk_Nbr* out);
 int B_get_right(Tree* tree, Blk_Nbr n, Blk_Nbr* out);
 int B_get_left(Tree* tree, Blk_Nbr n, Blk_Nbr* out);
 int B_get_key_cnt(Tree* tree, Blk_Nbr n, int16_t* out);

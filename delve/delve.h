@@ -27,6 +27,10 @@ int area_directory(long area, std::string* dir);
 // end (already reported: the run must stop with kDelveAbnormalEnd). A
 // number outside 0 to 65535 has no filesbbs.adx record.
 int write_file_list(long area, const std::string& dir);
+// The lists write_file_list leaves waiting are committed together (a few at
+// a time): this commits the last of them, at the end of the run. 1, or -1
+// on an abnormal end (already reported).
+int finish_file_lists();
 
 // Console output (standard output, host line ends).
 void say(const std::string& text);

@@ -3,7 +3,27 @@
 // disk the old list becomes FILES.BAK and the new one takes the name
 // FILES.BBS. FILES.BBS is a board file in DOS text form (CR LF line ends);
 // the console echo keeps the host's line ends.
+//
+// Forcing each file and directory to the disk one by one costs four waits
+// for the disk per area, most of a run's time. So the finished lists of up
+// to 256 areas wait, written but not yet forced, each with its copy of
+// the old list for FILES.BAK, locked and under their temporary names; then,
+// for all of them together: their file systems are forced (syncfs), every
+// FILES.BAK is renamed into place, the file systems forced again, every
+// FILES.BBS renamed into place, and the file systems forced once more. Each
+// rename still follows the sync of its bytes, and every FILES.BAK is on the
+// disk before its FILES.BBS is replaced, so at every instant, a power cut
+// included, every list is whole under FILES.BBS or FILES.BAK and no renamed
+// file comes back empty. A failure commits the areas before the failing one
+// and gives up that one and those after: what a run that stopped at the
+// failing area leaves.
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
+#include <memory>
+#include <vector>
 
 #include "delve/delve.h"
 #include "delve/file_db.h"
@@ -17,6 +37,29 @@ namespace {
 // filesbbs.adx as far as the run has read it: every area's lookup goes on
 // from where the last one stopped.
 FdbAreaIndex adx_index;
+
+// How many areas' lists wait together: four open files each, within the
+// process's limit of open files (leaving room for the rest of the run), and
+// at most 256 (a few MiB of buffers).
+size_t batch_size() {
+  static const size_t size = [] {
+    struct rlimit limit {};
+    rlim_t files = ::getrlimit(RLIMIT_NOFILE, &limit) == 0 ? limit.rlim_cur : 256;
+    if (files == RLIM_INFINITY || files > 1088) files = 1088;
+    return files > 68 ? size_t(files - 64) / 4 : size_t(1);
+  }();
+  return size;
+}
+
+// One area's new list and what becomes of its old one.
+struct PendingList {
+  std::string bbs, bak;
+  ReplaceFile list;    // the new FILES.BBS
+  ReplaceFile backup;  // the copy of the old FILES.BBS for FILES.BAK
+  bool has_backup = false;  // else an older FILES.BAK goes, if there is one
+};
+
+std::vector<std::unique_ptr<PendingList>> pending;
 
 // DOS text mode: every line end goes out as CR LF.
 std::string dos_text(const std::string& text) {
@@ -51,20 +94,106 @@ bool gives_file_line(const FdbEntry& e) {
          !(e.flags & (kFdbNoFileLine | kFdbNoFileLineAlt));
 }
 
+// One open file on each file system the pending lists are on (they may be
+// on several drives), for replace_sync_fs. Closes them when it goes.
+struct FileSystems {
+  std::vector<int> fds;
+  bool complete = true;  // one for each of them
+  FileSystems() {
+    std::vector<dev_t> devs;
+    for (const auto& p : pending) {
+      struct stat st {};
+      int fd = fileno(p->list.f);
+      if (::fstat(fd, &st) != 0) st.st_dev = dev_t(-1) - devs.size();  // on its own, to be safe
+      bool seen = false;
+      for (dev_t d : devs) seen = seen || d == st.st_dev;
+      if (seen) continue;
+      devs.push_back(st.st_dev);
+      int copy = ::dup(fd);
+      if (copy >= 0) fds.push_back(copy);
+      complete = complete && copy >= 0;
+    }
+  }
+  ~FileSystems() {
+    for (int fd : fds) ::close(fd);
+  }
+  FileSystems(const FileSystems&) = delete;
+  FileSystems& operator=(const FileSystems&) = delete;
+  // Whether every one was forced to the disk.
+  bool sync() const {
+    bool all = complete;
+    for (int fd : fds) all = replace_sync_fs(fd) == 0 && all;
+    return all;
+  }
+};
+
+// Commits the pending lists in three steps (see the top of the file). The
+// first failure is reported; the areas before it are committed all the
+// same. 1, or -1 after an abnormal end.
+int commit_pending() {
+  size_t n = pending.size();
+  if (n == 0) return 1;
+  int result = 1;
+  const auto fail_at = [&](size_t i, const std::string& message, int error) {
+    if (result == 1) result = abnormal_end(message, error ? error : EIO);
+    n = i;
+  };
+  FileSystems fs;
+  // Should that fail, each file is forced on its own, to learn which failed.
+  const bool synced = fs.sync();
+  for (size_t i = 0; i < n; ++i) {
+    PendingList& p = *pending[i];
+    if (synced) {
+      replace_mark_synced(&p.list);
+      if (p.has_backup) replace_mark_synced(&p.backup);
+    } else if (replace_sync(&p.list) != 1) {
+      fail_at(i, "cannot write " + quoted(p.bbs) + "\n", p.list.error);
+    } else if (p.has_backup && replace_sync(&p.backup) != 1) {
+      fail_at(i, "cannot rename " + quoted(p.bbs) + " to " + quoted(p.bak) + "\n", p.backup.error);
+    }
+  }
+  for (size_t i = 0; i < n; ++i) {
+    PendingList& p = *pending[i];
+    if (p.has_backup && replace_rename(&p.backup) != 1) {
+      int error = p.backup.error;
+      if (p.backup.status == kReplaceInUse)
+        fail_at(i, quoted(p.bak) + " is in use\n", error);
+      else
+        fail_at(i, "cannot rename " + quoted(p.bbs) + " to " + quoted(p.bak) + "\n", error);
+    } else if (!p.has_backup && dos_exists(p.bak) && dos_remove(p.bak) != 0) {
+      fail_at(i, "cannot delete " + quoted(p.bak) + "\n", errno);
+    }
+  }
+  // The directories, as a lone replacement leaves them to the journal when
+  // they cannot be forced.
+  fs.sync();
+  for (size_t i = 0; i < n; ++i) {
+    PendingList& p = *pending[i];
+    if (replace_rename(&p.list) != 1) fail_at(i, "cannot write " + quoted(p.bbs) + "\n", p.list.error);
+  }
+  fs.sync();
+  // Given up: the lists from the failing one on (their temporary files go).
+  pending.clear();
+  return result;
+}
+
+// An abnormal end in an area: the lists before it are committed first.
+int end_area(const std::string& message, int error) {
+  if (commit_pending() != 1) return -1;
+  return abnormal_end(message, error);
+}
+
 // The old list becomes FILES.BAK, as a copy, so that FILES.BBS never goes
 // missing: the backup is always the last complete list. Without an old list
-// an older FILES.BAK goes. 1, or -1 after an abnormal end.
-int keep_old_list(const std::string& bbs, const std::string& bak) {
-  if (!dos_exists(bbs)) {
-    if (dos_exists(bak) && dos_remove(bak) != 0)
-      return abnormal_end("cannot delete " + quoted(bak) + "\n", errno);
-    return 1;
-  }
-  int status = kReplaceOk;
-  int error = 0;
-  if (replace_with_copy(bbs, bak, &status, &error) == 1) return 1;
-  if (status == kReplaceInUse) return abnormal_end(quoted(bak) + " is in use\n", error);
-  return abnormal_end("cannot rename " + quoted(bbs) + " to " + quoted(bak) + "\n", error);
+// an older FILES.BAK goes (when the batch is committed). 1, or -1 after an
+// abnormal end.
+int copy_old_list(PendingList* p) {
+  if (!dos_exists(p->bbs)) return 1;
+  p->has_backup = true;
+  if (replace_open_copy(&p->backup, p->bbs, p->bak) == 1 && replace_flush(&p->backup) == 1) return 1;
+  int error = p->backup.error ? p->backup.error : errno ? errno : EIO;
+  if (p->backup.status == kReplaceInUse) return end_area(quoted(p->bak) + " is in use\n", error);
+  return end_area("cannot rename " + quoted(p->bbs) + " to " + quoted(p->bak) + "\n", error);
 }
 
 }  // namespace
@@ -93,28 +222,39 @@ void report_walk_end(uint16_t area, const std::string& dat_name) {
         " is cut short; the list ends there\n");
 }
 
+int finish_file_lists() { return commit_pending(); }
+
 int write_file_list(long area, const std::string& dir) {
   std::string adx_name = system_dir + kFdbAreaFile;
   FdbArea rec;
   {
     DosFile adx(dos_fopen(adx_name, "rb"));
-    if (!adx) return abnormal_end("Unable to open " + quoted(adx_name) + "\n", errno);
+    if (!adx) return end_area("Unable to open " + quoted(adx_name) + "\n", errno);
     int found = find_fdb_area(adx.get(), area, &rec, &adx_index);
-    if (found < 0) return abnormal_end("Unable to read " + quoted(adx_name) + "\n", errno);
+    if (found < 0) return end_area("Unable to read " + quoted(adx_name) + "\n", errno);
     if (found == 0) return 1;
   }
   // The database opens before the old list is touched, so a run that cannot
   // read it leaves FILES.BBS and FILES.BAK as they were.
   std::string dat_name = system_dir + kFdbDataFile;
   DosFile dat(dos_fopen(dat_name, "rb"));
-  if (!dat) return abnormal_end("Unable to open " + quoted(dat_name) + "\n", errno);
+  if (!dat) return end_area("Unable to open " + quoted(dat_name) + "\n", errno);
 
-  std::string bbs = dir + "FILES.BBS";
-  std::string bak = dir + "FILES.BAK";
-  ReplaceFile out;
-  if (replace_open(&out, bbs) != 1) {
-    if (out.status == kReplaceInUse) return abnormal_end(quoted(bbs) + " is in use\n", out.error);
-    return abnormal_end("Unable to open " + quoted(bbs) + "\n", out.error);
+  if (pending.size() >= batch_size() && commit_pending() != 1) return -1;
+  auto p = std::make_unique<PendingList>();
+  p->bbs = dir + "FILES.BBS";
+  p->bak = dir + "FILES.BAK";
+  ReplaceFile& out = p->list;
+  int opened = replace_open(&out, p->bbs);
+  // A directory met twice (or under two names) in one batch is locked by
+  // this run's own waiting list: that one goes first.
+  if (opened != 1 && out.status == kReplaceInUse && !pending.empty()) {
+    if (commit_pending() != 1) return -1;
+    opened = replace_open(&out, p->bbs);
+  }
+  if (opened != 1) {
+    if (out.status == kReplaceInUse) return end_area(quoted(p->bbs) + " is in use\n", out.error);
+    return end_area("Unable to open " + quoted(p->bbs) + "\n", out.error);
   }
   ListFile list;
   list.f = out.f;
@@ -122,12 +262,12 @@ int write_file_list(long area, const std::string& dir) {
   int walked = walk_fdb_area(dat.get(), rec, full_mode,
                              [&list](const FdbEntry& e) { return write_list_entry(&list, e); });
   if (walked != 1 && fdb_status == kFdbOutput)
-    return abnormal_end("cannot write " + quoted(bbs) + "\n", list.error);
+    return end_area("cannot write " + quoted(p->bbs) + "\n", list.error);
   if (walked != 1 && fdb_status == kFdbRead)
-    return abnormal_end("Unable to read " + quoted(dat_name) + "\n", fdb_errno);
-  if (replace_sync(&out) != 1) return abnormal_end("cannot write " + quoted(bbs) + "\n", out.error);
-  if (keep_old_list(bbs, bak) != 1) return -1;
-  if (replace_commit(&out) != 1) return abnormal_end("cannot write " + quoted(bbs) + "\n", out.error);
+    return end_area("Unable to read " + quoted(dat_name) + "\n", fdb_errno);
+  if (replace_flush(&out) != 1) return end_area("cannot write " + quoted(p->bbs) + "\n", out.error);
+  if (copy_old_list(p.get()) != 1) return -1;
   if (walked != 1) report_walk_end(rec.area, dat_name);
+  pending.push_back(std::move(p));
   return 1;
 }

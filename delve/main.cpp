@@ -29,7 +29,7 @@ int list_named_areas(int argc, char** argv) {
     say("filepath = " + quoted(dir) + "\n");
     if (write_file_list(area, dir) != 1) return -1;
   }
-  return 1;
+  return finish_file_lists();
 }
 
 int list_all_areas() {
@@ -43,6 +43,7 @@ int list_all_areas() {
     if (area_directory(rec.area, &dir) != 1) continue;
     if (write_file_list(rec.area, dir) != 1) return -1;
   }
+  if (finish_file_lists() != 1) return -1;
   // A read error is not the end of the area list.
   if (std::ferror(adx.get())) return abnormal_end("Unable to read " + quoted(adx_name) + "\n", errno);
   return 1;

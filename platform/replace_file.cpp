@@ -7,6 +7,7 @@
 #include <cerrno>
 
 #include "platform/dos_file.h"
+#include "platform/fault.h"
 
 namespace {
 
@@ -91,18 +92,37 @@ int replace_sync(ReplaceFile* r) {
   return 1;
 }
 
-int replace_commit(ReplaceFile* r) {
+int replace_flush(ReplaceFile* r) {
+  if (r->done || !r->f) {
+    errno = EBADF;
+    return failed(r, kReplaceFailed);
+  }
+  if (std::fflush(r->f) != 0) return failed(r, kReplaceFailed);
+  return 1;
+}
+
+int replace_sync_fs(int fd) {
+  if (fault_hit(kFaultSync)) return -1;
+  return ::syncfs(fd);
+}
+
+int replace_rename(ReplaceFile* r) {
   if (!r->synced && replace_sync(r) != 1) return -1;
   if (dos_rename(r->temp, r->path) != 0) return failed(r, kReplaceFailed);
   r->done = true;
-  // The new file is in place and its bytes on the disk; a directory that
-  // cannot be forced is left to the file system's own journal, and the
-  // close after a sync has nothing left to lose.
-  dos_sync_dir(r->path);
+  // The new file is in place and its bytes on the disk: the close after a
+  // sync has nothing left to lose.
   dos_fclose(r->f);
   r->f = nullptr;
   if (r->final_fd >= 0) dos_close(r->final_fd);
   r->final_fd = -1;
+  return 1;
+}
+
+int replace_commit(ReplaceFile* r) {
+  if (replace_rename(r) != 1) return -1;
+  // A directory that cannot be forced is left to the file system's journal.
+  dos_sync_dir(r->path);
   return 1;
 }
 
@@ -120,19 +140,27 @@ void replace_abandon(ReplaceFile* r) {
   errno = error;
 }
 
-int replace_with_copy(const std::string& from, const std::string& to, int* status, int* error) {
-  ReplaceFile out;
+int replace_open_copy(ReplaceFile* r, const std::string& from, const std::string& to) {
   DosFile in(dos_fopen(from, "rb"));
-  int result = in ? replace_open(&out, to) : -1;
+  if (!in) {
+    r->status = kReplaceFailed;
+    r->error = errno ? errno : EIO;
+    return -1;
+  }
+  if (replace_open(r, to) != 1) return -1;
   char buf[65536];
-  while (result == 1) {
+  for (;;) {
     size_t got = dos_fread(buf, 1, sizeof buf, in.get());
-    if (got > 0 && dos_fwrite(buf, 1, got, out.f) != got) result = -1;
+    if (got > 0 && dos_fwrite(buf, 1, got, r->f) != got) return failed(r, kReplaceFailed);
     if (got < sizeof buf) break;
   }
-  if (result == 1 && std::ferror(in.get())) result = -1;
-  if (result == 1) result = replace_commit(&out);
-  if (result == 1) return 1;
+  if (std::ferror(in.get())) return failed(r, kReplaceFailed);
+  return 1;
+}
+
+int replace_with_copy(const std::string& from, const std::string& to, int* status, int* error) {
+  ReplaceFile out;
+  if (replace_open_copy(&out, from, to) == 1 && replace_commit(&out) == 1) return 1;
   *error = out.error ? out.error : errno ? errno : EIO;
   *status = out.status == kReplaceInUse ? kReplaceInUse : kReplaceFailed;
   return -1;

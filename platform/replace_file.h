@@ -55,11 +55,33 @@ int replace_sync(ReplaceFile* r);
 
 // Forces the temporary file's bytes to the disk (unless replace_sync did),
 // renames it over the final name and forces the directory (a failure of
-// that last step, after the rename, is not one of the replacement). 1, or -1 with status and error after the
-// temporary file is removed and the final file left as it was. Another
-// writer may have filled the temporary file by its name meanwhile (the
-// index library does), as long as it has closed it.
+// that last step, after the rename, is not one of the replacement). 1, or
+// -1 with status and error after the temporary file is removed and the
+// final file left as it was. Another writer may have filled the temporary
+// file by its name meanwhile (the index library does), as long as it has
+// closed it.
 int replace_commit(ReplaceFile* r);
+
+// For many replacements committed together (DELVE's lists): replace_flush
+// hands the temporary file's bytes to the system; replace_sync_fs then
+// forces them to the disk for all of them at once, and replace_rename is
+// replace_commit without forcing the directory, which the caller does once
+// for all the renames (replace_sync_fs again). replace_flush and
+// replace_rename: 1, or -1 with status and error after the replacement is
+// given up.
+int replace_flush(ReplaceFile* r);
+int replace_rename(ReplaceFile* r);
+
+// Forces everything written to the file system that holds the open file
+// `fd` to the disk, files and directories alike (syncfs): one wait for many
+// replacements, where an fsync each waits for the disk each time. 0, or -1
+// with errno. A failure may be another writer's, so the caller then forces
+// its own files one by one (replace_sync) to learn which, if any, failed.
+// Linux reports the write-back failures of the file system here from 5.8 on.
+int replace_sync_fs(int fd);
+
+// Marks a replacement's bytes as on the disk after replace_sync_fs.
+inline void replace_mark_synced(ReplaceFile* r) { r->synced = true; }
 
 // Gives the replacement up: removes the temporary file and lets the locks
 // go. errno is kept. Nothing happens after a commit.
@@ -69,3 +91,8 @@ void replace_abandon(ReplaceFile* r);
 // status and error of the replacement of `to` (kReplaceFailed also when
 // `from` cannot be read); `to` is then as it was.
 int replace_with_copy(const std::string& from, const std::string& to, int* status, int* error);
+
+// The first half of replace_with_copy: `r` open on `to` and holding the
+// copy, still to be committed. 1, or -1 with status and error after the
+// replacement is given up.
+int replace_open_copy(ReplaceFile* r, const std::string& from, const std::string& to);

@@ -181,6 +181,27 @@ TEST(DelveRotation, OldListBecomesFilesBak) {
   }
 }
 
+// Lists are committed a batch at a time; a directory met again in the same
+// run (the same area, or one named in another spelling) still sees the list
+// written before as its old one, as a second run would.
+TEST(DelveRotation, ADirectoryMetTwiceBacksUpTheListOfItsFirstTurn) {
+  for (const char* second_dir : {"C:\\FILES\\UPLOADS\\", "c:\\files\\Uploads\\"}) {
+    ListBoard b;
+    b.area(3, second_dir);
+    b.one_file(1, "NEW.ZIP", "new");
+    b.one_file(3, "THIRD.ZIP", "third");
+    b.write();
+    write_file(b.host("FILES/UPLOADS/FILES.BBS"), "old list\r\n");
+    RunResult r = b.run({"1", "1", "3"});
+    EXPECT_EQ(r.status, 0) << second_dir << r.out;
+    EXPECT_EQ(r.err, "") << second_dir;
+    EXPECT_EQ(b.uploads("FILES.BBS"), "THIRD.ZIP      third\r\n") << second_dir;
+    EXPECT_EQ(b.uploads("FILES.BAK"), "NEW.ZIP        new\r\n") << second_dir;
+    EXPECT_EQ(dir_names(b.host("FILES/UPLOADS")), (std::set<std::string>{"FILES.BAK", "FILES.BBS"}))
+        << second_dir;
+  }
+}
+
 // The new list and the backup take the names the files already have.
 TEST(DelveRotation, FilesOnDiskInMixedCaseKeepTheirNames) {
   ListBoard b;
