@@ -64,10 +64,19 @@ inline int fold_cmp(const uint8_t* key1, int len1, const uint8_t* key2, int len2
   return l1 == l2 ? 0 : l1 < l2 ? -1 : 1;
 }
 
+// The fold table of the tree's order when it is one of the two built in,
+// else nullptr (the tree's own function compares).
+inline const uint8_t* tree_fold(const Tree* tree) {
+  if (tree->cmp == cbkeycmp) return fold_map;
+  if (tree->cmp == cbkeycmp_upper) return kFoldUpper.map;
+  return nullptr;
+}
+inline int fold_or_cmp(const Tree* tree, const uint8_t* f, const uint8_t* key1, int len1, const uint8_t* key2,
+                       int len2) {
+  return f ? fold_cmp(key1, len1, key2, len2, f) : tree->cmp(key1, len1, key2, len2);
+}
 inline int tree_cmp(const Tree* tree, const uint8_t* key1, int len1, const uint8_t* key2, int len2) {
-  if (tree->cmp == cbkeycmp) return fold_cmp(key1, len1, key2, len2);
-  if (tree->cmp == cbkeycmp_upper) return fold_cmp(key1, len1, key2, len2, kFoldUpper.map);
-  return tree->cmp(key1, len1, key2, len2);
+  return fold_or_cmp(tree, tree_fold(tree), key1, len1, key2, len2);
 }
 
 }  // namespace
@@ -104,9 +113,11 @@ int B_loc_key(const Tree* tree, const uint8_t* key, int16_t len, Item item,
   // The entry size and directory are the same for every probe.
   const size_t es = size_t(blk_ent_size(block));
   const uint8_t* dir = block + BLK_HDR;
+  // So is the order: its table is chosen once, not on every probe.
+  const uint8_t* f = tree_fold(tree);
   auto cmp_at = [&](int i) {
     const uint8_t* e = dir + size_t(i) * es;
-    int r = tree_cmp(tree, key, len, block + le16(e + ENT_KEY_OFF), le16(e + ENT_KEY_LEN));
+    int r = fold_or_cmp(tree, f, key, len, block + le16(e + ENT_KEY_OFF), le16(e + ENT_KEY_LEN));
     if (r != 0) return r;
     Item eitem = les32(e + ENT_ITEM);
     return item < eitem ? -1 : item > eitem ? 1 : 0;
