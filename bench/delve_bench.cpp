@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/timed_run.h"
 #include "formats/area_records.h"
 #include "formats/prm.h"
 #include "tests/support/area_builder.h"
@@ -87,24 +88,18 @@ void build_board(const TempDir& root, Size size) {
   db.write(root / "SYS");
 }
 
-// Runs a command under /usr/bin/time in `cwd`, standard output to
-// /dev/null; the wall time, and the peak memory of the command itself.
+// The wall time and peak memory of one run of `command` in `cwd`.
 Timing timed(const std::vector<std::string>& command, const std::string& cwd,
              const std::map<std::string, std::string>& env = {}) {
-  std::string peak_file = cwd + "/peak.txt";
-  std::vector<std::string> args = {"-f", "%M", "-o", peak_file};
-  args.insert(args.end(), command.begin(), command.end());
   RunOptions opt;
   opt.cwd = cwd;
   opt.env = env;
-  opt.stdout_to_dev_null = true;
-  auto t0 = std::chrono::steady_clock::now();
-  RunResult r = run_program("/usr/bin/time", args, opt);
+  TimedRun r = timed_run(command, opt);
   Timing t;
-  t.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+  t.seconds = r.seconds;
   t.ok = r.status == 0;
   if (!t.ok) std::fprintf(stderr, "%s: status %d\n%s", command[0].c_str(), r.status, r.err.c_str());
-  t.peak_kib = std::atol(read_file(peak_file).c_str());
+  t.peak_kib = r.peak_kib;
   return t;
 }
 

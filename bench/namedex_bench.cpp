@@ -15,10 +15,6 @@
 // memory of each (from /usr/bin/time, which measures the child alone) and
 // the ratio of the best times are printed, with the size, depth and leaf
 // fill of the index NAMEDEX wrote.
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <fcntl.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -32,53 +28,19 @@
 #include <vector>
 
 #include "CBT/cbtree.h"
+#include "bench/timed_run.h"
 #include "tests/support/tree_check.h"
 
 namespace {
 
 constexpr size_t kRecord = 1024;
 
-struct RunStats {
-  int status = -1;
-  double seconds = 0;
-  long peak_kib = 0;
-};
-
-// Runs argv in cwd with stdin from `in` (or /dev/null) and stdout/stderr to
-// /dev/null, under /usr/bin/time: a child forked from this (large) process
-// would count the parent's pages in its peak, one forked from time does not.
-RunStats run(std::vector<std::string> argv, const std::string& cwd, const std::string& in = "") {
-  RunStats st;
-  const std::string peak_file = cwd + "/peak.txt";
-  argv.insert(argv.begin(), {"/usr/bin/time", "-f", "%M", "-o", peak_file});
-  auto t0 = std::chrono::steady_clock::now();
-  pid_t pid = fork();
-  if (pid == 0) {
-    if (chdir(cwd.c_str()) != 0) _exit(127);
-    int null_fd = open("/dev/null", O_RDWR);
-    int in_fd = in.empty() ? null_fd : open(in.c_str(), O_RDONLY);
-    dup2(in_fd, 0);
-    dup2(null_fd, 1);
-    dup2(null_fd, 2);
-    std::vector<char*> args;
-    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
-    execv(args[0], args.data());
-    _exit(127);
-  }
-  int status = 0;
-  waitpid(pid, &status, 0);
-  st.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-  st.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  if (FILE* f = std::fopen(peak_file.c_str(), "r")) {
-    // time reports a non-zero exit on a line of its own before the figure.
-    char line[256];
-    while (std::fgets(line, sizeof line, f))
-      if (line[0] >= '0' && line[0] <= '9') st.peak_kib = std::strtol(line, nullptr, 10);
-    std::fclose(f);
-  }
-  std::remove(peak_file.c_str());
-  return st;
+// One run of `command` in `cwd`, with `sql` on its standard input.
+TimedRun run(const std::vector<std::string>& command, const std::string& cwd, const std::string& sql = "") {
+  RunOptions opt;
+  opt.cwd = cwd;
+  opt.stdin_bytes = sql;
+  return timed_run(command, opt);
 }
 
 // Letters from a number: distinct numbers give distinct (case-folded) words.
@@ -151,19 +113,12 @@ std::string self_dir() {
   return ec ? std::string(".") : p.parent_path().string();
 }
 
-void write_text(const std::string& path, const std::string& text) {
-  FILE* f = std::fopen(path.c_str(), "w");
-  if (!f) std::exit(2);
-  std::fputs(text.c_str(), f);
-  std::fclose(f);
-}
-
 // Best time and highest peak over the runs; a failed run marks the row.
 struct Best {
   double seconds = 0;
   long peak_kib = 0;
   bool failed = false;
-  void add(const RunStats& st, int ok_status) {
+  void add(const TimedRun& st, int ok_status) {
     if (st.status != ok_status) failed = true;
     if (seconds == 0 || st.seconds < seconds) seconds = st.seconds;
     peak_kib = std::max(peak_kib, st.peak_kib);
@@ -191,12 +146,12 @@ int main(int argc, char** argv) {
   if (!mkdtemp(templ)) return 2;
   const std::string dir = templ;
   const std::string user_dat = dir + "/user.dat", csv = dir + "/keys.csv", loaded = dir + "/loaded.db",
-                    db = dir + "/users.db", load_sql = dir + "/load.sql", index_sql = dir + "/index.sql";
-  write_text(load_sql, "PRAGMA journal_mode=OFF;\nPRAGMA synchronous=OFF;\n"
-                       "CREATE TABLE users(name TEXT, offset INTEGER);\n.mode csv\n.import " +
-                           csv + " users\n");
-  write_text(index_sql, "PRAGMA journal_mode=OFF;\nPRAGMA synchronous=OFF;\n"
-                        "CREATE UNIQUE INDEX users_name ON users(name COLLATE NOCASE, offset);\n");
+                    db = dir + "/users.db";
+  const std::string load_sql = "PRAGMA journal_mode=OFF;\nPRAGMA synchronous=OFF;\n"
+                               "CREATE TABLE users(name TEXT, offset INTEGER);\n.mode csv\n.import " +
+                               csv + " users\n";
+  const std::string index_sql = "PRAGMA journal_mode=OFF;\nPRAGMA synchronous=OFF;\n"
+                                "CREATE UNIQUE INDEX users_name ON users(name COLLATE NOCASE, offset);\n";
 
   std::printf("best of %d runs\n", runs);
   std::printf("%-9s %-7s %9s %10s %9s %10s %6s %11s %6s %9s\n", "users", "order", "namedex_s", "peak_KiB",

@@ -229,11 +229,6 @@ void dir_cache_changed(const std::string& dir, const std::string& name, bool add
   drop_least_used();
 }
 
-void dir_cache_forget(const std::string& dir) {
-  std::list<Listing>::iterator it;
-  if (kept(dir, &it)) drop(it);
-}
-
 size_t dir_cache_bytes() { return kept_bytes; }
 
 size_t dir_cache_reads() { return reads; }

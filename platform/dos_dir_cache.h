@@ -26,9 +26,6 @@ bool dir_cache_match(const std::string& dir, const std::string& want, std::strin
 // host directory `dir` (as for dir_cache_match).
 void dir_cache_changed(const std::string& dir, const std::string& name, bool added);
 
-// Drops what is kept of host directory `dir`.
-void dir_cache_forget(const std::string& dir);
-
 // For tests: the bytes the kept listings take now, how many directory
 // reads there have been, and a smaller budget (0 = kDirCacheBudget again).
 size_t dir_cache_bytes();

@@ -139,14 +139,6 @@ void dos_entry_made(const std::string& host_path) { note_change(host_path, true)
 
 void dos_entry_gone(const std::string& host_path) { note_change(host_path, false); }
 
-void dos_forget_dir(const std::string& host_path) {
-  int saved = errno;
-  std::string dir, name;
-  split_host(host_path, &dir, &name);
-  dir_cache_forget(dir);
-  errno = saved;
-}
-
 bool dos_find_file(const std::string& dos_path, DosDirEntry* entry) {
   std::string host = dos_host_path(dos_path);
   if (host.empty() || host.back() == '/') return false;

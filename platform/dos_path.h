@@ -37,11 +37,9 @@ std::string dos_host_path(const std::string& dos_path);
 // dos_host_path returns it) in step with a change this process has just
 // made there: an entry made (created, renamed to) or gone (removed, renamed
 // away). The file services call these after every such change that
-// succeeded; code that changes a directory by other means calls them too,
-// or dos_forget_dir, which makes the next lookup there read it anew.
+// succeeded; code that changes a directory by other means calls them too.
 void dos_entry_made(const std::string& host_path);
 void dos_entry_gone(const std::string& host_path);
-void dos_forget_dir(const std::string& host_path);
 
 // One entry of a directory search: a regular, visible file.
 struct DosDirEntry {

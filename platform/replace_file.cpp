@@ -157,11 +157,3 @@ int replace_open_copy(ReplaceFile* r, const std::string& from, const std::string
   if (std::ferror(in.get())) return failed(r, kReplaceFailed);
   return 1;
 }
-
-int replace_with_copy(const std::string& from, const std::string& to, int* status, int* error) {
-  ReplaceFile out;
-  if (replace_open_copy(&out, from, to) == 1 && replace_commit(&out) == 1) return 1;
-  *error = out.error ? out.error : errno ? errno : EIO;
-  *status = out.status == kReplaceInUse ? kReplaceInUse : kReplaceFailed;
-  return -1;
-}

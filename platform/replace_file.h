@@ -87,12 +87,8 @@ inline void replace_mark_synced(ReplaceFile* r) { r->synced = true; }
 // go. errno is kept. Nothing happens after a commit.
 void replace_abandon(ReplaceFile* r);
 
-// Replaces `to` with a copy of the bytes of `from`. 1, or -1 with the
-// status and error of the replacement of `to` (kReplaceFailed also when
-// `from` cannot be read); `to` is then as it was.
-int replace_with_copy(const std::string& from, const std::string& to, int* status, int* error);
-
-// The first half of replace_with_copy: `r` open on `to` and holding the
-// copy, still to be committed. 1, or -1 with status and error after the
-// replacement is given up.
+// Opens the replacement of `to` (replace_open) and writes into it a copy of
+// the bytes of `from`, still to be committed. 1, or -1 with status and error
+// (kReplaceFailed also when `from` cannot be read) after the replacement is
+// given up; `to` is then as it was.
 int replace_open_copy(ReplaceFile* r, const std::string& from, const std::string& to);

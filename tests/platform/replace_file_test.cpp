@@ -106,12 +106,14 @@ TEST(ReplaceFile, CopyReplacesTheBackupWhole) {
   const std::string list(200000, 'L');  // more than one read's buffer
   write_file(t / "FILES.BBS", list);
   write_file(t / "FILES.BAK", "older");
-  int status = kReplaceOk, error = 0;
-  ASSERT_EQ(replace_with_copy(t / "FILES.BBS", t / "FILES.BAK", &status, &error), 1);
+  ReplaceFile copy;
+  ASSERT_EQ(replace_open_copy(&copy, t / "FILES.BBS", t / "FILES.BAK"), 1);
+  ASSERT_EQ(replace_commit(&copy), 1);
   EXPECT_EQ(read_file(t / "FILES.BAK"), list);
   EXPECT_EQ(read_file(t / "FILES.BBS"), list);
-  EXPECT_EQ(replace_with_copy(t / "MISSING", t / "FILES.BAK", &status, &error), -1);
-  EXPECT_EQ(status, kReplaceFailed);
+  ReplaceFile missing;
+  EXPECT_EQ(replace_open_copy(&missing, t / "MISSING", t / "FILES.BAK"), -1);
+  EXPECT_EQ(missing.status, kReplaceFailed);
   EXPECT_EQ(read_file(t / "FILES.BAK"), list);
 }
 

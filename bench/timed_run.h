@@ -1,0 +1,21 @@
+// One timed run of a command for the benchmarks: wall time measured here,
+// peak memory as /usr/bin/time reports it for the command itself (a child
+// forked from a large benchmark process would count the parent's pages).
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "tests/support/run.h"
+
+struct TimedRun {
+  int status = -1;
+  double seconds = 0;
+  long peak_kib = 0;
+  std::string err;  // the command's standard error
+};
+
+// Runs `command` (its path first) with `options` (working directory,
+// environment, standard input); its standard output goes to /dev/null.
+// `options.cwd` must be set: time's report is written there.
+TimedRun timed_run(const std::vector<std::string>& command, RunOptions options);
