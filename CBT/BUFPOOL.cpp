@@ -286,14 +286,9 @@ const Buf_Hdr* find_buf(const Pool* pool, const uint8_t* data) {
   return b->retired ? nullptr : b;
 }
 
-int buf_vetted(const Buf_Hdr* buf, uint32_t tag) {
-  return buf->vetted && buf->vet_tag == tag && buf->pin_cnt == 1 ? 1 : 0;
-}
+int buf_vetted(const Buf_Hdr* buf) { return buf->vetted ? 1 : 0; }
 
-void vet_buf(Buf_Hdr* buf, uint32_t tag) {
-  buf->vetted = true;
-  buf->vet_tag = tag;
-}
+void vet_buf(Buf_Hdr* buf) { buf->vetted = true; }
 
 void grow_pool_to(Pool* pool, int limit) {
   if (is_member(&pool_list, pool)) pool->grow_limit = limit;
@@ -527,7 +522,6 @@ int put_blk(Pool_File* pf, uint8_t* data, int flush) {
   Buf_Hdr* buf = lent_buf(pf, data);
   if (!buf) return -1;
   buf->pin_cnt--;
-  buf->vetted = false;
   if (flush == FLUSH_NOW) {
     if (write_buf(buf, pf->blksize) != 1) {
       // Keep the change: the next reuse or flush writes it again.

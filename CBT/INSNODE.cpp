@@ -100,9 +100,6 @@ int B_ins_node(Tree* tree, Key_Info* ki, Blk_Nbr blk, Blk_Nbr parent, int16_t pa
       put_blk(pf, node, FLUSH_LATER);
       return r;
     }
-    // A leaf's new entry holds nothing from the file; an interior one's
-    // child may come from a sibling pointer, which the next get checks.
-    if (blk_is_leaf(node)) return B_put_grown_node(tree, node, CB_CON_INS_NODE) == 1 ? 1 : -1;
     return B_put_node(tree, node, FLUSH_LATER, CB_CON_INS_NODE) == 1 ? 1 : -1;
   }
   int r = B_make_key_fit(tree, ki, blk, node, i, parent, parent_idx);

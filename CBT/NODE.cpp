@@ -5,8 +5,11 @@
 #include "CBT/cbt_internal.h"
 
 // Index files come from outside: a block is used only when its header,
-// directory and key bytes lie inside it.
-int B_node_sound(const Tree* tree, const uint8_t* block) {
+// directory and key bytes lie inside it. The header is looked at on every
+// fetch; the directory only when the bytes are new from the file (below).
+namespace {
+
+int header_sound(const Tree* tree, const uint8_t* block) {
   int blksize = tree->ctl->blksize;
   Blk_Nbr low = blk_low_path(block);
   int cnt = blk_key_cnt(block);
@@ -16,7 +19,13 @@ int B_node_sound(const Tree* tree, const uint8_t* block) {
   if (!leaf && low == 0 && cnt != -1) return 0;  // a released block
   int dir_end = int(BLK_HDR) + std::max(cnt, 0) * blk_ent_size(block);
   int key_start = blk_key_start(block);
-  if (dir_end > key_start || key_start > blksize) return 0;
+  return dir_end <= key_start && key_start <= blksize ? 1 : 0;
+}
+
+int entries_sound(const Tree* tree, const uint8_t* block) {
+  const int blksize = tree->ctl->blksize;
+  const int cnt = blk_key_cnt(block);
+  const int key_start = blk_key_start(block);
   const size_t es = size_t(blk_ent_size(block));
   const uint8_t* e = block + BLK_HDR;
   for (int i = 0; i < cnt; i++, e += es) {
@@ -25,6 +34,12 @@ int B_node_sound(const Tree* tree, const uint8_t* block) {
     if (len > 0 && off < key_start) return 0;
   }
   return 1;
+}
+
+}  // namespace
+
+int B_node_sound(const Tree* tree, const uint8_t* block) {
+  return header_sound(tree, block) && entries_sound(tree, block);
 }
 
 Blk_Nbr B_walk_limit(const Tree* tree) {
@@ -53,17 +68,15 @@ uint8_t* B_get_node(Tree* tree, Blk_Nbr n, int16_t context) {
   Buf_Hdr* buf = tree_buf(tree, n, context);
   if (!buf) return nullptr;
   uint8_t* block = buf->data;
-  // A block found sound before and not changed since (nor held by another
-  // who may be changing it) is not checked again. The tag, its key count
-  // and key start, guards against a change given back as unchanged.
-  const uint32_t tag = le32(block + BLK_KEY_CNT);
-  if (buf_vetted(buf, tag)) return block;
-  if (!B_node_sound(tree, block)) {
+  // The directory of a block is checked once after it comes from the file:
+  // the library's own changes keep a sound block sound, so later fetches
+  // look at the header alone.
+  if (!header_sound(tree, block) || (!buf_vetted(buf) && !entries_sound(tree, block))) {
     rlse_blk(tree->ctl->pool_file, block);
     B_fail(CB_ERR_CORRUPT, context);
     return nullptr;
   }
-  vet_buf(buf, tag);
+  vet_buf(buf);
   return block;
 }
 
@@ -77,16 +90,6 @@ int B_put_node(Tree* tree, uint8_t* block, int flush, int16_t context) {
   if (put_blk(tree->ctl->pool_file, block, flush) == 1) return 1;
   B_fail(CB_ERR_PUT_BLK, context);
   return -1;
-}
-
-int B_put_grown_node(Tree* tree, uint8_t* block, int16_t context) {
-  Pool_File* pf = tree->ctl->pool_file;
-  Buf_Hdr* buf = const_cast<Buf_Hdr*>(find_buf(pf->pool, block));
-  if (B_put_node(tree, block, FLUSH_LATER, context) != 1) return -1;
-  // One entry added in place to a block found sound stays sound: the next
-  // get need not check it again. Only when no one else holds it.
-  if (buf && buf->pin_cnt == 0) vet_buf(buf, le32(block + BLK_KEY_CNT));
-  return 1;
 }
 
 namespace {

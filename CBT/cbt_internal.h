@@ -83,8 +83,7 @@ struct Buf_Hdr {
   int16_t size = 0;         // block size of the file the block belongs to
   int16_t dirty = 0;
   bool retired = false;     // removed by shrink_pool; its slab lives on
-  bool vetted = false;      // checked by its holder since the bytes last changed
-  uint32_t vet_tag = 0;     // the holder's note of what it checked
+  bool vetted = false;      // checked by its holder since the bytes came from the file
   uint8_t* data = nullptr;  // the pool's bufsize bytes
 };
 
@@ -161,11 +160,11 @@ int writeblks(int fd, Blk_Nbr first, int count, int16_t size, const uint8_t* buf
 // callers that keep the check mark.
 Buf_Hdr* get_buf(Pool_File* pf, Blk_Nbr blk);
 // A mark the pool keeps per buffer for its callers' checks of block bytes:
-// vet_buf sets it with a tag; the pool clears it whenever the bytes may
-// change (read in, emptied, given back changed by put_blk). buf_vetted is 1
-// when the buffer carries the mark with that tag and is held only once.
-int buf_vetted(const Buf_Hdr* buf, uint32_t tag);
-void vet_buf(Buf_Hdr* buf, uint32_t tag);
+// vet_buf sets it; the pool clears it whenever the buffer takes new bytes
+// from outside its holders (read from the file, or emptied). Changes the
+// holders make themselves keep it. buf_vetted is 1 while it is set.
+int buf_vetted(const Buf_Hdr* buf);
+void vet_buf(Buf_Hdr* buf);
 // The bytes of block blk when a buffer holds it, else nullptr: neither lent
 // nor moved in the LRU order, for a glance just before the block is got.
 const uint8_t* peek_blk(const Pool_File* pf, Blk_Nbr blk);
@@ -278,9 +277,6 @@ int B_key_fit(const Tree* tree, const Key_Info* ki, const uint8_t* block, int id
 Blk_Nbr B_loc_subtree(Tree* tree, const Key_Info* ki, Blk_Nbr n, int16_t* idx);
 int B_loc_low_blk(Tree* tree, Blk_Nbr n, Blk_Nbr* leaf);
 int B_get_low_path(Tree* tree, Blk_Nbr n, Blk_Nbr* out);
-// B_put_node (later) of a leaf got by B_get_node to which B_add_key added
-// one entry: its bytes keep the check mark. 1, or -1 after B_fail.
-int B_put_grown_node(Tree* tree, uint8_t* block, int16_t context);
 // B_get_low_path of a block the caller gets next: read in place when held.
 int B_next_low_path(Tree* tree, Blk_Nbr n, Blk_Nbr* out);
 int B_get_right(Tree* tree, Blk_Nbr n, Blk_Nbr* out);

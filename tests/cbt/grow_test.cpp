@@ -71,19 +71,23 @@ TEST_F(GrowTest, GrowingNeedsAStartedLibrary) {
   EXPECT_EQ(cberrcode, CB_ERR_NO_POOL);
 }
 
-// A leaf found sound, then changed in its buffer: given back as changed, or
-// with its key count or key start altered, it is checked again.
+// A leaf found sound, then changed in its buffer: a header that no longer
+// fits the block is caught on the next fetch, whether the change was given
+// back as one or not; a directory entry that leaves the block is caught
+// when the block next comes from the file.
 TEST_F(GrowTest, ChangedBlockIsCheckedAgain) {
   const struct {
     const char* name;
     void (*change)(uint8_t*);
     bool as_changed;
+    bool reread;  // closed and opened again before the fetch
   } cases[] = {
-      {"entry past the block, put back", [](uint8_t* b) { set_ent_key_off(b, 0, 600); }, true},
+      {"entry past the block, read back", [](uint8_t* b) { set_ent_key_off(b, 0, 600); }, true, true},
+      {"key start past the block, put back", [](uint8_t* b) { set_blk_key_start(b, 700); }, true, false},
       {"key start past the block, given back unchanged", [](uint8_t* b) { set_blk_key_start(b, 700); },
-       false},
+       false, false},
       {"key count beyond the directory, given back unchanged", [](uint8_t* b) { set_blk_key_cnt(b, 90); },
-       false},
+       false, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -95,11 +99,13 @@ TEST_F(GrowTest, ChangedBlockIsCheckedAgain) {
     Pool_File* pf = t->ctl->pool_file;
     uint8_t* b = B_get_node(t, t->ctl->root, CB_CON_INS_NODE);
     ASSERT_NE(b, nullptr);
-    ASSERT_EQ(rlse_blk(pf, b), 1);
-    b = B_get_node(t, t->ctl->root, CB_CON_INS_NODE);  // vetted: not checked
-    ASSERT_NE(b, nullptr);
     c.change(b);
     ASSERT_EQ(c.as_changed ? put_blk(pf, b, FLUSH_LATER) : rlse_blk(pf, b), 1);
+    if (c.reread) {
+      ASSERT_EQ(cbclose(t), 1);
+      t = cbopen(path.c_str(), nullptr);
+      ASSERT_NE(t, nullptr);
+    }
     EXPECT_EQ(B_get_node(t, t->ctl->root, CB_CON_INS_NODE), nullptr);
     EXPECT_EQ(cberrcode, CB_ERR_CORRUPT);
     cbexit();

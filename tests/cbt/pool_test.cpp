@@ -303,31 +303,27 @@ TEST_F(PoolTest, FlushWritesRunsAndKeepsFailedOnesDirty) {
   for (uint8_t* p : ptrs) EXPECT_EQ(hdr(p)->dirty, 0);
 }
 
-// The mark a caller sets after checking a block survives a give-back
-// without change, and only while nobody else holds the block.
-TEST_F(PoolTest, VetMarkLastsUntilTheBytesMayChange) {
+// The mark a caller sets after checking a block lasts while the bytes are
+// its holders' own: given back with or without change, held twice. Only new
+// bytes from the file clear it.
+TEST_F(PoolTest, VetMarkLastsUntilTheBytesComeFromTheFile) {
   Buf_Hdr* b = get_buf(pf, 2);
   ASSERT_NE(b, nullptr);
-  EXPECT_EQ(buf_vetted(b, 7), 0);
-  vet_buf(b, 7);
-  EXPECT_EQ(buf_vetted(b, 7), 1);
-  EXPECT_EQ(buf_vetted(b, 8), 0);  // another tag
+  EXPECT_EQ(buf_vetted(b), 0);
+  vet_buf(b);
+  EXPECT_EQ(buf_vetted(b), 1);
   uint8_t* again = fetch(2);
   EXPECT_EQ(again, b->data);
-  EXPECT_EQ(buf_vetted(b, 7), 0);  // held twice
+  EXPECT_EQ(buf_vetted(b), 1);  // held twice
   ASSERT_EQ(rlse_blk(pf, again), 1);
-  ASSERT_EQ(rlse_blk(pf, b->data), 1);
-  ASSERT_EQ(get_buf(pf, 2), b);
-  EXPECT_EQ(buf_vetted(b, 7), 1);
   ASSERT_EQ(put_blk(pf, b->data, FLUSH_LATER), 1);  // changed
   ASSERT_EQ(get_buf(pf, 2), b);
-  EXPECT_EQ(buf_vetted(b, 7), 0);
-  vet_buf(b, 7);
+  EXPECT_EQ(buf_vetted(b), 1);
   ASSERT_EQ(rlse_blk(pf, b->data), 1);
   for (int n = 3; n <= 6; n++) touch(n);  // block 2 leaves the pool
   b = get_buf(pf, 2);
   ASSERT_NE(b, nullptr);
-  EXPECT_EQ(buf_vetted(b, 7), 0);
+  EXPECT_EQ(buf_vetted(b), 0);
   ASSERT_EQ(rlse_blk(pf, b->data), 1);
 }
 
