@@ -1,9 +1,12 @@
 #include "namedex/index_users.h"
 
-#include <algorithm>
+#include <condition_variable>
 #include <cstdint>
-#include <cstring>
+#include <mutex>
 #include <string>
+#include <system_error>
+#include <thread>
+#include <vector>
 
 #include "formats/user_record.h"
 #include "namedex/name_key.h"
@@ -22,38 +25,128 @@ constexpr int32_t kPoolBufferLimit = 96 * 1024;
 constexpr size_t kUserBufferSize = 256 * 1024;
 char user_buffer[kUserBufferSize];
 
-// "User %3d: %30s |%s|\n", formatted by hand into one buffer: it is written
-// once per user. The name is at most 36 bytes and the key at most 39, so a
-// line never comes near the buffer's size; longer texts would be cut.
-void print_user_line(int counter, const std::string& name, const std::string& key) {
-  char line[160];
-  size_t len = 0;
-  auto put = [&](const char* text, size_t n) {
-    n = std::min(n, sizeof line - len);
-    std::memcpy(line + len, text, n);
-    len += n;
-  };
-  auto pad = [&](size_t n) {
-    n = std::min(n, sizeof line - len);
-    std::memset(line + len, ' ', n);
-    len += n;
-  };
+// "User %3d: %30s |%s|\n", formatted by hand at the end of *out: it is
+// made once per user. The name is at most 36 bytes and the key at most 39.
+// Gives the offset of the key in *out.
+size_t append_user_line(int counter, const std::string& name, const std::string& key, std::string* out) {
   char digits[12];
   size_t nd = 0;
   for (unsigned n = unsigned(counter);; n /= 10) {  // never negative here
     digits[sizeof digits - ++nd] = char('0' + n % 10);
     if (n < 10) break;
   }
-  put("User ", 5);
-  if (nd < 3) pad(3 - nd);
-  put(digits + sizeof digits - nd, nd);
-  put(": ", 2);
-  if (name.size() < 30) pad(30 - name.size());
-  put(name.data(), name.size());
-  put(" |", 2);
-  put(key.data(), key.size());
-  put("|\n", 2);
-  std::fwrite(line, 1, len, stdout);
+  out->append("User ", 5);
+  if (nd < 3) out->append(3 - nd, ' ');
+  out->append(digits + sizeof digits - nd, nd);
+  out->append(": ", 2);
+  if (name.size() < 30) out->append(30 - name.size(), ' ');
+  out->append(name);
+  out->append(" |", 2);
+  const size_t key_at = out->size();
+  out->append(key);
+  out->append("|\n", 2);
+  return key_at;
+}
+
+// The users of one stretch of the user file, read and keyed, waiting to be
+// inserted: their User lines one after another, and where each line ends
+// and its key lies. About 100 KiB.
+constexpr size_t kBatchUsers = 1024;
+
+struct UserBatch {
+  std::string lines;
+  std::vector<uint32_t> line_end;
+  std::vector<uint32_t> key_at;
+  std::vector<uint16_t> key_len;
+  bool last = false;  // the user file ends (or failed) after these users
+};
+
+// Reads up to kBatchUsers records into *batch; `counter` numbers the lines.
+void read_batch(FILE* users, int* counter, UserBatch* batch) {
+  batch->lines.clear();
+  batch->line_end.clear();
+  batch->key_at.clear();
+  batch->key_len.clear();
+  uint8_t rec[kUsrSize];
+  std::string name, key;  // reused: no allocation per user
+  while (batch->line_end.size() < kBatchUsers) {
+    if (read_usr(users, rec) != 1) {
+      batch->last = true;
+      return;
+    }
+    // At most the field's 36 bytes, also when the terminator is missing.
+    usr_name(rec, &name);
+    name_key(name, &key);
+    batch->key_at.push_back(uint32_t(append_user_line(*counter, name, key, &batch->lines)));
+    batch->key_len.push_back(uint16_t(key.size()));
+    batch->line_end.push_back(uint32_t(batch->lines.size()));
+    ++*counter;
+  }
+  batch->last = false;
+}
+
+// Inserts the users of one batch and prints their lines, each after the
+// report of its failed insertion, if any.
+void insert_batch(const UserBatch& batch, Tree* tree, uint32_t* offset, bool* index_failed) {
+  const char* text = batch.lines.data();
+  size_t printed = 0;
+  for (size_t i = 0; i < batch.line_end.size(); ++i) {
+    const char* key = text + batch.key_at[i];
+    const int len = batch.key_len[i];
+    if (cbinsert(tree, key, len, Item(*offset), 0) != 1) {
+      if (cberrcode != CB_ERR_DUP_KEY) *index_failed = true;
+      std::fwrite(text + printed, 1, (i == 0 ? 0 : batch.line_end[i - 1]) - printed, stdout);
+      printed = i == 0 ? 0 : batch.line_end[i - 1];
+      cbprterr();
+      std::printf("\nName = |%.*s|\n", len, key);
+    }
+    *offset += kUsrSize;  // items are 32 bits; a DOS user file stays far below
+  }
+  std::fwrite(text + printed, 1, batch.lines.size() - printed, stdout);
+}
+
+// Two batches pass between the reader and the inserter: one is filled while
+// the other is emptied.
+struct Pipeline {
+  FILE* users = nullptr;
+  UserBatch batch[2];
+  bool full[2] = {false, false};
+  std::mutex lock;
+  std::condition_variable changed;
+};
+
+void wait_for(Pipeline* p, int b, bool full) {
+  std::unique_lock<std::mutex> hold(p->lock);
+  p->changed.wait(hold, [&] { return p->full[b] == full; });
+}
+
+void hand_over(Pipeline* p, int b, bool full) {
+  {
+    std::lock_guard<std::mutex> hold(p->lock);
+    p->full[b] = full;
+  }
+  p->changed.notify_one();
+}
+
+void reader(Pipeline* p) {
+  int counter = 0;
+  for (int b = 0;; b ^= 1) {
+    wait_for(p, b, false);
+    read_batch(p->users, &counter, &p->batch[b]);
+    const bool last = p->batch[b].last;
+    hand_over(p, b, true);
+    if (last) return;
+  }
+}
+
+// The same pass on this thread alone, when no second one can be had.
+void index_in_turn(Pipeline* p, Tree* tree, bool* index_failed) {
+  int counter = 0;
+  uint32_t offset = 0;
+  do {
+    read_batch(p->users, &counter, &p->batch[0]);
+    insert_batch(p->batch[0], tree, &offset, index_failed);
+  } while (!p->batch[0].last);
 }
 
 }  // namespace
@@ -67,22 +160,25 @@ int user_file_readable(FILE* users) {
 
 int index_users(FILE* users, Tree* tree, bool* index_failed) {
   cbgrowbufs(kPoolBufferLimit);
-  uint8_t rec[kUsrSize];
-  std::string name, key;  // reused: no allocation per user
-  int counter = 0;
-  uint32_t offset = 0;  // items are 32 bits; a DOS user file stays far below
-  while (read_usr(users, rec) == 1) {
-    // At most the field's 36 bytes, also when the terminator is missing.
-    usr_name(rec, &name);
-    name_key(name, &key);
-    if (cbinsert(tree, key.data(), int(key.size()), Item(offset), 0) != 1) {
-      if (cberrcode != CB_ERR_DUP_KEY) *index_failed = true;
-      cbprterr();
-      std::printf("\nName = |%s|\n", key.c_str());
-    }
-    print_user_line(counter, name, key);
-    ++counter;
-    offset += kUsrSize;
+  Pipeline p;
+  p.users = users;
+  // Reading the user file and making the keys (a fifth of the work, and
+  // the system's copying of the file) runs beside the insertions.
+  std::thread read_thread;
+  try {
+    read_thread = std::thread(reader, &p);
+  } catch (const std::system_error&) {
+    index_in_turn(&p, tree, index_failed);
+    return usr_status == kUsrEnd ? 1 : -1;
   }
+  uint32_t offset = 0;
+  for (int b = 0;; b ^= 1) {
+    wait_for(&p, b, true);
+    insert_batch(p.batch[b], tree, &offset, index_failed);
+    const bool last = p.batch[b].last;
+    hand_over(&p, b, false);
+    if (last) break;
+  }
+  read_thread.join();  // its last read set usr_status
   return usr_status == kUsrEnd ? 1 : -1;
 }

@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
@@ -30,7 +31,8 @@ void leave_mark(const char* what) {
   }
 }
 
-bool count_to(long target, long* count, int error, const char* what) {
+// Counters are shared by a program's threads (NAMEDEX reads on a second one).
+bool count_to(long target, std::atomic<long>* count, int error, const char* what) {
   if (target <= 0 || ++*count != target) return false;
   leave_mark(what);
   errno = error;
@@ -44,16 +46,16 @@ const char* const kOpNames[] = {"open",  "read", "write", "seek",    "close",
 
 bool fault_hit(FaultOp op) {
   static long target = env_count("WREN_FAULT_AT");
-  static long count = 0;
+  static std::atomic<long> count{0};
   static long kill_target = env_count("WREN_FAULT_KILL_AT");
-  static long kill_count = 0;
+  static std::atomic<long> kill_count{0};
   if (count_to(kill_target, &kill_count, 0, kOpNames[op])) ::kill(::getpid(), SIGKILL);
   return count_to(target, &count, EIO, kOpNames[op]);
 }
 
 size_t fault_tear(size_t n) {
   static long target = env_count("WREN_FAULT_TEAR_AT");
-  static long count = 0;
+  static std::atomic<long> count{0};
   if (!count_to(target, &count, ENOSPC, "tear")) return n;
   return n / 2;
 }
@@ -74,6 +76,6 @@ bool fault_hit(FaultOp op, FILE* f) {
 
 bool fault_alloc_hit() {
   static long target = env_count("WREN_FAULT_ALLOC_AT");
-  static long count = 0;
+  static std::atomic<long> count{0};
   return count_to(target, &count, ENOMEM, "alloc");
 }

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <tuple>
 #include <random>
@@ -94,6 +95,29 @@ TEST(Namedex, ListsEveryUserAndRefusesEqualKeys) {
                                 {"Smith, John", 0},
                                 {"Sysop", 2048},
                                 {"Sysop  ", 3072}}));
+  EXPECT_EQ(nd.check(), "");
+}
+
+// Users are read and inserted a stretch at a time: refusals on either side
+// of a stretch's end, and at the very last user, keep their place before
+// their own User line.
+TEST(Namedex, RefusalsKeepTheirPlaceInALongRun) {
+  const std::set<int> repeats = {1023, 1024, 2047, 2048, 3071, 3099};
+  std::vector<std::string> names;
+  for (int i = 0; i < 3100; ++i) names.push_back(repeats.count(i) ? "Ann Lee5" : "Ann Lee" + std::to_string(i));
+  Namedex nd;
+  RunResult r = nd.run(user_file_bytes(names));
+  std::string want;
+  for (int i = 0; i < 3100; ++i) {
+    const std::string key = "Lee" + std::string(repeats.count(i) ? "5" : std::to_string(i)) + ", Ann";
+    if (repeats.count(i)) want += kDupLine + ("\nName = |" + key + "|\n");
+    char line[128];
+    std::snprintf(line, sizeof line, "User %3d: %30s |%s|\n", i, names[size_t(i)].c_str(), key.c_str());
+    want += line;
+  }
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, want);
+  EXPECT_EQ(nd.walk().size(), 3100u - repeats.size());
   EXPECT_EQ(nd.check(), "");
 }
 
