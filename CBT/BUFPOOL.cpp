@@ -72,10 +72,13 @@ uint32_t bucket_of(const Pool* pool, uint32_t file_id, Blk_Nbr blk) {
   return (h ^ (h >> 15)) & pool->bucket_mask;
 }
 
+// A glance at a block is mostly followed by its get: the buffer found last
+// is tried first.
 Buf_Hdr* find_blk(Pool* pool, uint32_t file_id, Blk_Nbr blk) {
+  if (Buf_Hdr* b = pool->found; b && b->file_id == file_id && b->blk == blk) return b;
   if (!pool->buckets) return nullptr;
   for (Buf_Hdr* b = pool->buckets[bucket_of(pool, file_id, blk)]; b; b = b->chain)
-    if (b->file_id == file_id && b->blk == blk) return b;
+    if (b->file_id == file_id && b->blk == blk) return pool->found = b;
   return nullptr;
 }
 
@@ -174,6 +177,7 @@ Buf_Slab* slab_of(Pool* pool, const uint8_t* data) {
 // the last of its buffers.
 void retire_buf(Pool* pool, Buf_Hdr* buf) {
   buf->retired = true;
+  if (pool->found == buf) pool->found = nullptr;
   for (Buf_Hdr*& r : pool->recent)
     if (r == buf) r = nullptr;
   pool->count--;
@@ -227,8 +231,14 @@ Buf_Hdr* lru_buf(Pool* pool, bool may_grow) {
   return nullptr;
 }
 
+// The file last found open with its pool: a tree asks for its own file on
+// every block, so the lists are walked only for another one. Forgotten
+// whenever a file closes or a pool goes.
+const Pool_File* file_seen_ok = nullptr;
+
 // Checks a Pool_File and its pool, setting bufpool_err on failure.
 bool file_ok(const Pool_File* pf) {
+  if (pf == file_seen_ok && pf) return true;
   if (!is_member(&file_list, pf)) {
     bufpool_err = BP_BAD_FILE;
     return false;
@@ -237,6 +247,7 @@ bool file_ok(const Pool_File* pf) {
     bufpool_err = BP_BAD_POOL;
     return false;
   }
+  file_seen_ok = pf;
   return true;
 }
 
@@ -376,6 +387,7 @@ int free_pool(Pool* pool) {
   }
   delete[] pool->buckets;
   pool->head = pool->tail = nullptr;
+  file_seen_ok = nullptr;
   del_member(&pool_list, pool);
   delete pool;
   return bufpool_err == BP_OK ? 1 : -1;
@@ -452,6 +464,7 @@ int close_blks(Pool_File* pf) {
     result = -1;
     err = BP_DISK;
   }
+  file_seen_ok = nullptr;
   del_member(&file_list, pf);
   delete pf;
   bufpool_err = err;
@@ -487,7 +500,10 @@ Buf_Hdr* get_buf(Pool_File* pf, Blk_Nbr blk) {
 }
 
 const uint8_t* peek_blk(const Pool_File* pf, Blk_Nbr blk) {
-  if (!is_member(&file_list, pf) || !is_member(&pool_list, static_cast<const Pool*>(pf->pool))) return nullptr;
+  const int16_t err = bufpool_err;  // a glance leaves the status alone
+  const bool ok = file_ok(pf);
+  bufpool_err = err;
+  if (!ok) return nullptr;
   const Buf_Hdr* buf = find_blk(pf->pool, pf->id, blk);
   return buf ? buf->data : nullptr;
 }

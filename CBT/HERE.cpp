@@ -49,7 +49,7 @@ int insert_entry(Tree* tree, const Key_Info* ki, uint8_t* node, int idx) {
     std::memmove(node + ks - ki->len, node + ks, size_t(end - ks));
     if (ki->len) std::memcpy(node + off, ki->key, size_t(ki->len));
     set_blk_key_start(node, uint16_t(ks - ki->len));
-    for (int j = 0; j < idx; ++j) set_ent_key_off(node, j, uint16_t(ent_key_off(node, j) - ki->len));
+    shift_key_offs(node, idx, -ki->len);
   }
   set_blk_key_cnt(node, int16_t(kc + 1));
   set_ent_key_off(node, idx, off);
@@ -63,10 +63,9 @@ int insert_entry(Tree* tree, const Key_Info* ki, uint8_t* node, int idx) {
 
 int B_first_key_below(Tree* tree, Blk_Nbr n, uint8_t** leaf, Key_Info* ki, int16_t context) {
   Blk_Nbr leafno = 0;
-  if (B_loc_low_blk(tree, n, &leafno) == -1) return -1;
-  uint8_t* b = B_get_node(tree, leafno, context);
+  uint8_t* b = B_get_low_leaf(tree, n, &leafno);
   if (!b) return -1;
-  if (!blk_is_leaf(b) || blk_key_cnt(b) < 1) {
+  if (blk_key_cnt(b) < 1) {
     rlse_blk(tree->ctl->pool_file, b);
     B_fail(CB_ERR_CORRUPT, context);
     return -1;
@@ -138,5 +137,5 @@ void B_rmvkey_here(Tree* tree, uint8_t* node, int16_t idx) {
   std::memmove(node + ks + len, node + ks, size_t(off - ks));
   std::memset(node + ks, 0, size_t(len));
   set_blk_key_start(node, uint16_t(ks + len));
-  for (int j = 0; j < idx; ++j) set_ent_key_off(node, j, uint16_t(ent_key_off(node, j) + len));
+  shift_key_offs(node, idx, len);
 }

@@ -221,7 +221,7 @@ void close_up_right(uint8_t* a, int bs, const Right_Move& mv) {
   std::memmove(a + aks + d, a + aks, size_t(mv.kept_end - aks));
   std::memset(a + aks, 0, size_t(d));
   set_blk_key_start(a, uint16_t(aks + d));
-  for (int j = 0; j < mv.first; ++j) set_ent_key_off(a, j, uint16_t(ent_key_off(a, j) + d));
+  shift_key_offs(a, mv.first, d);
   std::memset(a + BLK_HDR + size_t(mv.first) * mv.es, 0, size_t(mv.k) * mv.es);
   set_blk_key_cnt(a, int16_t(mv.first));
 }
@@ -269,7 +269,7 @@ void left_key_span(const Tree* tree, const uint8_t* s, const uint8_t* l, Left_Mo
 void fill_left(uint8_t* l, const uint8_t* s, int bs, const Left_Move& mv) {
   int ks = blk_key_start(l);
   std::memmove(l + ks - mv.moved, l + ks, size_t(bs - ks));
-  for (int j = 0; j < mv.l_cnt; ++j) set_ent_key_off(l, j, uint16_t(ent_key_off(l, j) - mv.moved));
+  shift_key_offs(l, mv.l_cnt, -mv.moved);
   ks -= mv.moved;
   if (mv.moved) std::memcpy(l + bs - mv.moved, s + mv.key_from, size_t(mv.moved));
   int pos = bs - mv.moved;

@@ -165,20 +165,26 @@ Blk_Nbr B_loc_subtree(Tree* tree, const Key_Info* ki, Blk_Nbr n, int16_t* idx) {
   return child;
 }
 
-int B_loc_low_blk(Tree* tree, Blk_Nbr n, Blk_Nbr* leaf) {
+uint8_t* B_get_low_leaf(Tree* tree, Blk_Nbr n, Blk_Nbr* leaf) {
   Blk_Nbr limit = B_walk_limit(tree);
   for (Blk_Nbr steps = 0;; steps++) {
     if (steps > limit) {  // the low paths loop
       B_fail(CB_ERR_CORRUPT, CB_CON_LOW_BLK);
-      return -1;
+      return nullptr;
     }
     *leaf = n;
     uint8_t* block = B_get_node(tree, n, CB_CON_LOW_BLK);
-    if (!block) return -1;
+    if (!block) return nullptr;
     n = blk_low_path(block);
-    if (B_rlse_node(tree, block, CB_CON_LOW_BLK) != 1) return -1;
-    if (n == LEAF_LOW_PATH) return 1;
+    if (n == LEAF_LOW_PATH) return block;
+    if (B_rlse_node(tree, block, CB_CON_LOW_BLK) != 1) return nullptr;
   }
+}
+
+int B_loc_low_blk(Tree* tree, Blk_Nbr n, Blk_Nbr* leaf) {
+  uint8_t* block = B_get_low_leaf(tree, n, leaf);
+  if (!block) return -1;
+  return B_rlse_node(tree, block, CB_CON_LOW_BLK);
 }
 
 int B_cmp_low_path(Tree* tree, const Key_Info* ki, const uint8_t* block, int* result) {
@@ -187,8 +193,7 @@ int B_cmp_low_path(Tree* tree, const Key_Info* ki, const uint8_t* block, int* re
     return 1;
   }
   Blk_Nbr leaf_nbr;
-  if (B_loc_low_blk(tree, blk_low_path(block), &leaf_nbr) != 1) return -1;
-  uint8_t* leaf = B_get_node(tree, leaf_nbr, CB_CON_LOW_BLK);
+  uint8_t* leaf = B_get_low_leaf(tree, blk_low_path(block), &leaf_nbr);
   if (!leaf) return -1;
   // An empty leaf holds nothing the key could sort below.
   *result = blk_key_cnt(leaf) <= 0

@@ -44,6 +44,13 @@ inline void set_ent_key_len(uint8_t* b, int i, uint16_t v) { put_le16(ent_ptr(b,
 inline void set_ent_item(uint8_t* b, int i, Item v) { put_le32(ent_ptr(b, i) + ENT_ITEM, uint32_t(v)); }
 inline void set_ent_child(uint8_t* b, int i, Blk_Nbr v) { put_le32(ent_ptr(b, i) + ENT_CHILD, uint32_t(v)); }
 
+// Adds delta to the key offsets of entries 0..n-1: key bytes moved as one.
+inline void shift_key_offs(uint8_t* b, int n, int delta) {
+  const size_t es = size_t(blk_ent_size(b));
+  uint8_t* e = b + BLK_HDR + ENT_KEY_OFF;
+  for (int j = 0; j < n; ++j, e += es) put_le16(e, uint16_t(le16(e) + delta));
+}
+
 // ---------------------------------------------------------------------------
 // Singly linked lists whose elements carry a `next` pointer (MEMBER).
 template <class T>
@@ -108,6 +115,7 @@ struct Pool {
   uint32_t bucket_mask = 0;
   int count = 0;            // buffers in the list
   Buf_Hdr* recent[4] = {};  // the last buffers lent, tried first on give-back
+  Buf_Hdr* found = nullptr;  // the buffer the last lookup by block found
   unsigned recent_next = 0;
   int grow_limit = 0;       // most buffers the pool may grow to by itself; 0 = fixed
 };
@@ -276,6 +284,9 @@ int B_key_fit(const Tree* tree, const Key_Info* ki, const uint8_t* block, int id
 
 Blk_Nbr B_loc_subtree(Tree* tree, const Key_Info* ki, Blk_Nbr n, int16_t* idx);
 int B_loc_low_blk(Tree* tree, Blk_Nbr n, Blk_Nbr* leaf);
+// B_loc_low_blk that keeps the leaf it ends on: got, for the caller to give
+// back; nullptr after B_fail.
+uint8_t* B_get_low_leaf(Tree* tree, Blk_Nbr n, Blk_Nbr* leaf);
 int B_get_low_path(Tree* tree, Blk_Nbr n, Blk_Nbr* out);
 // B_get_low_path of a block the caller gets next: read in place when held.
 int B_next_low_path(Tree* tree, Blk_Nbr n, Blk_Nbr* out);
