@@ -164,6 +164,7 @@ int B_is_dup_error(const Tree* tree, const Key_Info* ki, const uint8_t* block, i
 int B_is_k_info_dup(const Tree* tree, const Key_Info* ki, const uint8_t* block, int16_t idx,
                     uint16_t* key_off) {
   int cnt = blk_key_cnt(block);
+  if (B_known_apart(ki, block, idx)) return 0;
   // An empty key has no bytes to share.
   if (idx >= 0 && idx < cnt) {
     *key_off = ent_key_off(block, idx);

@@ -88,14 +88,21 @@ int B_ins_node(Tree* tree, Key_Info* ki, Blk_Nbr blk, Blk_Nbr parent, int16_t pa
       if (dup == 1) B_fail(CB_ERR_DUP_KEY, CB_CON_INS_NODE);
       return -1;
     }
+    // Equal keys refused: the key differs from both of its neighbours.
+    if (!ki->dup_ok) {
+      ki->apart_node = node;
+      ki->apart_idx = i;
+    }
   }
   int f = B_ins_complications(tree, ki, node, i);
+  if (f != 0) ki->apart_node = nullptr;  // room is made by changing the node
   if (f == -1) {
     rlse_blk(pf, node);
     return -1;
   }
   if (f == 0) {
     int r = B_add_key(tree, ki, blk, node, i);
+    ki->apart_node = nullptr;
     if (r != 1) {
       put_blk(pf, node, FLUSH_LATER);
       return r;

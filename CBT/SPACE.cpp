@@ -23,7 +23,7 @@ int B_key_fit(const Tree* tree, const Key_Info* ki, const uint8_t* block, int id
   int room = tree->ctl->blksize - int(BLK_HDR) - B_calc_key_space(block, first, last);
   int need = blk_ent_size(block);
   bool shares = false;
-  if (ki->len > 0 && first <= last && idx >= first && idx <= last + 1) {
+  if (ki->len > 0 && first <= last && idx >= first && idx <= last + 1 && !B_known_apart(ki, block, idx)) {
     shares = (idx > first && B_node_keycmp(tree, ki, block, int16_t(idx - 1))) ||
              (idx <= last && B_node_keycmp(tree, ki, block, int16_t(idx)));
   }

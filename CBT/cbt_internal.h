@@ -256,7 +256,16 @@ struct Key_Info {
   Item item = 0;
   int16_t dup_ok = 0;
   Blk_Nbr child = 0;
+  // Set while the key is known to differ from both neighbours of slot
+  // apart_idx of the node at apart_node, as the node stands: the tests for
+  // shared key bytes there need not compare again.
+  const uint8_t* apart_node = nullptr;
+  int16_t apart_idx = -1;
 };
+
+inline bool B_known_apart(const Key_Info* ki, const uint8_t* block, int idx) {
+  return ki->apart_node == block && ki->apart_idx == idx;
+}
 
 int B_key_item_cmp(const Tree* tree, const uint8_t* key, int16_t len, Item item,
                    const uint8_t* ekey, int16_t elen, Item eitem);
