@@ -72,13 +72,25 @@ uint32_t bucket_of(const Pool* pool, uint32_t file_id, Blk_Nbr blk) {
   return (h ^ (h >> 15)) & pool->bucket_mask;
 }
 
+// The first 512 bytes of a block found: its caller is about to search it,
+// and a search reads a few bytes from each of its cache lines in turn. Asked
+// for at once, a block out of the caches arrives in the time of one line.
+void prefetch_block(const Pool* pool, const Buf_Hdr* b) {
+  constexpr int kLine = 64, kAhead = 512;
+  for (int i = 0; i < pool->bufsize && i < kAhead; i += kLine) __builtin_prefetch(b->data + i);
+}
+
 // A glance at a block is mostly followed by its get: the buffer found last
 // is tried first.
 Buf_Hdr* find_blk(Pool* pool, uint32_t file_id, Blk_Nbr blk) {
   if (Buf_Hdr* b = pool->found; b && b->file_id == file_id && b->blk == blk) return b;
   if (!pool->buckets) return nullptr;
-  for (Buf_Hdr* b = pool->buckets[bucket_of(pool, file_id, blk)]; b; b = b->chain)
-    if (b->file_id == file_id && b->blk == blk) return pool->found = b;
+  for (Buf_Hdr* b = pool->buckets[bucket_of(pool, file_id, blk)]; b; b = b->chain) {
+    if (b->file_id == file_id && b->blk == blk) {
+      prefetch_block(pool, b);
+      return pool->found = b;
+    }
+  }
   return nullptr;
 }
 
