@@ -77,7 +77,8 @@ uint32_t bucket_of(const Pool* pool, uint32_t file_id, Blk_Nbr blk) {
 // for at once, a block out of the caches arrives in the time of one line.
 void prefetch_block(const Pool* pool, const Buf_Hdr* b) {
   constexpr int kLine = 64, kAhead = 512;
-  for (int i = 0; i < pool->bufsize && i < kAhead; i += kLine) __builtin_prefetch(b->data + i);
+  if (pool->bufsize < kAhead) return;  // small blocks: a line or two, nothing to gain
+  for (int i = 0; i < kAhead; i += kLine) __builtin_prefetch(b->data + i);
 }
 
 // A glance at a block is mostly followed by its get: the buffer found last
