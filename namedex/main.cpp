@@ -6,6 +6,8 @@
 // The index is built as user.ndx.tmp and renamed to user.ndx only after a
 // complete run, so an existing user.ndx stays whole until then. The user
 // file is locked shared and user.ndx exclusively for the whole run.
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
@@ -38,6 +40,10 @@ int end_without_users() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // A line per user: into a file or a pipe they go 64 KiB at a time; a
+  // terminal keeps its line buffering, so the sysop sees the run progress.
+  static char stdout_buffer[64 * 1024];
+  if (!isatty(fileno(stdout))) std::setvbuf(stdout, stdout_buffer, _IOFBF, sizeof stdout_buffer);
   if (cbinit(kBufferCount, 0) != 1) {
     cbprterr();
     return kExitIndexFailed;
