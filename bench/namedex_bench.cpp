@@ -14,7 +14,10 @@
 // alternate N times; the best wall time of each, the highest peak resident
 // memory of each (from /usr/bin/time, which measures the child alone) and
 // the ratio of the best times are printed, with the size, depth and leaf
-// fill of the index NAMEDEX wrote.
+// fill of the index NAMEDEX wrote. With libbench_no_sync.so beside this
+// binary, NAMEDEX also runs N times with it preloaded (every sync returns at
+// once): nosync_s is its best time, what NAMEDEX takes when it need not wait
+// for user.ndx to reach the disk (sqlite3 is run without syncs throughout).
 
 #include <algorithm>
 #include <chrono>
@@ -35,11 +38,14 @@ namespace {
 
 constexpr size_t kRecord = 1024;
 
-// One run of `command` in `cwd`, with `sql` on its standard input.
-TimedRun run(const std::vector<std::string>& command, const std::string& cwd, const std::string& sql = "") {
+// One run of `command` in `cwd`, with `sql` on its standard input and
+// `preload` (a library path, or empty) preloaded.
+TimedRun run(const std::vector<std::string>& command, const std::string& cwd, const std::string& sql = "",
+             const std::string& preload = "") {
   RunOptions opt;
   opt.cwd = cwd;
   opt.stdin_bytes = sql;
+  if (!preload.empty()) opt.env = {{"LD_PRELOAD", preload}};
   return timed_run(command, opt);
 }
 
@@ -141,6 +147,8 @@ int main(int argc, char** argv) {
   }
   if (counts.empty()) counts = {100000, 1000000};
   namedex = std::filesystem::absolute(namedex).string();  // runs in the scratch directory
+  std::string no_sync = self_dir() + "/libbench_no_sync.so";
+  if (!std::filesystem::exists(no_sync)) no_sync.clear();
 
   char templ[] = "/tmp/namedex-bench-XXXXXX";
   if (!mkdtemp(templ)) return 2;
@@ -154,8 +162,8 @@ int main(int argc, char** argv) {
                                 "CREATE UNIQUE INDEX users_name ON users(name COLLATE NOCASE, offset);\n";
 
   std::printf("best of %d runs\n", runs);
-  std::printf("%-9s %-7s %9s %10s %9s %10s %6s %11s %6s %9s\n", "users", "order", "namedex_s", "peak_KiB",
-              "sqlite_s", "sqlite_KiB", "ratio", "index_B", "depth", "leaf_fill");
+  std::printf("%-9s %-7s %9s %10s %9s %10s %6s %9s %11s %6s %9s\n", "users", "order", "namedex_s", "peak_KiB",
+              "sqlite_s", "sqlite_KiB", "ratio", "nosync_s", "index_B", "depth", "leaf_fill");
   std::mt19937_64 rng(20240601);
   for (size_t n : counts) {
     std::vector<User> users = make_users(n, rng);
@@ -170,21 +178,22 @@ int main(int argc, char** argv) {
       setup.add(run({sqlite, loaded}, dir, load_sql), 0);
       std::remove(csv.c_str());
 
-      Best nd, sq;
+      Best nd, sq, ns;
       for (int r = 0; r < runs; ++r) {
         std::remove((dir + "/user.ndx").c_str());
         nd.add(run({namedex}, dir), 1);
         std::filesystem::copy_file(loaded, db, std::filesystem::copy_options::overwrite_existing);
         sq.add(run({sqlite, db}, dir, index_sql), 0);
+        if (!no_sync.empty()) ns.add(run({namedex}, dir, "", no_sync), 1);
       }
       IndexStats ix = index_stats(dir + "/user.ndx");
       std::remove(user_dat.c_str());
       std::remove(db.c_str());
 
-      std::printf("%-9zu %-7s %9.3f %10ld %9.3f %10ld %6.2f %11llu %6d %9.3f%s\n", n, order, nd.seconds,
+      std::printf("%-9zu %-7s %9.3f %10ld %9.3f %10ld %6.2f %9.3f %11llu %6d %9.3f%s\n", n, order, nd.seconds,
                   nd.peak_kib, sq.seconds, sq.peak_kib, sq.seconds > 0 ? nd.seconds / sq.seconds : 0.0,
-                  static_cast<unsigned long long>(ix.bytes), ix.tree.depth, ix.tree.leaf_fill,
-                  nd.failed || sq.failed || setup.failed ? "  (run failed)" : "");
+                  ns.seconds, static_cast<unsigned long long>(ix.bytes), ix.tree.depth, ix.tree.leaf_fill,
+                  nd.failed || sq.failed || setup.failed || ns.failed ? "  (run failed)" : "");
       std::fflush(stdout);
     }
   }
