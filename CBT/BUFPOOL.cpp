@@ -83,7 +83,7 @@ void prefetch_block(const Pool* pool, const Buf_Hdr* b) {
 
 // A glance at a block is mostly followed by its get: the buffer found last
 // is tried first.
-Buf_Hdr* find_blk(Pool* pool, uint32_t file_id, Blk_Nbr blk) {
+[[gnu::always_inline]] inline Buf_Hdr* find_blk(Pool* pool, uint32_t file_id, Blk_Nbr blk) {
   if (Buf_Hdr* b = pool->found; b && b->file_id == file_id && b->blk == blk) return b;
   if (!pool->buckets) return nullptr;
   for (Buf_Hdr* b = pool->buckets[bucket_of(pool, file_id, blk)]; b; b = b->chain) {

@@ -122,6 +122,13 @@ int B_loc_key(const Tree* tree, const uint8_t* key, int16_t len, Item item,
     Item eitem = les32(e + ENT_ITEM);
     return item < eitem ? -1 : item > eitem ? 1 : 0;
   };
+  // The last node of its level takes every key past the end of the tree,
+  // as insertions in key order bring them: one comparison with its last
+  // entry settles such a key, where the search would end as well.
+  if (blk_right(block) == 0 && cmp_at(cnt - 1) > 0) {
+    *idx = int16_t(cnt);
+    return 1;
+  }
   int lo = 0, hi = cnt - 1, mid = 0, r = 1;
   while (hi >= lo) {
     mid = (lo + hi) / 2;

@@ -80,11 +80,17 @@ TEST_F(BlockTest, LocKey) {
       {&dups, "C", 5, -1, 1}, {&dups, "C", 0, -1, 0}, {&dups, "C", 7, 0, 1}, {&dups, "C", 9, 1, 2},
       {&empty, "X", 0, 1, 0},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.key << "/" << c.item);
-    int16_t idx = 99;
-    EXPECT_EQ(loc(*c.block, c.key, c.item, &idx), c.r);
-    EXPECT_EQ(idx, c.idx);
+  // The last block of a level settles a key past its end at once; one with
+  // a right neighbour searches: the same answers.
+  for (Blk_Nbr right : {0, 7}) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(testing::Message() << c.key << "/" << c.item << " right " << right);
+      std::string block = *c.block;
+      set_blk_right(reinterpret_cast<uint8_t*>(&block[0]), right);
+      int16_t idx = 99;
+      EXPECT_EQ(loc(block, c.key, c.item, &idx), c.r);
+      EXPECT_EQ(idx, c.idx);
+    }
   }
 }
 
