@@ -13,6 +13,12 @@ namespace {
 constexpr int MAX_DEPTH = 64;
 int descent = 0;
 
+// The node and slot of the last entry B_add_key stored (slot -1: a new low_path).
+struct Stored {
+  const uint8_t* node = nullptr;
+  int16_t idx = -1;
+} last_stored;
+
 // With dup_ok 0 an equal key may also sit across a leaf boundary: entry 0 of
 // the right sibling when the key goes last, the left sibling's last entry
 // when it goes first. 1 when it does, 0 when not, -1 on failure.
@@ -119,6 +125,7 @@ int B_ins_node(Tree* tree, Key_Info* ki, Blk_Nbr blk, Blk_Nbr parent, int16_t pa
 
 int B_add_key(Tree* tree, Key_Info* ki, Blk_Nbr blk, uint8_t* node, int16_t idx) {
   if (B_addkey_here(tree, ki, node, idx) == -1) return -1;
+  last_stored = {node, idx};
   if (blk_is_leaf(node)) B_move_cursors(tree, blk, idx, INT16_MAX, blk, 1);
   return B_STORED;
 }
@@ -146,13 +153,18 @@ int B_ins_child_key(Tree* tree, Blk_Nbr blk, uint8_t* node, Blk_Nbr child, Blk_N
   ki.dup_ok = 1;
   ki.child = child;
   if (B_first_key_below(tree, child, &leaf, &ki, CB_CON_RESYNC) == -1) return -1;
+  last_stored = Stored{};
   int r = B_ins_node(tree, &ki, blk, parent, parent_idx);
   if (r == -1) {
     rlse_blk(tree->ctl->pool_file, leaf);
     return -1;
   }
-  // Where the entry now lies in this node: key_cnt or 0 when it went to a sibling.
-  B_key_info_loc(tree, &ki, node, idx);
+  // Where the entry now lies in this node: key_cnt or 0 when it went to a
+  // sibling. Stored in this node, the last store says where (the slot still
+  // leads to the child: nothing moved it since).
+  const int16_t at = last_stored.idx;
+  if (last_stored.node == node && at >= 0 && at < blk_key_cnt(node) && ent_child(node, at) == child) *idx = at;
+  else B_key_info_loc(tree, &ki, node, idx);
   if (B_rlse_node(tree, leaf, CB_CON_RESYNC) == -1) return -1;
   return r;
 }
