@@ -15,7 +15,8 @@ int user_file_readable(FILE* users);
 // Reads the user file from its start, record by record; for each builds the
 // key, inserts it into `tree` with the record's byte offset as item (an
 // equal key already present is refused and reported) and prints the User
-// line. A trailing piece shorter than a record ends the pass.
+// line. A trailing piece shorter than a record ends the pass. The reading
+// runs on a second thread, a batch of records ahead of the insertions.
 // 1 when the file was read to its end, -1 when reading failed.
 // *index_failed is set when an insertion failed for any cause but a refused
 // equal key (the disk, a damaged tree): the pass goes on, but the index can
