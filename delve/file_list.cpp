@@ -38,6 +38,10 @@ namespace {
 // from where the last one stopped.
 FdbAreaIndex adx_index;
 
+// The file database, each file opened once, by the first area that needs
+// it, and kept to the end of the run.
+DosFile adx_file, dat_file;
+
 // How many areas' lists wait together: four open files each, within the
 // process's limit of open files (leaving room for the rest of the run), and
 // at most 256 (a few MiB of buffers).
@@ -188,9 +192,9 @@ int end_area(const std::string& message, int error) {
 // an older FILES.BAK goes (when the batch is committed). 1, or -1 after an
 // abnormal end.
 int copy_old_list(PendingList* p) {
-  if (!dos_exists(p->bbs)) return 1;
+  if (!p->list.final_exists) return 1;
   p->has_backup = true;
-  if (replace_open_copy(&p->backup, p->bbs, p->bak) == 1 && replace_flush(&p->backup) == 1) return 1;
+  if (replace_open_copy_of(&p->backup, p->list, p->bak) == 1 && replace_flush(&p->backup) == 1) return 1;
   int error = p->backup.error ? p->backup.error : errno ? errno : EIO;
   if (p->backup.status == kReplaceInUse) return end_area(quoted(p->bak) + " is in use\n", error);
   return end_area("cannot rename " + quoted(p->bbs) + " to " + quoted(p->bak) + "\n", error);
@@ -222,23 +226,29 @@ void report_walk_end(uint16_t area, const std::string& dat_name) {
         " is cut short; the list ends there\n");
 }
 
-int finish_file_lists() { return commit_pending(); }
+int finish_file_lists() {
+  int done = commit_pending();
+  adx_file.reset();
+  dat_file.reset();
+  return done;
+}
 
 int write_file_list(long area, const std::string& dir) {
   std::string adx_name = system_dir + kFdbAreaFile;
   FdbArea rec;
-  {
-    DosFile adx(dos_fopen(adx_name, "rb"));
-    if (!adx) return end_area("Unable to open " + quoted(adx_name) + "\n", errno);
-    int found = find_fdb_area(adx.get(), area, &rec, &adx_index);
-    if (found < 0) return end_area("Unable to read " + quoted(adx_name) + "\n", errno);
-    if (found == 0) return 1;
-  }
+  if (!adx_file) adx_file.reset(dos_fopen(adx_name, "rb"));
+  if (!adx_file) return end_area("Unable to open " + quoted(adx_name) + "\n", errno);
+  std::clearerr(adx_file.get());
+  int found = find_fdb_area(adx_file.get(), area, &rec, &adx_index);
+  if (found < 0) return end_area("Unable to read " + quoted(adx_name) + "\n", errno);
+  if (found == 0) return 1;
   // The database opens before the old list is touched, so a run that cannot
   // read it leaves FILES.BBS and FILES.BAK as they were.
   std::string dat_name = system_dir + kFdbDataFile;
-  DosFile dat(dos_fopen(dat_name, "rb"));
-  if (!dat) return end_area("Unable to open " + quoted(dat_name) + "\n", errno);
+  if (!dat_file) dat_file.reset(dos_fopen(dat_name, "rb"));
+  if (!dat_file) return end_area("Unable to open " + quoted(dat_name) + "\n", errno);
+  FILE* dat = dat_file.get();
+  std::clearerr(dat);
 
   if (pending.size() >= batch_size() && commit_pending() != 1) return -1;
   auto p = std::make_unique<PendingList>();
@@ -259,7 +269,7 @@ int write_file_list(long area, const std::string& dir) {
   ListFile list;
   list.f = out.f;
 
-  int walked = walk_fdb_area(dat.get(), rec, full_mode,
+  int walked = walk_fdb_area(dat, rec, full_mode,
                              [&list](const FdbEntry& e) { return write_list_entry(&list, e); });
   if (walked != 1 && fdb_status == kFdbOutput)
     return end_area("cannot write " + quoted(p->bbs) + "\n", list.error);

@@ -27,8 +27,13 @@ enum ReplaceStatus : int {
 struct ReplaceFile {
   std::string path;  // the final name (DOS path)
   std::string temp;  // the temporary name beside it
+  // Both as host paths, found once when the replacement opens: the
+  // replacement keeps to the names it locked.
+  std::string host, host_temp;
   FILE* f = nullptr;  // the temporary file, open for writing
-  int final_fd = -1;  // holds the final file's lock
+  int final_fd = -1;  // holds the final file's lock; open for reading too
+  unsigned final_mode = 0;    // its permission bits, when final_fd holds it
+  bool final_exists = false;  // something is under the final name (a symlink to nothing is not)
   int status = kReplaceOk;
   int error = 0;
   bool done = false;  // renamed into place, or given up
@@ -92,3 +97,7 @@ void replace_abandon(ReplaceFile* r);
 // (kReplaceFailed also when `from` cannot be read) after the replacement is
 // given up; `to` is then as it was.
 int replace_open_copy(ReplaceFile* r, const std::string& from, const std::string& to);
+// The same with the file still under the final name of the open replacement
+// `from` as the source: read through the descriptor that holds its lock
+// when there is one, so it is neither looked up nor opened again.
+int replace_open_copy_of(ReplaceFile* r, const ReplaceFile& from, const std::string& to);
