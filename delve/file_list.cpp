@@ -6,7 +6,7 @@
 //
 // Forcing each file and directory to the disk one by one costs four waits
 // for the disk per area, most of a run's time. So the finished lists of up
-// to 256 areas wait, written but not yet forced, each with its copy of
+// to 1024 areas wait, written but not yet forced, each with its copy of
 // the old list for FILES.BAK, locked and under their temporary names; then,
 // for all of them together: their file systems are forced (syncfs), every
 // FILES.BAK is renamed into place, the file systems forced again, every
@@ -43,13 +43,20 @@ FdbAreaIndex adx_index;
 DosFile adx_file, dat_file;
 
 // How many areas' lists wait together: four open files each, within the
-// process's limit of open files (leaving room for the rest of the run), and
-// at most 256 (a few MiB of buffers).
+// process's limit of open files (raised to its hard limit when that helps,
+// leaving room for the rest of the run), and at most 1024: each wait for
+// the disk serves that many areas, and a waiting list holds no buffer.
 size_t batch_size() {
+  constexpr rlim_t kMost = 1024 * 4 + 64;
   static const size_t size = [] {
     struct rlimit limit {};
-    rlim_t files = ::getrlimit(RLIMIT_NOFILE, &limit) == 0 ? limit.rlim_cur : 256;
-    if (files == RLIM_INFINITY || files > 1088) files = 1088;
+    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0) return size_t(48);
+    if (limit.rlim_cur != RLIM_INFINITY && limit.rlim_cur < kMost) {
+      struct rlimit raised = limit;
+      raised.rlim_cur = limit.rlim_max == RLIM_INFINITY || limit.rlim_max > kMost ? kMost : limit.rlim_max;
+      if (::setrlimit(RLIMIT_NOFILE, &raised) == 0) limit = raised;
+    }
+    rlim_t files = limit.rlim_cur == RLIM_INFINITY || limit.rlim_cur > kMost ? kMost : limit.rlim_cur;
     return files > 68 ? size_t(files - 64) / 4 : size_t(1);
   }();
   return size;
@@ -65,21 +72,16 @@ struct PendingList {
 
 std::vector<std::unique_ptr<PendingList>> pending;
 
-// DOS text mode: every line end goes out as CR LF.
-std::string dos_text(const std::string& text) {
-  std::string out;
-  out.reserve(text.size() + 8);
-  for (char c : text) {
-    if (c == '\n') out += '\r';
-    out += c;
-  }
-  return out;
-}
+// What a list holds back before it writes: one write for most lists.
+constexpr size_t kListChunk = 64 * 1024;
 
+// DOS text mode: every line end goes out as CR LF.
 int put_list(ListFile* list, const std::string& text) {
-  if (dos_fputs(dos_text(text), list->f)) return 1;
-  list->error = errno ? errno : EIO;
-  return -1;
+  for (char c : text) {
+    if (c == '\n') list->held += '\r';
+    list->held += c;
+  }
+  return list->held.size() < kListChunk ? 1 : flush_list(list);
 }
 
 // A line to FILES.BBS and the console.
@@ -202,6 +204,14 @@ int copy_old_list(PendingList* p) {
 
 }  // namespace
 
+int flush_list(ListFile* list) {
+  bool written = dos_fputs(list->held, list->f);
+  list->held.clear();
+  if (written) return 1;
+  list->error = errno ? errno : EIO;
+  return -1;
+}
+
 int write_list_entry(ListFile* list, const FdbEntry& e) {
   if (e.flags & kFdbPassedOver) return 1;
   if (gives_file_line(e)) {
@@ -266,15 +276,18 @@ int write_file_list(long area, const std::string& dir) {
     if (out.status == kReplaceInUse) return end_area(quoted(p->bbs) + " is in use\n", out.error);
     return end_area("Unable to open " + quoted(p->bbs) + "\n", out.error);
   }
+  // The list is written in large pieces: the stream keeps no buffer of
+  // its own while the list waits for the batch.
+  (void)std::setvbuf(out.f, nullptr, _IONBF, 0);
   ListFile list;
   list.f = out.f;
 
   int walked = walk_fdb_area(dat, rec, full_mode,
                              [&list](const FdbEntry& e) { return write_list_entry(&list, e); });
-  if (walked != 1 && fdb_status == kFdbOutput)
-    return end_area("cannot write " + quoted(p->bbs) + "\n", list.error);
   if (walked != 1 && fdb_status == kFdbRead)
     return end_area("Unable to read " + quoted(dat_name) + "\n", fdb_errno);
+  if ((walked != 1 && fdb_status == kFdbOutput) || flush_list(&list) != 1)
+    return end_area("cannot write " + quoted(p->bbs) + "\n", list.error);
   if (replace_flush(&out) != 1) return end_area("cannot write " + quoted(p->bbs) + "\n", out.error);
   if (copy_old_list(p.get()) != 1) return -1;
   if (walked != 1) report_walk_end(rec.area, dat_name);

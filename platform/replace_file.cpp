@@ -94,8 +94,10 @@ std::string temp_host_path(const ReplaceFile& r) {
 
 // Copies into the open replacement what `read_some(buf, n)` gives (bytes
 // read, -1 on failure; fewer than n at the end). 1, or -1 after giving up.
+// The stream keeps no buffer of its own: the copy is written in whole blocks.
 template <class Read>
 int copy_into(ReplaceFile* r, Read read_some) {
+  (void)std::setvbuf(r->f, nullptr, _IONBF, 0);
   char buf[65536];
   for (;;) {
     ssize_t got = read_some(buf, sizeof buf);

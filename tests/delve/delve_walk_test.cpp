@@ -52,6 +52,7 @@ Walked walk_area(FileDbBuilder& db, uint16_t number) {
   int walked = walk_fdb_area(dat, rec, false, [&list](const FdbEntry& e) { return write_list_entry(&list, e); });
   w.status = walked == 1 ? kFdbOk : fdb_status;
   if (walked != 1) report_walk_end(rec.area, kDatName);
+  EXPECT_EQ(flush_list(&list), 1);
   std::fflush(stdout);
   w.console = testing::internal::GetCapturedStdout();
   std::fclose(list.f);
