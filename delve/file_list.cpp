@@ -109,7 +109,7 @@ struct FileSystems {
     std::vector<dev_t> devs;
     for (const auto& p : pending) {
       struct stat st {};
-      int fd = fileno(p->list.f);
+      int fd = p->list.fd;
       if (::fstat(fd, &st) != 0) st.st_dev = dev_t(-1) - devs.size();  // on its own, to be safe
       bool seen = false;
       for (dev_t d : devs) seen = seen || d == st.st_dev;
@@ -205,7 +205,7 @@ int copy_old_list(PendingList* p) {
 }  // namespace
 
 int flush_list(ListFile* list) {
-  bool written = dos_fputs(list->held, list->f);
+  bool written = write_whole(list->fd, list->held.data(), list->held.size());
   list->held.clear();
   if (written) return 1;
   list->error = errno ? errno : EIO;
@@ -255,8 +255,13 @@ int write_file_list(long area, const std::string& dir) {
   // The database opens before the old list is touched, so a run that cannot
   // read it leaves FILES.BBS and FILES.BAK as they were.
   std::string dat_name = system_dir + kFdbDataFile;
-  if (!dat_file) dat_file.reset(dos_fopen(dat_name, "rb"));
-  if (!dat_file) return end_area("Unable to open " + quoted(dat_name) + "\n", errno);
+  if (!dat_file) {
+    dat_file.reset(dos_fopen(dat_name, "rb"));
+    if (!dat_file) return end_area("Unable to open " + quoted(dat_name) + "\n", errno);
+    // The walks read the whole file by and by: in large pieces.
+    static char dat_buffer[64 * 1024];
+    (void)std::setvbuf(dat_file.get(), dat_buffer, _IOFBF, sizeof dat_buffer);
+  }
   FILE* dat = dat_file.get();
   std::clearerr(dat);
 
@@ -265,22 +270,19 @@ int write_file_list(long area, const std::string& dir) {
   p->bbs = dir + "FILES.BBS";
   p->bak = dir + "FILES.BAK";
   ReplaceFile& out = p->list;
-  int opened = replace_open(&out, p->bbs);
+  int opened = replace_open_fd(&out, p->bbs);
   // A directory met twice (or under two names) in one batch is locked by
   // this run's own waiting list: that one goes first.
   if (opened != 1 && out.status == kReplaceInUse && !pending.empty()) {
     if (commit_pending() != 1) return -1;
-    opened = replace_open(&out, p->bbs);
+    opened = replace_open_fd(&out, p->bbs);
   }
   if (opened != 1) {
     if (out.status == kReplaceInUse) return end_area(quoted(p->bbs) + " is in use\n", out.error);
     return end_area("Unable to open " + quoted(p->bbs) + "\n", out.error);
   }
-  // The list is written in large pieces: the stream keeps no buffer of
-  // its own while the list waits for the batch.
-  (void)std::setvbuf(out.f, nullptr, _IONBF, 0);
   ListFile list;
-  list.f = out.f;
+  list.fd = out.fd;
 
   int walked = walk_fdb_area(dat, rec, full_mode,
                              [&list](const FdbEntry& e) { return write_list_entry(&list, e); });

@@ -11,7 +11,7 @@
 // FILES.BBS as it is written; the first failed write ends the list. Lines
 // are held back and written in large pieces.
 struct ListFile {
-  FILE* f = nullptr;
+  int fd = -1;
   std::string held;  // lines not yet written, in DOS text form
   int error = 0;     // errno of the first failed write
 };

@@ -94,26 +94,18 @@ std::string temp_host_path(const ReplaceFile& r) {
 
 // Copies into the open replacement what `read_some(buf, n)` gives (bytes
 // read, -1 on failure; fewer than n at the end). 1, or -1 after giving up.
-// The stream keeps no buffer of its own: the copy is written in whole blocks.
 template <class Read>
 int copy_into(ReplaceFile* r, Read read_some) {
-  (void)std::setvbuf(r->f, nullptr, _IONBF, 0);
   char buf[65536];
   for (;;) {
     ssize_t got = read_some(buf, sizeof buf);
-    if (got < 0) return failed(r, kReplaceFailed);
-    if (got > 0 && dos_fwrite(buf, 1, size_t(got), r->f) != size_t(got)) return failed(r, kReplaceFailed);
+    if (got < 0 || !write_whole(r->fd, buf, size_t(got))) return failed(r, kReplaceFailed);
     if (size_t(got) < sizeof buf) return 1;
   }
 }
 
-}  // namespace
-
-std::string replace_temp_name(const std::string& dos_path) { return dos_path + ".tmp"; }
-
-ReplaceFile::~ReplaceFile() { replace_abandon(this); }
-
-int replace_open(ReplaceFile* r, const std::string& dos_path) {
+// replace_open and replace_open_fd.
+int open_replacement(ReplaceFile* r, const std::string& dos_path, bool stream) {
   r->path = dos_path;
   r->temp = replace_temp_name(dos_path);
   r->host.clear();
@@ -132,46 +124,65 @@ int replace_open(ReplaceFile* r, const std::string& dos_path) {
     fd = open_host(r->host_temp, O_RDWR | O_NOFOLLOW | O_CLOEXEC);
   }
   if (fd < 0) return failed(r, kReplaceFailed);
-  r->f = dos_fdopen(fd, "wb");
-  if (!r->f) {
+  if (dos_lock(fd, kDosLockExclusive) != 0) {
+    // Another run's temporary file stays as it is; one just made goes.
     int error = errno;
-    dos_close(fd);
     if (created) remove_host(r->host_temp);
+    dos_close(fd);
     errno = error;
     return failed(r, kReplaceFailed);
   }
-  if (dos_lock(fd, kDosLockExclusive) != 0) {
-    // Another run's temporary file stays as it is; one just made goes.
-    if (!created) {
-      int error = errno;
-      std::fclose(r->f);
-      r->f = nullptr;
-      errno = error;
-    }
-    return failed(r, kReplaceFailed);
-  }
+  r->fd = fd;
   // A leftover is emptied; a file this call made is empty already.
   if (!created && dos_ftruncate(fd, 0) != 0) return failed(r, kReplaceFailed);
   if (r->final_fd >= 0) (void)::fchmod(fd, r->final_mode);
+  if (stream) {
+    r->f = dos_fdopen(fd, "wb");
+    if (!r->f) return failed(r, kReplaceFailed);
+  }
   return 1;
 }
 
+}  // namespace
+
+std::string replace_temp_name(const std::string& dos_path) { return dos_path + ".tmp"; }
+
+ReplaceFile::~ReplaceFile() { replace_abandon(this); }
+
+int replace_open(ReplaceFile* r, const std::string& dos_path) { return open_replacement(r, dos_path, true); }
+
+int replace_open_fd(ReplaceFile* r, const std::string& dos_path) { return open_replacement(r, dos_path, false); }
+
+bool write_whole(int fd, const void* buf, size_t n) {
+  const char* at = static_cast<const char*>(buf);
+  while (n > 0) {
+    ssize_t put = dos_write(fd, at, n);
+    if (put <= 0) {
+      if (put == 0) errno = EIO;
+      return false;
+    }
+    at += put;
+    n -= size_t(put);
+  }
+  return true;
+}
+
 int replace_sync(ReplaceFile* r) {
-  if (r->done || !r->f) {
+  if (r->done || r->fd < 0) {
     errno = EBADF;
     return failed(r, kReplaceFailed);
   }
-  if (dos_fsync(r->f) != 0) return failed(r, kReplaceFailed);
+  if ((r->f ? dos_fsync(r->f) : dos_fsync(r->fd)) != 0) return failed(r, kReplaceFailed);
   r->synced = true;
   return 1;
 }
 
 int replace_flush(ReplaceFile* r) {
-  if (r->done || !r->f) {
+  if (r->done || r->fd < 0) {
     errno = EBADF;
     return failed(r, kReplaceFailed);
   }
-  if (std::fflush(r->f) != 0) return failed(r, kReplaceFailed);
+  if (r->f && std::fflush(r->f) != 0) return failed(r, kReplaceFailed);
   return 1;
 }
 
@@ -186,8 +197,12 @@ int replace_rename(ReplaceFile* r) {
   r->done = true;
   // The new file is in place and its bytes on the disk: the close after a
   // sync has nothing left to lose.
-  dos_fclose(r->f);
+  if (r->f)
+    dos_fclose(r->f);
+  else
+    dos_close(r->fd);
   r->f = nullptr;
+  r->fd = -1;
   if (r->final_fd >= 0) dos_close(r->final_fd);
   r->final_fd = -1;
   return 1;
@@ -202,11 +217,15 @@ int replace_commit(ReplaceFile* r) {
 
 void replace_abandon(ReplaceFile* r) {
   const int error = errno;
-  if (r->f) {
+  if (r->fd >= 0) {
     // Removed while its lock is still held, so no other run's file goes.
     if (!r->done) remove_host(r->host_temp);
-    std::fclose(r->f);
+    if (r->f)
+      std::fclose(r->f);
+    else
+      ::close(r->fd);
     r->f = nullptr;
+    r->fd = -1;
   }
   if (r->final_fd >= 0) ::close(r->final_fd);
   r->final_fd = -1;
@@ -221,7 +240,7 @@ int replace_open_copy(ReplaceFile* r, const std::string& from, const std::string
     r->error = errno ? errno : EIO;
     return -1;
   }
-  if (replace_open(r, to) != 1) return -1;
+  if (replace_open_fd(r, to) != 1) return -1;
   FILE* source = in.get();
   return copy_into(r, [source](char* buf, size_t n) -> ssize_t {
     size_t got = dos_fread(buf, 1, n, source);
@@ -231,7 +250,7 @@ int replace_open_copy(ReplaceFile* r, const std::string& from, const std::string
 
 int replace_open_copy_of(ReplaceFile* r, const ReplaceFile& from, const std::string& to) {
   if (from.final_fd < 0) return replace_open_copy(r, from.path, to);
-  if (replace_open(r, to) != 1) return -1;
+  if (replace_open_fd(r, to) != 1) return -1;
   off_t at = 0;
   const int fd = from.final_fd;
   return copy_into(r, [fd, &at](char* buf, size_t n) -> ssize_t {

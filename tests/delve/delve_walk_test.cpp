@@ -42,10 +42,9 @@ Walked walk_area(FileDbBuilder& db, uint16_t number) {
   Walked w;
   FILE* adx = file_of(db.adx());
   FILE* dat = file_of(db.dat());
-  char* list_bytes = nullptr;
-  size_t list_size = 0;
+  FILE* list_file = std::tmpfile();
   ListFile list;
-  list.f = open_memstream(&list_bytes, &list_size);
+  list.fd = fileno(list_file);
   FdbArea rec;
   EXPECT_EQ(find_fdb_area(adx, number, &rec), 1);
   testing::internal::CaptureStdout();
@@ -55,9 +54,10 @@ Walked walk_area(FileDbBuilder& db, uint16_t number) {
   EXPECT_EQ(flush_list(&list), 1);
   std::fflush(stdout);
   w.console = testing::internal::GetCapturedStdout();
-  std::fclose(list.f);
-  w.list.assign(list_bytes, list_size);
-  std::free(list_bytes);
+  std::rewind(list_file);
+  char buf[4096];
+  for (size_t got; (got = std::fread(buf, 1, sizeof buf, list_file)) > 0;) w.list.append(buf, got);
+  std::fclose(list_file);
   std::fclose(dat);
   std::fclose(adx);
   return w;
