@@ -21,6 +21,9 @@ int find_system_path(std::string* dir);
 // the first five characters of "%05d") and SYSFILE.DAT. 1 with the
 // directory; -1 when the area has none (any cause is already reported).
 int area_directory(long area, std::string* dir);
+// Closes what area_directory keeps open (NUMBER.FDX, SYSFILE.DAT) at the
+// end of the run.
+void end_area_lookups();
 
 // Regenerates the area's FILES.BBS in `dir`, keeping the old list as
 // FILES.BAK. 1 when done or when the area has no entries; -1 on an abnormal

@@ -1,5 +1,7 @@
 #include "delve/file_db.h"
 
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <climits>
 #include <set>
@@ -94,8 +96,16 @@ int walk_fdb_area(FILE* dat, const FdbArea& area, bool with_extra,
   // 1 moved, -1 a failed seek.
   auto jump = [&](uint32_t target) { return seek_to(&c, target) ? 1 : fail(kFdbRead, target); };
 
-  if (dos_fseek(dat, 0, SEEK_END) != 0) return fail(kFdbRead, 0);
-  long size = std::ftell(dat);
+  // The file's size bounds the walk. A stream without a file behind it is
+  // measured by seeking to its end.
+  struct stat st {};
+  long size = 0;
+  if (fileno(dat) >= 0 && ::fstat(fileno(dat), &st) == 0) {
+    size = st.st_size > LONG_MAX ? LONG_MAX : long(st.st_size);
+  } else {
+    if (dos_fseek(dat, 0, SEEK_END) != 0) return fail(kFdbRead, 0);
+    size = std::ftell(dat);
+  }
   uint64_t reads_left = kFdbMaxReadsPerEntry * (uint64_t(size < 0 ? 0 : size) / kFdbEntryFixedSize + 1);
 
   if (!seek_to(&c, area.first_entry)) return fail(kFdbRead, area.first_entry);

@@ -6,7 +6,7 @@
 //
 // Forcing each file and directory to the disk one by one costs four waits
 // for the disk per area, most of a run's time. So the finished lists of up
-// to 256 areas wait, written but not yet forced, each with its copy of
+// to 1024 areas wait, written but not yet forced, each with its copy of
 // the old list for FILES.BAK, locked and under their temporary names; then,
 // for all of them together: their file systems are forced (syncfs), every
 // FILES.BAK is renamed into place, the file systems forced again, every
@@ -38,14 +38,25 @@ namespace {
 // from where the last one stopped.
 FdbAreaIndex adx_index;
 
+// The file database, each file opened once, by the first area that needs
+// it, and kept to the end of the run.
+DosFile adx_file, dat_file;
+
 // How many areas' lists wait together: four open files each, within the
-// process's limit of open files (leaving room for the rest of the run), and
-// at most 256 (a few MiB of buffers).
+// process's limit of open files (raised to its hard limit when that helps,
+// leaving room for the rest of the run), and at most 1024: each wait for
+// the disk serves that many areas, and a waiting list holds no buffer.
 size_t batch_size() {
+  constexpr rlim_t kMost = 1024 * 4 + 64;
   static const size_t size = [] {
     struct rlimit limit {};
-    rlim_t files = ::getrlimit(RLIMIT_NOFILE, &limit) == 0 ? limit.rlim_cur : 256;
-    if (files == RLIM_INFINITY || files > 1088) files = 1088;
+    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0) return size_t(48);
+    if (limit.rlim_cur != RLIM_INFINITY && limit.rlim_cur < kMost) {
+      struct rlimit raised = limit;
+      raised.rlim_cur = limit.rlim_max == RLIM_INFINITY || limit.rlim_max > kMost ? kMost : limit.rlim_max;
+      if (::setrlimit(RLIMIT_NOFILE, &raised) == 0) limit = raised;
+    }
+    rlim_t files = limit.rlim_cur == RLIM_INFINITY || limit.rlim_cur > kMost ? kMost : limit.rlim_cur;
     return files > 68 ? size_t(files - 64) / 4 : size_t(1);
   }();
   return size;
@@ -61,21 +72,16 @@ struct PendingList {
 
 std::vector<std::unique_ptr<PendingList>> pending;
 
-// DOS text mode: every line end goes out as CR LF.
-std::string dos_text(const std::string& text) {
-  std::string out;
-  out.reserve(text.size() + 8);
-  for (char c : text) {
-    if (c == '\n') out += '\r';
-    out += c;
-  }
-  return out;
-}
+// What a list holds back before it writes: one write for most lists.
+constexpr size_t kListChunk = 64 * 1024;
 
+// DOS text mode: every line end goes out as CR LF.
 int put_list(ListFile* list, const std::string& text) {
-  if (dos_fputs(dos_text(text), list->f)) return 1;
-  list->error = errno ? errno : EIO;
-  return -1;
+  for (char c : text) {
+    if (c == '\n') list->held += '\r';
+    list->held += c;
+  }
+  return list->held.size() < kListChunk ? 1 : flush_list(list);
 }
 
 // A line to FILES.BBS and the console.
@@ -103,7 +109,7 @@ struct FileSystems {
     std::vector<dev_t> devs;
     for (const auto& p : pending) {
       struct stat st {};
-      int fd = fileno(p->list.f);
+      int fd = p->list.fd;
       if (::fstat(fd, &st) != 0) st.st_dev = dev_t(-1) - devs.size();  // on its own, to be safe
       bool seen = false;
       for (dev_t d : devs) seen = seen || d == st.st_dev;
@@ -188,15 +194,23 @@ int end_area(const std::string& message, int error) {
 // an older FILES.BAK goes (when the batch is committed). 1, or -1 after an
 // abnormal end.
 int copy_old_list(PendingList* p) {
-  if (!dos_exists(p->bbs)) return 1;
+  if (!p->list.final_exists) return 1;
   p->has_backup = true;
-  if (replace_open_copy(&p->backup, p->bbs, p->bak) == 1 && replace_flush(&p->backup) == 1) return 1;
+  if (replace_open_copy_of(&p->backup, p->list, p->bak) == 1 && replace_flush(&p->backup) == 1) return 1;
   int error = p->backup.error ? p->backup.error : errno ? errno : EIO;
   if (p->backup.status == kReplaceInUse) return end_area(quoted(p->bak) + " is in use\n", error);
   return end_area("cannot rename " + quoted(p->bbs) + " to " + quoted(p->bak) + "\n", error);
 }
 
 }  // namespace
+
+int flush_list(ListFile* list) {
+  bool written = write_whole(list->fd, list->held.data(), list->held.size());
+  list->held.clear();
+  if (written) return 1;
+  list->error = errno ? errno : EIO;
+  return -1;
+}
 
 int write_list_entry(ListFile* list, const FdbEntry& e) {
   if (e.flags & kFdbPassedOver) return 1;
@@ -222,49 +236,60 @@ void report_walk_end(uint16_t area, const std::string& dat_name) {
         " is cut short; the list ends there\n");
 }
 
-int finish_file_lists() { return commit_pending(); }
+int finish_file_lists() {
+  int done = commit_pending();
+  adx_file.reset();
+  dat_file.reset();
+  return done;
+}
 
 int write_file_list(long area, const std::string& dir) {
   std::string adx_name = system_dir + kFdbAreaFile;
   FdbArea rec;
-  {
-    DosFile adx(dos_fopen(adx_name, "rb"));
-    if (!adx) return end_area("Unable to open " + quoted(adx_name) + "\n", errno);
-    int found = find_fdb_area(adx.get(), area, &rec, &adx_index);
-    if (found < 0) return end_area("Unable to read " + quoted(adx_name) + "\n", errno);
-    if (found == 0) return 1;
-  }
+  if (!adx_file) adx_file.reset(dos_fopen(adx_name, "rb"));
+  if (!adx_file) return end_area("Unable to open " + quoted(adx_name) + "\n", errno);
+  std::clearerr(adx_file.get());
+  int found = find_fdb_area(adx_file.get(), area, &rec, &adx_index);
+  if (found < 0) return end_area("Unable to read " + quoted(adx_name) + "\n", errno);
+  if (found == 0) return 1;
   // The database opens before the old list is touched, so a run that cannot
   // read it leaves FILES.BBS and FILES.BAK as they were.
   std::string dat_name = system_dir + kFdbDataFile;
-  DosFile dat(dos_fopen(dat_name, "rb"));
-  if (!dat) return end_area("Unable to open " + quoted(dat_name) + "\n", errno);
+  if (!dat_file) {
+    dat_file.reset(dos_fopen(dat_name, "rb"));
+    if (!dat_file) return end_area("Unable to open " + quoted(dat_name) + "\n", errno);
+    // The walks read the whole file by and by: in large pieces.
+    static char dat_buffer[64 * 1024];
+    (void)std::setvbuf(dat_file.get(), dat_buffer, _IOFBF, sizeof dat_buffer);
+  }
+  FILE* dat = dat_file.get();
+  std::clearerr(dat);
 
   if (pending.size() >= batch_size() && commit_pending() != 1) return -1;
   auto p = std::make_unique<PendingList>();
   p->bbs = dir + "FILES.BBS";
   p->bak = dir + "FILES.BAK";
   ReplaceFile& out = p->list;
-  int opened = replace_open(&out, p->bbs);
+  int opened = replace_open_fd(&out, p->bbs);
   // A directory met twice (or under two names) in one batch is locked by
   // this run's own waiting list: that one goes first.
   if (opened != 1 && out.status == kReplaceInUse && !pending.empty()) {
     if (commit_pending() != 1) return -1;
-    opened = replace_open(&out, p->bbs);
+    opened = replace_open_fd(&out, p->bbs);
   }
   if (opened != 1) {
     if (out.status == kReplaceInUse) return end_area(quoted(p->bbs) + " is in use\n", out.error);
     return end_area("Unable to open " + quoted(p->bbs) + "\n", out.error);
   }
   ListFile list;
-  list.f = out.f;
+  list.fd = out.fd;
 
-  int walked = walk_fdb_area(dat.get(), rec, full_mode,
+  int walked = walk_fdb_area(dat, rec, full_mode,
                              [&list](const FdbEntry& e) { return write_list_entry(&list, e); });
-  if (walked != 1 && fdb_status == kFdbOutput)
-    return end_area("cannot write " + quoted(p->bbs) + "\n", list.error);
   if (walked != 1 && fdb_status == kFdbRead)
     return end_area("Unable to read " + quoted(dat_name) + "\n", fdb_errno);
+  if ((walked != 1 && fdb_status == kFdbOutput) || flush_list(&list) != 1)
+    return end_area("cannot write " + quoted(p->bbs) + "\n", list.error);
   if (replace_flush(&out) != 1) return end_area("cannot write " + quoted(p->bbs) + "\n", out.error);
   if (copy_old_list(p.get()) != 1) return -1;
   if (walked != 1) report_walk_end(rec.area, dat_name);

@@ -8,11 +8,16 @@
 
 #include "delve/file_db.h"
 
-// FILES.BBS as it is written; the first failed write ends the list.
+// FILES.BBS as it is written; the first failed write ends the list. Lines
+// are held back and written in large pieces.
 struct ListFile {
-  FILE* f = nullptr;
-  int error = 0;  // errno of the first failed write
+  int fd = -1;
+  std::string held;  // lines not yet written, in DOS text form
+  int error = 0;     // errno of the first failed write
 };
+
+// Writes what the list holds back; 1, or -1 with list->error set.
+int flush_list(ListFile* list);
 
 // The lines one entry gives: its extra text (when read) to FILES.BBS alone,
 // its file or comment line to FILES.BBS in DOS text form and to the console.

@@ -61,6 +61,7 @@ int main(int argc, char** argv) {
   say("sys files path = " + quoted(system_dir) + "\n");
   scan_switches(argc, argv);
   int done = (!full_mode && argc > 1) ? list_named_areas(argc, argv) : list_all_areas();
+  end_area_lookups();
   std::fflush(stdout);
   return done == 1 ? 0 : kDelveAbnormalEnd;
 }

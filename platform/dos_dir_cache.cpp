@@ -208,25 +208,41 @@ bool dir_cache_match(const std::string& dir, const std::string& want, std::strin
   return m.result(want, stored);
 }
 
-void dir_cache_changed(const std::string& dir, const std::string& name, bool added) {
+namespace {
+
+// Writes this process's own change into the kept listing of `dir`: `gone`
+// taken away, `made` added (either may be null), then the directory's state
+// as the change left it, so the change does not count as one from outside.
+void apply_change(const std::string& dir, const std::string* gone, const std::string* made) {
   std::list<Listing>::iterator it;
   Listing* l = kept(dir, &it);
   if (!l) return;
+  const auto bad = [](const std::string* name) {
+    return name && (name->empty() || name->find('\0') != std::string::npos);
+  };
   struct stat st;
-  if (name.empty() || name.find('\0') != std::string::npos || stat(dir.empty() ? "." : dir.c_str(), &st) != 0) {
+  if (bad(gone) || bad(made) || stat(dir.empty() ? "." : dir.c_str(), &st) != 0) {
     drop(it);
     return;
   }
   kept_bytes -= l->bytes();
-  if (added) {
-    add_name(*l, name);
-  } else if (auto gone = find_name(*l, name); gone != l->order.end()) {
-    l->order.erase(gone);
-  }
-  take_state(l, st);  // the directory as this change left it
+  if (gone)
+    if (auto at = find_name(*l, *gone); at != l->order.end()) l->order.erase(at);
+  if (made) add_name(*l, *made);
+  take_state(l, st);
   kept_bytes += l->bytes();
   lru.splice(lru.begin(), lru, it);
   drop_least_used();
+}
+
+}  // namespace
+
+void dir_cache_changed(const std::string& dir, const std::string& name, bool added) {
+  apply_change(dir, added ? nullptr : &name, added ? &name : nullptr);
+}
+
+void dir_cache_renamed(const std::string& dir, const std::string& from, const std::string& to) {
+  apply_change(dir, &from, &to);
 }
 
 size_t dir_cache_bytes() { return kept_bytes; }

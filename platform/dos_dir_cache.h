@@ -25,6 +25,8 @@ bool dir_cache_match(const std::string& dir, const std::string& want, std::strin
 // This process has just made (`added`) or taken away the entry `name` of
 // host directory `dir` (as for dir_cache_match).
 void dir_cache_changed(const std::string& dir, const std::string& name, bool added);
+// Both at once, for a rename within `dir`: `from` gone, `to` made.
+void dir_cache_renamed(const std::string& dir, const std::string& from, const std::string& to);
 
 // For tests: the bytes the kept listings take now, how many directory
 // reads there have been, and a smaller budget (0 = kDirCacheBudget again).

@@ -79,7 +79,25 @@ bool resolve_component(const std::string& dir, const struct stat* dir_st, const 
   return last || stat((dir + *name).c_str(), &st) == 0;
 }
 
+// The path as spelled, without the trailing '/' of a directory.
+std::string spelled(const DosPath& p) {
+  std::string exact = p.base;
+  for (size_t i = 0; i < p.parts.size(); ++i) exact += p.parts[i] + (i + 1 < p.parts.size() ? "/" : "");
+  return exact;
+}
+
 }  // namespace
+
+std::string dos_spelled_path(const std::string& dos_path) {
+  DosPath p = split(dos_path);
+  if (p.parts.empty()) return p.base.empty() && !p.empty ? "./" : p.base;
+  return p.dir ? spelled(p) + '/' : spelled(p);
+}
+
+std::string dos_name_to_create(const std::string& dir, const std::string& name) {
+  std::string stored;
+  return dir_cache_match(dir, name, &stored) ? stored : name;
+}
 
 std::string dos_host_path(const std::string& dos_path) {
   DosPath p = split(dos_path);
@@ -87,8 +105,7 @@ std::string dos_host_path(const std::string& dos_path) {
   if (n == 0) return p.base.empty() && !p.empty ? "./" : p.base;
 
   // The path as spelled names an entry in most lookups: one stat settles it.
-  std::string exact = p.base;
-  for (size_t i = 0; i < n; ++i) exact += p.parts[i] + (i + 1 < n ? "/" : "");
+  std::string exact = spelled(p);
   struct stat st;
   if (stat(exact.c_str(), &st) == 0) return p.dir ? exact + '/' : exact;
 
@@ -125,19 +142,30 @@ void split_host(const std::string& host_path, std::string* dir, std::string* nam
   *name = cut == std::string::npos ? path : path.substr(cut + 1);
 }
 
-void note_change(const std::string& host_path, bool added) {
+// `gone` and `made` are host paths, either empty.
+void note_change(const std::string& gone, const std::string& made) {
   int saved = errno;  // callers report the errno of the change itself
-  std::string dir, name;
-  split_host(host_path, &dir, &name);
-  dir_cache_changed(dir, name, added);
+  std::string gone_dir, gone_name, made_dir, made_name;
+  if (!gone.empty()) split_host(gone, &gone_dir, &gone_name);
+  if (!made.empty()) split_host(made, &made_dir, &made_name);
+  if (!gone.empty() && !made.empty() && gone_dir == made_dir) {
+    dir_cache_renamed(gone_dir, gone_name, made_name);
+  } else {
+    if (!gone.empty()) dir_cache_changed(gone_dir, gone_name, false);
+    if (!made.empty()) dir_cache_changed(made_dir, made_name, true);
+  }
   errno = saved;
 }
 
 }  // namespace
 
-void dos_entry_made(const std::string& host_path) { note_change(host_path, true); }
+void dos_entry_made(const std::string& host_path) { note_change(std::string(), host_path); }
 
-void dos_entry_gone(const std::string& host_path) { note_change(host_path, false); }
+void dos_entry_gone(const std::string& host_path) { note_change(host_path, std::string()); }
+
+void dos_entry_renamed(const std::string& host_from, const std::string& host_to) {
+  note_change(host_from, host_to);
+}
 
 bool dos_find_file(const std::string& dos_path, DosDirEntry* entry) {
   std::string host = dos_host_path(dos_path);

@@ -33,6 +33,18 @@
 // gets one.
 std::string dos_host_path(const std::string& dos_path);
 
+// The host path for a DOS path as it is spelled: drive, separators, "." and
+// ".." applied, no letter case matched. What an open of it finds is what
+// dos_host_path would name (an exact spelling wins); when that open fails,
+// only dos_host_path tells.
+std::string dos_spelled_path(const std::string& dos_path);
+
+// The name under which to create `name` in host directory `dir` (as for
+// dir_cache_match): the stored spelling of an entry equal to it without
+// regard to letter case, else `name` itself. The spelling given is not tested
+// first, as dos_host_path does: a create with O_EXCL meets it anyway.
+std::string dos_name_to_create(const std::string& dir, const std::string& name);
+
 // Keeps what is remembered of the directory holding `host_path` (a path as
 // dos_host_path returns it) in step with a change this process has just
 // made there: an entry made (created, renamed to) or gone (removed, renamed
@@ -40,6 +52,8 @@ std::string dos_host_path(const std::string& dos_path);
 // succeeded; code that changes a directory by other means calls them too.
 void dos_entry_made(const std::string& host_path);
 void dos_entry_gone(const std::string& host_path);
+// Both at once for a rename: one look at the directory when it is the same.
+void dos_entry_renamed(const std::string& host_from, const std::string& host_to);
 
 // One entry of a directory search: a regular, visible file.
 struct DosDirEntry {

@@ -7,9 +7,33 @@
 #include <cerrno>
 
 #include "platform/dos_file.h"
+#include "platform/dos_path.h"
 #include "platform/fault.h"
 
 namespace {
+
+// The file services on a host path the replacement has already found: the
+// same fault hook and the same note of the change, without a second lookup.
+int open_host(const std::string& host, int flags, int mode = 0644) {
+  if (fault_hit(kFaultOpen)) return -1;
+  int fd = ::open(host.c_str(), flags, mode);
+  if (fd >= 0 && (flags & O_CREAT)) dos_entry_made(host);
+  return fd;
+}
+
+int remove_host(const std::string& host) {
+  if (fault_hit(kFaultDelete)) return -1;
+  int done = ::unlink(host.c_str());
+  if (done == 0) dos_entry_gone(host);
+  return done;
+}
+
+int rename_host(const std::string& from, const std::string& to) {
+  if (fault_hit(kFaultRename)) return -1;
+  int done = std::rename(from.c_str(), to.c_str());
+  if (done == 0) dos_entry_renamed(from, to);
+  return done;
+}
 
 // Records a failure of the replacement; -1.
 int failed(ReplaceFile* r, int status) {
@@ -21,20 +45,102 @@ int failed(ReplaceFile* r, int status) {
   return -1;
 }
 
-// Opens the final file without following a symlink and without blocking on
-// a special file, and locks it. A missing file, a symlink, a file that is
-// not regular or that may not be written has nothing to lock: the rename
-// replaces it all the same. 1, or -1 with errno.
+// Finds the final file and opens it without following a symlink and without
+// blocking on a special file, and locks it. The name as spelled is stored so
+// in most runs: one open settles it, and only a failed one looks further. A
+// missing file, a symlink, a file that is not regular or that may not be
+// written has nothing to lock: the rename replaces it all the same. 1, or -1
+// with errno.
 int lock_final(ReplaceFile* r) {
-  int fd = dos_open(r->path, O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return errno == ENOENT || errno == ELOOP || errno == EACCES || errno == EISDIR ? 1 : -1;
+  constexpr int kFlags = O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
+  if (fault_hit(kFaultOpen)) return -1;
+  r->host = dos_spelled_path(r->path);
+  int fd = r->host.empty() ? -1 : ::open(r->host.c_str(), kFlags);
+  if (fd < 0) {
+    r->host = dos_host_path(r->path);
+    errno = ENOENT;
+    fd = r->host.empty() ? -1 : ::open(r->host.c_str(), kFlags);
+  }
+  if (fd < 0) {
+    const int error = errno;
+    struct stat st {};
+    r->final_exists = error != ENOENT && error != ENOTDIR && ::stat(r->host.c_str(), &st) == 0;
+    errno = error;
+    return error == ENOENT || error == ELOOP || error == EACCES || error == EISDIR ? 1 : -1;
+  }
+  r->final_exists = true;
   struct stat st {};
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     dos_close(fd);
     return 1;
   }
   r->final_fd = fd;
+  r->final_mode = unsigned(st.st_mode & 07777);
   return dos_lock(fd, kDosLockExclusive) == 0 ? 1 : -1;
+}
+
+// The temporary file beside the final one: in the directory the final name
+// was found in, under the stored spelling of the temporary name there, or as
+// spelled when there is none (O_EXCL then meets a leftover of that name).
+std::string temp_host_path(const ReplaceFile& r) {
+  size_t cut = r.temp.find_last_of("\\/");
+  std::string name = cut == std::string::npos ? r.temp : r.temp.substr(cut + 1);
+  bool drive_only = cut == std::string::npos && name.size() >= 2 && name[1] == ':';
+  if (drive_only || r.host.empty() || r.host.back() == '/') return dos_host_path(r.temp);
+  size_t slash = r.host.rfind('/');
+  std::string dir = slash == std::string::npos ? std::string() : r.host.substr(0, slash + 1);
+  return dir + dos_name_to_create(dir, name);
+}
+
+// Copies into the open replacement what `read_some(buf, n)` gives (bytes
+// read, -1 on failure; fewer than n at the end). 1, or -1 after giving up.
+template <class Read>
+int copy_into(ReplaceFile* r, Read read_some) {
+  char buf[65536];
+  for (;;) {
+    ssize_t got = read_some(buf, sizeof buf);
+    if (got < 0 || !write_whole(r->fd, buf, size_t(got))) return failed(r, kReplaceFailed);
+    if (size_t(got) < sizeof buf) return 1;
+  }
+}
+
+// replace_open and replace_open_fd.
+int open_replacement(ReplaceFile* r, const std::string& dos_path, bool stream) {
+  r->path = dos_path;
+  r->temp = replace_temp_name(dos_path);
+  r->host.clear();
+  r->host_temp.clear();
+  r->final_exists = false;
+  r->done = false;
+  r->synced = false;
+  r->status = kReplaceOk;
+  if (lock_final(r) != 1) return failed(r, kReplaceFailed);
+  r->host_temp = temp_host_path(*r);
+  // Not truncated before the lock is ours: the file may be another run's.
+  bool created = true;
+  int fd = open_host(r->host_temp, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+  if (fd < 0 && errno == EEXIST) {
+    created = false;
+    fd = open_host(r->host_temp, O_RDWR | O_NOFOLLOW | O_CLOEXEC);
+  }
+  if (fd < 0) return failed(r, kReplaceFailed);
+  if (dos_lock(fd, kDosLockExclusive) != 0) {
+    // Another run's temporary file stays as it is; one just made goes.
+    int error = errno;
+    if (created) remove_host(r->host_temp);
+    dos_close(fd);
+    errno = error;
+    return failed(r, kReplaceFailed);
+  }
+  r->fd = fd;
+  // A leftover is emptied; a file this call made is empty already.
+  if (!created && dos_ftruncate(fd, 0) != 0) return failed(r, kReplaceFailed);
+  if (r->final_fd >= 0) (void)::fchmod(fd, r->final_mode);
+  if (stream) {
+    r->f = dos_fdopen(fd, "wb");
+    if (!r->f) return failed(r, kReplaceFailed);
+  }
+  return 1;
 }
 
 }  // namespace
@@ -43,61 +149,40 @@ std::string replace_temp_name(const std::string& dos_path) { return dos_path + "
 
 ReplaceFile::~ReplaceFile() { replace_abandon(this); }
 
-int replace_open(ReplaceFile* r, const std::string& dos_path) {
-  r->path = dos_path;
-  r->temp = replace_temp_name(dos_path);
-  r->done = false;
-  r->synced = false;
-  r->status = kReplaceOk;
-  if (lock_final(r) != 1) return failed(r, kReplaceFailed);
-  // Not truncated before the lock is ours: the file may be another run's.
-  bool created = true;
-  int fd = dos_open(r->temp, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
-  if (fd < 0 && errno == EEXIST) {
-    created = false;
-    fd = dos_open(r->temp, O_RDWR | O_NOFOLLOW | O_CLOEXEC);
-  }
-  if (fd < 0) return failed(r, kReplaceFailed);
-  r->f = dos_fdopen(fd, "wb");
-  if (!r->f) {
-    int error = errno;
-    dos_close(fd);
-    if (created) dos_remove(r->temp);
-    errno = error;
-    return failed(r, kReplaceFailed);
-  }
-  if (dos_lock(fd, kDosLockExclusive) != 0) {
-    // Another run's temporary file stays as it is; one just made goes.
-    if (!created) {
-      int error = errno;
-      std::fclose(r->f);
-      r->f = nullptr;
-      errno = error;
+int replace_open(ReplaceFile* r, const std::string& dos_path) { return open_replacement(r, dos_path, true); }
+
+int replace_open_fd(ReplaceFile* r, const std::string& dos_path) { return open_replacement(r, dos_path, false); }
+
+bool write_whole(int fd, const void* buf, size_t n) {
+  const char* at = static_cast<const char*>(buf);
+  while (n > 0) {
+    ssize_t put = dos_write(fd, at, n);
+    if (put <= 0) {
+      if (put == 0) errno = EIO;
+      return false;
     }
-    return failed(r, kReplaceFailed);
+    at += put;
+    n -= size_t(put);
   }
-  if (dos_ftruncate(fd, 0) != 0) return failed(r, kReplaceFailed);
-  struct stat st {};
-  if (r->final_fd >= 0 && ::fstat(r->final_fd, &st) == 0) (void)::fchmod(fd, st.st_mode & 07777);
-  return 1;
+  return true;
 }
 
 int replace_sync(ReplaceFile* r) {
-  if (r->done || !r->f) {
+  if (r->done || r->fd < 0) {
     errno = EBADF;
     return failed(r, kReplaceFailed);
   }
-  if (dos_fsync(r->f) != 0) return failed(r, kReplaceFailed);
+  if ((r->f ? dos_fsync(r->f) : dos_fsync(r->fd)) != 0) return failed(r, kReplaceFailed);
   r->synced = true;
   return 1;
 }
 
 int replace_flush(ReplaceFile* r) {
-  if (r->done || !r->f) {
+  if (r->done || r->fd < 0) {
     errno = EBADF;
     return failed(r, kReplaceFailed);
   }
-  if (std::fflush(r->f) != 0) return failed(r, kReplaceFailed);
+  if (r->f && std::fflush(r->f) != 0) return failed(r, kReplaceFailed);
   return 1;
 }
 
@@ -108,12 +193,16 @@ int replace_sync_fs(int fd) {
 
 int replace_rename(ReplaceFile* r) {
   if (!r->synced && replace_sync(r) != 1) return -1;
-  if (dos_rename(r->temp, r->path) != 0) return failed(r, kReplaceFailed);
+  if (rename_host(r->host_temp, r->host) != 0) return failed(r, kReplaceFailed);
   r->done = true;
   // The new file is in place and its bytes on the disk: the close after a
   // sync has nothing left to lose.
-  dos_fclose(r->f);
+  if (r->f)
+    dos_fclose(r->f);
+  else
+    dos_close(r->fd);
   r->f = nullptr;
+  r->fd = -1;
   if (r->final_fd >= 0) dos_close(r->final_fd);
   r->final_fd = -1;
   return 1;
@@ -128,11 +217,15 @@ int replace_commit(ReplaceFile* r) {
 
 void replace_abandon(ReplaceFile* r) {
   const int error = errno;
-  if (r->f) {
+  if (r->fd >= 0) {
     // Removed while its lock is still held, so no other run's file goes.
-    if (!r->done) dos_remove(r->temp);
-    std::fclose(r->f);
+    if (!r->done) remove_host(r->host_temp);
+    if (r->f)
+      std::fclose(r->f);
+    else
+      ::close(r->fd);
     r->f = nullptr;
+    r->fd = -1;
   }
   if (r->final_fd >= 0) ::close(r->final_fd);
   r->final_fd = -1;
@@ -147,13 +240,22 @@ int replace_open_copy(ReplaceFile* r, const std::string& from, const std::string
     r->error = errno ? errno : EIO;
     return -1;
   }
-  if (replace_open(r, to) != 1) return -1;
-  char buf[65536];
-  for (;;) {
-    size_t got = dos_fread(buf, 1, sizeof buf, in.get());
-    if (got > 0 && dos_fwrite(buf, 1, got, r->f) != got) return failed(r, kReplaceFailed);
-    if (got < sizeof buf) break;
-  }
-  if (std::ferror(in.get())) return failed(r, kReplaceFailed);
-  return 1;
+  if (replace_open_fd(r, to) != 1) return -1;
+  FILE* source = in.get();
+  return copy_into(r, [source](char* buf, size_t n) -> ssize_t {
+    size_t got = dos_fread(buf, 1, n, source);
+    return std::ferror(source) ? -1 : ssize_t(got);
+  });
+}
+
+int replace_open_copy_of(ReplaceFile* r, const ReplaceFile& from, const std::string& to) {
+  if (from.final_fd < 0) return replace_open_copy(r, from.path, to);
+  if (replace_open_fd(r, to) != 1) return -1;
+  off_t at = 0;
+  const int fd = from.final_fd;
+  return copy_into(r, [fd, &at](char* buf, size_t n) -> ssize_t {
+    ssize_t got = dos_pread(fd, buf, n, at);
+    if (got > 0) at += got;
+    return got;
+  });
 }

@@ -27,8 +27,14 @@ enum ReplaceStatus : int {
 struct ReplaceFile {
   std::string path;  // the final name (DOS path)
   std::string temp;  // the temporary name beside it
-  FILE* f = nullptr;  // the temporary file, open for writing
-  int final_fd = -1;  // holds the final file's lock
+  // Both as host paths, found once when the replacement opens: the
+  // replacement keeps to the names it locked.
+  std::string host, host_temp;
+  FILE* f = nullptr;  // the temporary file as a stream (replace_open only)
+  int fd = -1;        // the temporary file, open for writing (behind f too)
+  int final_fd = -1;  // holds the final file's lock; open for reading too
+  unsigned final_mode = 0;    // its permission bits, when final_fd holds it
+  bool final_exists = false;  // something is under the final name (a symlink to nothing is not)
   int status = kReplaceOk;
   int error = 0;
   bool done = false;  // renamed into place, or given up
@@ -47,6 +53,13 @@ std::string replace_temp_name(const std::string& dos_path);
 // killed run is overwritten), with the permission bits of the final file
 // when there is one. 1, or -1 with status and error.
 int replace_open(ReplaceFile* r, const std::string& dos_path);
+// The same without a stream: the bytes go to fd (write_whole), as many
+// replacements that wait together need no buffer each.
+int replace_open_fd(ReplaceFile* r, const std::string& dos_path);
+
+// Writes all `n` bytes to `fd` through the platform's write, going on after
+// a short write. True when all were written, else false with errno.
+bool write_whole(int fd, const void* buf, size_t n);
 
 // Forces the temporary file's bytes to the disk, so that a full disk shows
 // before anything else changes. 1, or -1 with status and error after the
@@ -87,8 +100,12 @@ inline void replace_mark_synced(ReplaceFile* r) { r->synced = true; }
 // go. errno is kept. Nothing happens after a commit.
 void replace_abandon(ReplaceFile* r);
 
-// Opens the replacement of `to` (replace_open) and writes into it a copy of
+// Opens the replacement of `to` (replace_open_fd) and writes into it a copy of
 // the bytes of `from`, still to be committed. 1, or -1 with status and error
 // (kReplaceFailed also when `from` cannot be read) after the replacement is
 // given up; `to` is then as it was.
 int replace_open_copy(ReplaceFile* r, const std::string& from, const std::string& to);
+// The same with the file still under the final name of the open replacement
+// `from` as the source: read through the descriptor that holds its lock
+// when there is one, so it is neither looked up nor opened again.
+int replace_open_copy_of(ReplaceFile* r, const ReplaceFile& from, const std::string& to);

@@ -181,6 +181,79 @@ TEST(DosPath, ADirectoryChangedFromOutsideIsReadAgain) {
   EXPECT_EQ(dos_host_path(t / "Sys/USER.DAT"), t / "Sys/User.Dat");
 }
 
+// Sets a directory's modification time back to what it was before a change,
+// as when the change falls within the same tick of the file system's clock:
+// the kept listing then cannot tell it was changed.
+void keep_mtime(const std::string& dir, const struct timespec& mtime) {
+  struct timespec times[2] = {{0, UTIME_OMIT}, mtime};
+  ASSERT_EQ(utimensat(AT_FDCWD, dir.c_str(), times, 0), 0);
+}
+
+struct timespec mtime_of(const std::string& dir) {
+  struct stat st {};
+  EXPECT_EQ(stat(dir.c_str(), &st), 0);
+  return st.st_mtim;
+}
+
+// The path as spelled, and the name to create beside what a directory holds.
+TEST(DosPath, SpelledPathsAndNamesToCreate) {
+  TempDir t;
+  write_file(t / "Area/files.bbs.tmp", "");
+  write_file(t / "Both/FILES.BBS.tmp", "");
+  write_file(t / "Both/files.bbs.tmp", "");
+  make_dirs(t / "None");
+  EXPECT_EQ(dos_spelled_path(t / "AREA\\\\.\\X\\..\\FILES.BBS"), t / "AREA/FILES.BBS");
+  EXPECT_EQ(dos_spelled_path(t / "AREA\\"), t / "AREA/");
+  struct Case {
+    const char* dir;
+    const char* name;
+  } cases[] = {
+      {"Area/", "files.bbs.tmp"},  // the stored variant
+      {"Both/", "FILES.BBS.tmp"},  // the exact name wins
+      {"None/", "FILES.BBS.tmp"},  // none: as spelled
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(dos_name_to_create(t / c.dir, "FILES.BBS.tmp"), c.name) << c.dir;
+}
+
+// A name another process stores after the listing was read, within the same
+// tick of the directory's clock, is still found when spelled as stored: the
+// exact spelling is tried (stat) before the listing is asked. (A case variant
+// made so is not seen until the directory's time moves.)
+TEST(DosPath, AnExactNameMadeElsewhereAfterTheListingIsFound) {
+  TempDir t;
+  write_file(t / "Area/Files.Bbs", "x");
+  const std::string a = t / "Area/";
+  EXPECT_EQ(dos_host_path(a + "FILES.BBS"), a + "Files.Bbs");  // the listing is read
+  struct timespec before = mtime_of(a);
+  int fd = ::open((a + "FILES.BAK").c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+  ASSERT_GE(fd, 0);
+  ::close(fd);
+  keep_mtime(a, before);
+  size_t reads = dir_cache_reads();
+  EXPECT_TRUE(dos_exists(a + "FILES.BAK"));
+  EXPECT_EQ(dos_host_path(a + "FILES.BAK"), a + "FILES.BAK");
+  EXPECT_EQ(dir_cache_reads(), reads);
+}
+
+// A rename noted as one change: the old name is gone from the listing kept
+// (no lookup without regard to case finds it), the new one is there, and
+// the directory is not read again.
+TEST(DosPath, ARenameShowsInTheListingKept) {
+  TempDir t;
+  write_file(t / "Area/FILES.BBS.tmp", "new");
+  write_file(t / "Area/Files.Bbs", "old");
+  const std::string a = t / "Area/";
+  EXPECT_EQ(dos_host_path(a + "files.bbs.TMP"), a + "FILES.BBS.tmp");
+  size_t reads = dir_cache_reads();
+  ASSERT_EQ(::rename((a + "FILES.BBS.tmp").c_str(), (a + "Files.Bbs").c_str()), 0);
+  dos_entry_renamed(a + "FILES.BBS.tmp", a + "Files.Bbs");
+  EXPECT_EQ(dos_host_path(a + "files.bbs.TMP"), a + "files.bbs.TMP");  // not found: kept as spelled
+  EXPECT_EQ(dos_name_to_create(a, "files.bbs.TMP"), "files.bbs.TMP");
+  EXPECT_EQ(dos_host_path(a + "FILES.BBS"), a + "Files.Bbs");
+  EXPECT_EQ(dir_cache_reads(), reads);
+}
+
 // The listings kept stay within the budget; a directory larger than all of
 // it is searched each time, by the same rules.
 TEST(DosPath, KeptListingsStayWithinTheBudget) {

@@ -7,7 +7,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/dos_dir_cache.h"
 #include "platform/dos_file.h"
+#include "platform/dos_path.h"
 #include "tests/support/files.h"
 
 namespace {
@@ -115,6 +117,58 @@ TEST(ReplaceFile, CopyReplacesTheBackupWhole) {
   EXPECT_EQ(replace_open_copy(&missing, t / "MISSING", t / "FILES.BAK"), -1);
   EXPECT_EQ(missing.status, kReplaceFailed);
   EXPECT_EQ(read_file(t / "FILES.BAK"), list);
+}
+
+// DELVE's pair: a new list, and the old one copied through the descriptor
+// that holds its lock to become the backup. The directory is read once, for
+// the first temporary name; every change after is written into the listing
+// kept, so the temporary names renamed away are not found afterwards
+// without regard to case, and the final names are.
+TEST(ReplaceFile, AListAndItsBackupReadTheDirectoryOnce) {
+  TempDir t;
+  const std::string a = t / "Area/";
+  for (int i = 0; i < 30; ++i) write_file(a + "F" + std::to_string(i) + ".ZIP", "");
+  write_file(a + "Files.Bbs", "old list");
+  write_file(a + "FILES.BAK", "older list");
+  size_t reads = dir_cache_reads();
+  ReplaceFile list, backup;
+  ASSERT_EQ(replace_open_fd(&list, a + "FILES.BBS"), 1);
+  EXPECT_EQ(list.host, a + "Files.Bbs");
+  EXPECT_EQ(list.f, nullptr);
+  ASSERT_TRUE(write_whole(list.fd, "new list", 8));
+  ASSERT_EQ(replace_open_copy_of(&backup, list, a + "FILES.BAK"), 1);
+  ASSERT_EQ(replace_commit(&backup), 1);
+  ASSERT_EQ(replace_commit(&list), 1);
+  EXPECT_EQ(read_file(a + "Files.Bbs"), "new list");
+  EXPECT_EQ(read_file(a + "FILES.BAK"), "old list");
+  EXPECT_FALSE(file_exists(a + "FILES.BBS.tmp"));
+  EXPECT_FALSE(file_exists(a + "FILES.BAK.tmp"));
+  EXPECT_EQ(dos_host_path(a + "files.bbs.TMP"), a + "files.bbs.TMP");
+  EXPECT_EQ(dos_host_path(a + "files.bak.TMP"), a + "files.bak.TMP");
+  EXPECT_EQ(dos_host_path(a + "FILES.BBS"), a + "Files.Bbs");
+  EXPECT_EQ(dir_cache_reads(), reads + 1);
+}
+
+// A leftover of the exact temporary name that another process leaves after
+// the directory was read (its time unmoved, as within one clock tick) is
+// met by the exclusive create and replaced as any leftover is.
+TEST(ReplaceFile, ALeftoverMadeAfterTheListingIsStillReplaced) {
+  TempDir t;
+  const std::string a = t / "Area/";
+  write_file(a + "Lread.Dat", "old");
+  EXPECT_EQ(dos_host_path(a + "LREAD.DAT.TMP"), a + "LREAD.DAT.TMP");  // the listing is read
+  struct stat st {};
+  ASSERT_EQ(::stat(a.c_str(), &st), 0);
+  write_file(a + "LREAD.DAT.tmp", "a killed run's longer leftover");
+  struct timespec times[2] = {{0, UTIME_OMIT}, st.st_mtim};
+  ASSERT_EQ(::utimensat(AT_FDCWD, a.c_str(), times, 0), 0);
+  ReplaceFile r;
+  ASSERT_EQ(replace_open(&r, a + "LREAD.DAT"), 1);
+  EXPECT_EQ(r.host_temp, a + "LREAD.DAT.tmp");
+  ASSERT_TRUE(dos_fputs("new", r.f));
+  ASSERT_EQ(replace_commit(&r), 1);
+  EXPECT_EQ(read_file(a + "Lread.Dat"), "new");
+  EXPECT_FALSE(file_exists(a + "LREAD.DAT.tmp"));
 }
 
 }  // namespace
