@@ -8,9 +8,9 @@
 // open_blks, so a buffer left pinned when its file was closed can never be
 // taken for a block of a later file that got the same handle number.
 //
-// Lookups cost the same however many buffers there are: a hash of
-// (file_id, blk) finds a block's buffer, and the slab a data pointer lies in
-// finds its header. The reuse order is the LRU list alone. A pool given a
+// Lookups cost the same however many buffers there are: each open file
+// keeps a table from block number to buffer, and the slab a data pointer
+// lies in finds its header. The reuse order is the LRU list alone. A pool given a
 // grow limit (grow_pool_to) adds buffers instead of reusing one that holds a
 // block, up to that limit; past it, it reuses in LRU order as any pool.
 #include <fcntl.h>
@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 
 #include "CBT/cbt_internal.h"
 #include "platform/dos_file.h"
@@ -65,82 +66,91 @@ void use_buf(Pool* pool, Buf_Hdr* buf) {
   link_last(pool, buf);
 }
 
-// Lookup of (file_id, blk): a buffer is in its bucket exactly while it
-// holds a block of an open file (file_id != 0).
-uint32_t bucket_of(const Pool* pool, uint32_t file_id, Blk_Nbr blk) {
-  uint32_t h = file_id * 0x9E3779B1u ^ uint32_t(blk) * 0x85EBCA6Bu;
-  return (h ^ (h >> 15)) & pool->bucket_mask;
-}
-
-// The first 512 bytes of a block found: its caller is about to search it,
-// and a search reads a few bytes from each of its cache lines in turn. Asked
-// for at once, a block out of the caches arrives in the time of one line.
-void prefetch_block(const Pool* pool, const Buf_Hdr* b) {
+// The first 512 bytes of a block about to be searched, and its header: a
+// search reads a few bytes from each of the block's cache lines in turn.
+// Asked for at once, a block out of the caches arrives in the time of one line.
+void prefetch_block(const Pool* pool, const Buf_Hdr* hdr, const uint8_t* data) {
   constexpr int kLine = 64, kAhead = 512;
+  __builtin_prefetch(hdr);
   if (pool->bufsize < kAhead) return;  // small blocks: a line or two, nothing to gain
-  for (int i = 0; i < kAhead; i += kLine) __builtin_prefetch(b->data + i);
+  for (int i = 0; i < kAhead; i += kLine) __builtin_prefetch(data + i);
 }
 
-// A glance at a block is mostly followed by its get: the buffer found last
-// is tried first.
-[[gnu::always_inline]] inline Buf_Hdr* find_blk(Pool* pool, uint32_t file_id, Blk_Nbr blk) {
-  if (Buf_Hdr* b = pool->found; b && b->file_id == file_id && b->blk == blk) return b;
-  if (!pool->buckets) return nullptr;
-  for (Buf_Hdr* b = pool->buckets[bucket_of(pool, file_id, blk)]; b; b = b->chain) {
-    if (b->file_id == file_id && b->blk == blk) {
-      prefetch_block(pool, b);
-      return pool->found = b;
+// Block blk's place within its chunk of a file's table of held blocks.
+constexpr size_t ref_index(Blk_Nbr blk) { return size_t(blk) & ((size_t(1) << BP_REF_SHIFT) - 1); }
+
+// Block blk's entry in pf's table, or nullptr when its chunk was never made
+// (then no buffer holds the block).
+[[gnu::always_inline]] inline Blk_Ref* ref_of(const Pool_File* pf, Blk_Nbr blk) {
+  const size_t chunk = size_t(blk) >> BP_REF_SHIFT;
+  if (blk < 0 || chunk >= pf->ref_chunks.size() || !pf->ref_chunks[chunk]) return nullptr;
+  return &pf->ref_chunks[chunk]->refs[ref_index(blk)];
+}
+
+// The entry of a block about to be read: one it holds is asked for from memory.
+[[gnu::always_inline]] inline const Blk_Ref* ref_to_read(const Pool_File* pf, Blk_Nbr blk) {
+  const Blk_Ref* r = ref_of(pf, blk);
+  if (r && r->hdr) prefetch_block(pf->pool, r->hdr, r->data);
+  return r;
+}
+
+[[gnu::always_inline]] inline Buf_Hdr* find_blk(const Pool_File* pf, Blk_Nbr blk) {
+  const Blk_Ref* r = ref_to_read(pf, blk);
+  return r ? r->hdr : nullptr;
+}
+
+// Block blk's entry in pf's table, its chunk made when first needed; nullptr
+// when memory runs short (the block cannot be held). The entry stays valid
+// until a buffer of the same chunk is emptied: bind it first.
+Blk_Ref* make_ref(Pool_File* pf, Blk_Nbr blk) {
+  if (blk < 0) return nullptr;
+  const size_t chunk = size_t(blk) >> BP_REF_SHIFT;
+  if (chunk >= pf->ref_chunks.size()) {
+    try {
+      pf->ref_chunks.resize(chunk + 1);
+    } catch (const std::bad_alloc&) {
+      return nullptr;
     }
   }
+  if (!pf->ref_chunks[chunk]) {
+    pf->ref_chunks[chunk].reset(fault_new<Ref_Chunk>());
+    if (!pf->ref_chunks[chunk]) return nullptr;
+  }
+  return &pf->ref_chunks[chunk]->refs[ref_index(blk)];
+}
+
+Pool_File* file_of(uint32_t id) {
+  for (Pool_File* pf = file_list; pf; pf = pf->next)
+    if (pf->id == id) return pf;
   return nullptr;
 }
 
-void hash_add(Pool* pool, Buf_Hdr* buf) {
-  Buf_Hdr** bucket = &pool->buckets[bucket_of(pool, buf->file_id, buf->blk)];
-  buf->chain = *bucket;
-  *bucket = buf;
-}
-
-void hash_remove(Pool* pool, Buf_Hdr* buf) {
-  for (Buf_Hdr** link = &pool->buckets[bucket_of(pool, buf->file_id, buf->blk)]; *link;
-       link = &(*link)->chain) {
-    if (*link == buf) {
-      *link = buf->chain;
-      buf->chain = nullptr;
-      return;
-    }
-  }
-}
-
-// At least one bucket per buffer. A larger table that cannot be had leaves
-// the old one (longer chains, same results); only the first one is required.
-bool size_buckets(Pool* pool, int count) {
-  uint32_t want = 8;
-  while (want < uint32_t(count)) want *= 2;
-  if (pool->buckets && want <= pool->bucket_mask + 1) return true;
-  Buf_Hdr** table = fault_new_array<Buf_Hdr*>(want);
-  if (!table) return pool->buckets != nullptr;
-  std::fill(table, table + want, nullptr);
-  delete[] pool->buckets;
-  pool->buckets = table;
-  pool->bucket_mask = want - 1;
-  for (Buf_Hdr* b = pool->head; b; b = b->next)
-    if (b->file_id != 0) hash_add(pool, b);
-  return true;
-}
-
-void bind_buf(Pool* pool, Buf_Hdr* buf, const Pool_File* pf, Blk_Nbr blk) {
+// buf takes block blk of pf, whose table entry (empty) is *ref.
+void bind_buf(Buf_Hdr* buf, Pool_File* pf, Blk_Nbr blk, Blk_Ref* ref) {
   buf->fd = pf->fd;
   buf->file_id = pf->id;
   buf->blk = blk;
   buf->size = pf->blksize;
   buf->dirty = 0;
   buf->vetted = false;
-  hash_add(pool, buf);
+  *ref = Blk_Ref{buf, buf->data};
+  pf->ref_chunks[size_t(blk) >> BP_REF_SHIFT]->held++;
 }
 
-void empty_buf(Pool* pool, Buf_Hdr* buf) {
-  if (buf->file_id != 0) hash_remove(pool, buf);
+// pf's table forgets buf, which holds block blk; a chunk left empty goes.
+void unbind_buf(Pool_File* pf, const Buf_Hdr* buf) {
+  const size_t chunk = size_t(buf->blk) >> BP_REF_SHIFT;
+  Blk_Ref* r = ref_of(pf, buf->blk);
+  if (!r || r->hdr != buf) return;
+  *r = Blk_Ref{};
+  if (--pf->ref_chunks[chunk]->held == 0) pf->ref_chunks[chunk].reset();
+}
+
+void empty_buf(Buf_Hdr* buf) {
+  if (buf->file_id != 0) {
+    // Its file's table forgets it (a file already closed has none).
+    if (Pool_File* pf = file_of(buf->file_id)) unbind_buf(pf, buf);
+  }
   buf->fd = -1;
   buf->file_id = 0;
   buf->blk = -1;
@@ -190,7 +200,6 @@ Buf_Slab* slab_of(Pool* pool, const uint8_t* data) {
 // the last of its buffers.
 void retire_buf(Pool* pool, Buf_Hdr* buf) {
   buf->retired = true;
-  if (pool->found == buf) pool->found = nullptr;
   for (Buf_Hdr*& r : pool->recent)
     if (r == buf) r = nullptr;
   pool->count--;
@@ -237,7 +246,7 @@ Buf_Hdr* lru_buf(Pool* pool, bool may_grow) {
       bufpool_err = BP_DISK;
       continue;
     }
-    empty_buf(pool, b);
+    empty_buf(b);
     return b;
   }
   bufpool_err = BP_NO_BUFFER;
@@ -351,7 +360,7 @@ int expand_pool(Pool* pool, int count) {
   Buf_Slab* slab = fault_new<Buf_Slab>();
   Buf_Hdr* hdrs = slab ? fault_new_array<Buf_Hdr>(size_t(count)) : nullptr;
   uint8_t* data = hdrs ? alloc_zeroed(size_t(count) * size_t(pool->bufsize)) : nullptr;
-  if (!data || !size_buckets(pool, pool->count + count)) {
+  if (!data) {
     free_zeroed(data, size_t(count) * size_t(pool->bufsize));
     delete[] hdrs;
     delete slab;
@@ -398,7 +407,6 @@ int free_pool(Pool* pool) {
     pool->slabs = slab->next;
     free_slab(pool, slab);
   }
-  delete[] pool->buckets;
   pool->head = pool->tail = nullptr;
   file_seen_ok = nullptr;
   del_member(&pool_list, pool);
@@ -469,7 +477,7 @@ int close_blks(Pool_File* pf) {
         result = -1;
         err = BP_PINNED;
       }
-      empty_buf(pf->pool, b);
+      empty_buf(b);
     }
   }
   // A close can be the first to report that a write did not reach the disk.
@@ -493,7 +501,7 @@ Buf_Hdr* get_buf(Pool_File* pf, Blk_Nbr blk) {
   if (!file_ok(pf)) return nullptr;
   bufpool_err = BP_OK;
   Pool* pool = pf->pool;
-  Buf_Hdr* buf = find_blk(pool, pf->id, blk);
+  Buf_Hdr* buf = find_blk(pf, blk);
   if (!buf) {
     buf = lru_buf(pool, true);
     if (!buf) {
@@ -504,7 +512,12 @@ Buf_Hdr* get_buf(Pool_File* pf, Blk_Nbr blk) {
       bufpool_err = BP_DISK;
       return nullptr;
     }
-    bind_buf(pool, buf, pf, blk);
+    Blk_Ref* ref = make_ref(pf, blk);
+    if (!ref) {
+      bufpool_err = BP_NO_MEMORY;
+      return nullptr;
+    }
+    bind_buf(buf, pf, blk, ref);
   }
   buf->pin_cnt++;
   use_buf(pool, buf);
@@ -517,8 +530,9 @@ const uint8_t* peek_blk(const Pool_File* pf, Blk_Nbr blk) {
   const bool ok = file_ok(pf);
   bufpool_err = err;
   if (!ok) return nullptr;
-  const Buf_Hdr* buf = find_blk(pf->pool, pf->id, blk);
-  return buf ? buf->data : nullptr;
+  // The header is not waited for: only the bytes are read.
+  const Blk_Ref* r = ref_to_read(pf, blk);
+  return r ? r->data : nullptr;
 }
 
 uint8_t* empty_blk(Pool_File* pf, Blk_Nbr blk) {
@@ -526,16 +540,21 @@ uint8_t* empty_blk(Pool_File* pf, Blk_Nbr blk) {
   Pool* pool = pf->pool;
   // Callers ask only for blocks that cannot be cached; should one be, its
   // buffer is taken over so that no block is ever held twice.
-  Buf_Hdr* buf = find_blk(pool, pf->id, blk);
+  Buf_Hdr* buf = find_blk(pf, blk);
   if (buf && buf->pin_cnt > 0) {
     bufpool_err = BP_NO_BUFFER;
     return nullptr;
   }
-  if (buf) empty_buf(pool, buf);
+  if (buf) empty_buf(buf);
   else buf = lru_buf(pool, true);
   if (!buf) return nullptr;
+  Blk_Ref* ref = make_ref(pf, blk);
+  if (!ref) {
+    bufpool_err = BP_NO_MEMORY;
+    return nullptr;
+  }
   buf->pin_cnt++;
-  bind_buf(pool, buf, pf, blk);
+  bind_buf(buf, pf, blk, ref);
   std::memset(buf->data, 0, size_t(pool->bufsize));
   use_buf(pool, buf);
   note_lent(pool, buf);

@@ -7,7 +7,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "CBT/cbt_layout.h"
 #include "CBT/cbtree.h"
@@ -82,7 +84,6 @@ int del_member(T** list, T* elem) {
 struct Buf_Hdr {
   Buf_Hdr* next = nullptr;  // towards the most recently used end
   Buf_Hdr* prev = nullptr;  // towards the least recently used end
-  Buf_Hdr* chain = nullptr; // next buffer in the same lookup bucket
   int16_t pin_cnt = 0;
   int fd = -1;              // file handle for write-back; -1 = holds no block
   uint32_t file_id = 0;     // identity of the Pool_File open; 0 = none
@@ -110,14 +111,27 @@ struct Pool {
   Buf_Hdr* tail = nullptr;  // most recently used
   int16_t bufsize = 0;
   Buf_Slab* slabs = nullptr;     // newest (largest) first
-  // (file_id, blk) -> buffer: chained buckets, a power of two of them.
-  Buf_Hdr** buckets = nullptr;
-  uint32_t bucket_mask = 0;
   int count = 0;            // buffers in the list
   Buf_Hdr* recent[4] = {};  // the last buffers lent, tried first on give-back
-  Buf_Hdr* found = nullptr;  // the buffer the last lookup by block found
   unsigned recent_next = 0;
   int grow_limit = 0;       // most buffers the pool may grow to by itself; 0 = fixed
+};
+
+// A file's table of held blocks comes in chunks of 1,024 blocks (16 KiB),
+// each made when one of its blocks is first held and freed when it holds
+// none: there are never more chunks than buffers, however large the file.
+// The top level takes 8 bytes per 1,024 blocks of the file.
+constexpr int BP_REF_SHIFT = 10;
+
+// A block's buffer and its bytes, side by side: one load finds both.
+struct Blk_Ref {
+  Buf_Hdr* hdr = nullptr;
+  uint8_t* data = nullptr;
+};
+
+struct Ref_Chunk {
+  uint32_t held = 0;  // entries that name a buffer
+  Blk_Ref refs[size_t(1) << BP_REF_SHIFT];
 };
 
 struct Pool_File {
@@ -127,6 +141,9 @@ struct Pool_File {
   Pool* pool = nullptr;
   int16_t blksize = 0;
   Blk_Nbr nblks = 0;        // whole blocks the file holds, counting new ones held dirty
+  // ref_chunks[n >> BP_REF_SHIFT]->refs[n % 1024] is block n's buffer, or
+  // none; a chunk not made holds no block.
+  std::vector<std::unique_ptr<Ref_Chunk>> ref_chunks;
 };
 
 // bufpool_err codes.

@@ -280,6 +280,34 @@ TEST_F(PoolTest, GrowingPoolHoldsBlocksUpToItsLimit) {
 
 // A flush writes in block order, consecutive blocks together; a write that
 // fails leaves every block of it dirty, and the next flush writes them.
+
+// Blocks far apart in a large file are found again while held and read
+// afresh once given up; the pool's table of them never keeps more parts
+// than it has buffers, however much of the file has been read.
+TEST_F(PoolTest, BlocksAcrossALargeFileAreFoundWhileHeld) {
+  close_blks(pf);
+  constexpr int kBlocks = 5000;
+  write_file(path, blocks_file(kBlocks));
+  pf = open_blks(path.c_str(), pool);
+  ASSERT_NE(pf, nullptr);
+  auto parts_held = [&] {
+    int n = 0;
+    for (const auto& c : pf->ref_chunks) n += c != nullptr;
+    return n;
+  };
+  const Blk_Nbr far[] = {1023, 1024, 2047, 4999};
+  std::vector<uint8_t*> ptrs;
+  for (Blk_Nbr n : far) ptrs.push_back(touch(n));
+  for (size_t i = 0; i < 4; i++) {
+    EXPECT_EQ(touch(far[i]), ptrs[i]) << "block " << far[i] << " still held";
+    EXPECT_EQ(ptrs[i][5], uint8_t('a' + far[i]));
+  }
+  for (Blk_Nbr n = 1; n < kBlocks; n += 7) {
+    EXPECT_EQ(touch(n)[5], uint8_t('a' + n)) << "block " << n;
+    ASSERT_LE(parts_held(), pool->count);
+  }
+  EXPECT_EQ(touch(1024)[5], uint8_t('a' + 1024));
+}
 TEST_F(PoolTest, FlushWritesRunsAndKeepsFailedOnesDirty) {
   const Blk_Nbr changed[] = {6, 3, 2, 4};  // runs 2..4 and 6
   std::vector<uint8_t*> ptrs;
