@@ -39,8 +39,14 @@ bool usr_has_wren_marker(const uint8_t* rec) {
 void put_usr_wren_marker(uint8_t* rec) { std::memcpy(rec + kUsrWrenId, kUsrWrenMarker, kUsrWrenIdSize); }
 
 int read_usr(FILE* f, uint8_t* rec) {
-  size_t got = dos_fread(rec, 1, kUsrSize, f);
-  if (got == kUsrSize) {
+  size_t got = 0;
+  return read_usrs(f, rec, 1, &got);
+}
+
+int read_usrs(FILE* f, uint8_t* recs, size_t want, size_t* got) {
+  const size_t bytes = dos_fread(recs, 1, want * kUsrSize, f);
+  *got = bytes / kUsrSize;
+  if (*got == want) {
     usr_status = kUsrOk;
     return 1;
   }

@@ -126,7 +126,7 @@ void put_usr_lastread(uint8_t* rec, size_t area, uint16_t value);
 bool usr_has_wren_marker(const uint8_t* rec);
 void put_usr_wren_marker(uint8_t* rec);
 
-// Cause of the last read_usr / write_usr failure (-1 result).
+// Cause of the last read_usr / read_usrs / write_usr failure (-1 result).
 enum UsrStatus : int {
   kUsrOk = 0,
   kUsrEnd = 1,         // no further whole record: end of file or a trailing piece
@@ -138,5 +138,10 @@ extern int usr_status;
 // Reads the next whole record into rec (kUsrSize bytes): 1, or -1 with
 // usr_status kUsrEnd (a trailing piece is not a record) or kUsrReadError.
 int read_usr(FILE* f, uint8_t* rec);
+// Reads the next `want` whole records into recs (want x kUsrSize bytes) in
+// one read of the stream: 1, or -1 when fewer came, *got of them whole,
+// with usr_status as read_usr gives it. One read for many records spares a
+// caller that scans the whole file a stream call per record.
+int read_usrs(FILE* f, uint8_t* recs, size_t want, size_t* got);
 // Writes one whole record: 1, or -1 with usr_status kUsrWriteError.
 int write_usr(FILE* f, const uint8_t* rec);

@@ -20,10 +20,11 @@ namespace {
 // larger). Held blocks reach the file when it is closed.
 constexpr int32_t kPoolBufferLimit = 96 * 1024;
 
-// The user file is read through a buffer of 256 records' worth: a large
-// user file then takes a few hundred reads instead of one per 4 KiB.
-constexpr size_t kUserBufferSize = 256 * 1024;
-char user_buffer[kUserBufferSize];
+// The user file is read 256 records (256 KiB) at a time straight into this
+// buffer, bypassing the stream's own: one stream call and one copy of the
+// bytes per 256 users instead of one call and two copies per user.
+constexpr size_t kReadRecords = 256;
+uint8_t user_records[kReadRecords * kUsrSize];
 
 // "User %3d: %30s |%s|\n", formatted by hand at the end of *out: it is
 // made once per user. The name is at most 36 bytes and the key at most 39.
@@ -52,6 +53,7 @@ size_t append_user_line(int counter, const std::string& name, const std::string&
 // inserted: their User lines one after another, and where each line ends
 // and its key lies. About 100 KiB.
 constexpr size_t kBatchUsers = 1024;
+static_assert(kBatchUsers % kReadRecords == 0, "a batch is whole reads");
 
 struct UserBatch {
   std::string lines;
@@ -67,22 +69,21 @@ void read_batch(FILE* users, int* counter, UserBatch* batch) {
   batch->line_end.clear();
   batch->key_at.clear();
   batch->key_len.clear();
-  uint8_t rec[kUsrSize];
   std::string name, key;  // reused: no allocation per user
-  while (batch->line_end.size() < kBatchUsers) {
-    if (read_usr(users, rec) != 1) {
-      batch->last = true;
-      return;
-    }
-    // At most the field's 36 bytes, also when the terminator is missing.
-    usr_name(rec, &name);
-    name_key(name, &key);
-    batch->key_at.push_back(uint32_t(append_user_line(*counter, name, key, &batch->lines)));
-    batch->key_len.push_back(uint16_t(key.size()));
-    batch->line_end.push_back(uint32_t(batch->lines.size()));
-    ++*counter;
-  }
   batch->last = false;
+  while (!batch->last && batch->line_end.size() < kBatchUsers) {
+    size_t got = 0;
+    batch->last = read_usrs(users, user_records, kReadRecords, &got) != 1;
+    for (size_t r = 0; r < got; ++r) {
+      // At most the field's 36 bytes, also when the terminator is missing.
+      usr_name(user_records + r * kUsrSize, &name);
+      name_key(name, &key);
+      batch->key_at.push_back(uint32_t(append_user_line(*counter, name, key, &batch->lines)));
+      batch->key_len.push_back(uint16_t(key.size()));
+      batch->line_end.push_back(uint32_t(batch->lines.size()));
+      ++*counter;
+    }
+  }
 }
 
 // Inserts the users of one batch and prints their lines, each after the
@@ -152,7 +153,7 @@ void index_in_turn(Pipeline* p, Tree* tree, bool* index_failed) {
 }  // namespace
 
 int user_file_readable(FILE* users) {
-  std::setvbuf(users, user_buffer, _IOFBF, kUserBufferSize);
+  std::setvbuf(users, nullptr, _IONBF, 0);  // read_batch reads in large pieces
   uint8_t rec[kUsrSize];
   if (read_usr(users, rec) != 1 && usr_status != kUsrEnd) return -1;
   return dos_fseek(users, 0, SEEK_SET) == 0 ? 1 : -1;

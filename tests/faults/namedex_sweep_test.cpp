@@ -85,8 +85,10 @@ TEST_P(NamedexSweep, EveryFailureIsReported) {
     }
     return true;
   });
+  // The user file is read 256 records at a time: its two reads, then the
+  // index's operations, its close and its move into place.
   if (shard == 0) {
-    EXPECT_GT(end, kind == kFileFault ? 300 : 5);
+    EXPECT_GT(end, kind == kFileFault ? 20 : 5);
   }
 }
 
@@ -145,7 +147,7 @@ TEST_P(NamedexInterrupted, TheIndexIsWholeAndASecondRunFinishesTheJob) {
   };
   int end = sweep_interrupted(shard, lay_out_users, p, kind, clean, whole);
   if (shard == 0) {
-    EXPECT_GT(end, kind == kKillFault ? 300 : 5);
+    EXPECT_GT(end, kind == kKillFault ? 20 : 5);
   }
 }
 

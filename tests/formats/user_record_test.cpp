@@ -148,6 +148,32 @@ TEST(UserRecord, ReadsWholeRecordsAndIgnoresTrailingPiece) {
   EXPECT_EQ(usr_status, kUsrEnd);
 }
 
+// Many records in one read: whole ones only, a short count at the end of
+// the file is its end, and a stream that cannot read is an error.
+TEST(UserRecord, ReadsManyRecordsAtOnce) {
+  TempDir dir;
+  const std::vector<std::string> names = {"One", "Two", "Three"};
+  write_file(dir / "USER.DAT", user_file_bytes(names) + std::string(1000, 'z'));
+  DosFile f(dos_fopen(dir / "USER.DAT", "rb"));
+  ASSERT_TRUE(f);
+  std::vector<uint8_t> recs(4 * kUsrSize);
+  size_t got = 9;
+  ASSERT_EQ(read_usrs(f.get(), recs.data(), 2, &got), 1);
+  EXPECT_EQ(got, 2u);
+  EXPECT_EQ(usr_status, kUsrOk);
+  EXPECT_EQ(usr_name(recs.data() + kUsrSize), "Two");
+  EXPECT_EQ(read_usrs(f.get(), recs.data(), 4, &got), -1);
+  EXPECT_EQ(got, 1u);
+  EXPECT_EQ(usr_name(recs.data()), "Three");
+  EXPECT_EQ(usr_status, kUsrEnd);
+
+  DosFile w(dos_fopen(dir / "USER.DAT", "ab"));  // open for writing only
+  ASSERT_TRUE(w);
+  EXPECT_EQ(read_usrs(w.get(), recs.data(), 4, &got), -1);
+  EXPECT_EQ(got, 0u);
+  EXPECT_EQ(usr_status, kUsrReadError);
+}
+
 TEST(UserRecord, WriteKeepsEveryByte) {
   TempDir dir;
   UserBuilder u("Kept");
