@@ -9,10 +9,12 @@
 // taken for a block of a later file that got the same handle number.
 //
 // Lookups cost the same however many buffers there are: each open file
-// keeps a table from block number to buffer, and the slab a data pointer
-// lies in finds its header. The reuse order is the LRU list alone. A pool given a
-// grow limit (grow_pool_to) adds buffers instead of reusing one that holds a
-// block, up to that limit; past it, it reuses in LRU order as any pool.
+// keeps a table from block number to buffer (parts of it made while they
+// hold a block, so it never outgrows the pool), and the slab a data pointer
+// lies in finds its header. The reuse order is the LRU list alone. A pool
+// given a grow limit (grow_pool_to) adds buffers instead of reusing one that
+// holds a block, up to that limit; past it, it reuses in LRU order as any
+// pool.
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <unistd.h>
