@@ -139,3 +139,36 @@ void B_rmvkey_here(Tree* tree, uint8_t* node, int16_t idx) {
   set_blk_key_start(node, uint16_t(ks + len));
   shift_key_offs(node, idx, len);
 }
+
+int B_rekey_here(Tree* tree, uint8_t* node, int16_t idx, const Key_Info* ki) {
+  const int kc = blk_key_cnt(node);
+  // Entry 0 would be placed against the low_path's key: left to re-creation.
+  if (blk_is_leaf(node) || idx < 1 || idx >= kc || ki->len < 0) return 0;
+  // Bytes of its own, and a new key in its place and equal to neither
+  // neighbour (a re-created entry would share an equal neighbour's bytes).
+  if (B_shares_key(node, idx - 1, idx) || (idx + 1 < kc && B_shares_key(node, idx, idx + 1))) return 0;
+  for (int n : {idx - 1, idx + 1}) {
+    if (n >= kc) continue;
+    const Key_Info e = B_entry_info(node, n);
+    const int order = B_key_item_cmp(tree, ki->key, ki->len, ki->item, e.key, e.len, e.item);
+    if (n < idx ? order <= 0 : order >= 0) return 0;
+    if (ki->len > 0 && B_node_keycmp(tree, ki, node, int16_t(n))) return 0;
+  }
+  // The keys of entries 0..idx-1 lie in [ks, off), the old key in
+  // [off, end): the first move by what the new key frees (or takes), as
+  // removal and insertion would move them, and the new key ends at end.
+  const int bs = tree->ctl->blksize, ks = blk_key_start(node);
+  const int off = ent_key_off(node, idx), len = ent_key_len(node, idx);
+  const int end = idx + 1 < kc ? ent_key_off(node, idx + 1) : bs;
+  const int delta = len - ki->len;
+  if (off + len != end || ks > off || end > bs || ks + delta < int(BLK_HDR) + kc * NODE_ENT) return 0;
+  std::memmove(node + ks + delta, node + ks, size_t(off - ks));
+  if (delta > 0) std::memset(node + ks, 0, size_t(delta));
+  set_blk_key_start(node, uint16_t(ks + delta));
+  shift_key_offs(node, idx, delta);
+  if (ki->len) std::memcpy(node + off + delta, ki->key, size_t(ki->len));
+  set_ent_key_off(node, idx, uint16_t(off + delta));
+  set_ent_key_len(node, idx, uint16_t(ki->len));
+  set_ent_item(node, idx, ki->item);
+  return 1;
+}

@@ -1,20 +1,43 @@
 // Left offload: entries from the front of a full node go to the end of its
 // left sibling under the same parent, one at a time, until the new entry fits
 // (or itself goes to the sibling when its place is first). The node's own
-// lowest key changes, so its parent entry goes; B_resync_parent re-creates it.
+// lowest key changes, so its parent entry goes and B_resync_parent
+// re-creates it, or, when the new entry was stored on the way, the entry is
+// re-keyed in place at once, to the same bytes.
 #include "CBT/cbt_internal.h"
+
+namespace {
+
+// Entry i of interior node p re-keyed in place by the lowest key below its
+// child (B_rekey_here): 1, 0 when it cannot be, -1 on failure.
+int rekey_child(Tree* tree, uint8_t* p, int i, int16_t context) {
+  uint8_t* leaf = nullptr;
+  Key_Info ki;
+  ki.dup_ok = 1;
+  ki.child = ent_child(p, i);
+  if (B_first_key_below(tree, ki.child, &leaf, &ki, context) == -1) return -1;
+  const int done = B_rekey_here(tree, p, int16_t(i), &ki);
+  return B_rlse_node(tree, leaf, context) == -1 ? -1 : done;
+}
+
+}  // namespace
 
 // One repair can run several offloads against one parent, so the entry for
 // a node is looked up by its child rather than trusted to sit at the index
 // the caller had: an entry that already went is not removed twice, and no
 // other node's entry is touched.
-int B_rmv_child_entry(Tree* tree, Blk_Nbr parent, Blk_Nbr child, int16_t context) {
+int B_rmv_child_entry(Tree* tree, Blk_Nbr parent, Blk_Nbr child, bool settled, int16_t context) {
   uint8_t* p = B_get_node(tree, parent, context);
   if (!p) return -1;
   if (!blk_is_leaf(p)) {
     for (int i = 0; i < blk_key_cnt(p); ++i) {
       if (ent_child(p, i) == child) {
-        B_rmvkey_here(tree, p, int16_t(i));
+        const int kept = settled ? rekey_child(tree, p, i, context) : 0;
+        if (kept == -1) {
+          B_rlse_node(tree, p, context);
+          return -1;
+        }
+        if (kept == 0) B_rmvkey_here(tree, p, int16_t(i));
         return B_put_node(tree, p, FLUSH_LATER, context);
       }
     }
@@ -114,7 +137,12 @@ int B_left_offload(Tree* tree, Key_Info* ki, uint8_t* node, int16_t idx, Blk_Nbr
   Blk_Nbr tblk = blk_right(sib);
   int r = blk_is_leaf(node) ? B_leaf_left_offload(tree, ki, node, idx, sib)
                             : B_node_left_offload(tree, ki, node, idx, sib);
-  if ((r == B_SHIFTED || r == B_STORED_SHIFTING) && B_rmv_child_entry(tree, parent, tblk, CB_CON_SHIFT_LEFT) == -1) r = -1;
+  // A leaf that took the new entry on the way changes no further before
+  // the parent's resync: its entry there can be re-keyed at once.
+  const bool settled = r == B_STORED_SHIFTING && blk_is_leaf(node);
+  if ((r == B_SHIFTED || r == B_STORED_SHIFTING) &&
+      B_rmv_child_entry(tree, parent, tblk, settled, CB_CON_SHIFT_LEFT) == -1)
+    r = -1;
   if (put_blk(pf, sib, FLUSH_LATER) == -1 && r != -1) {
     B_fail(CB_ERR_PUT_BLK, CB_CON_SHIFT_LEFT);
     return -1;

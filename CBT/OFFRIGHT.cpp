@@ -1,7 +1,9 @@
 // Right offload: entries from the end of a full node go to the front of its
 // right sibling under the same parent, one at a time, until the new entry
 // fits (or itself goes to the sibling when its place is last). The sibling's
-// lowest key changes, so its parent entry goes; B_resync_parent re-creates it.
+// lowest key changes, so its parent entry goes and B_resync_parent
+// re-creates it, or, when the new entry was stored on the way, the entry is
+// re-keyed in place at once, to the same bytes.
 #include <algorithm>
 
 #include "CBT/cbt_internal.h"
@@ -84,7 +86,12 @@ int B_right_offload(Tree* tree, Key_Info* ki, uint8_t* node, int16_t idx, Blk_Nb
   }
   int r = blk_is_leaf(node) ? B_leaf_right_offload(tree, ki, node, idx, sib)
                             : B_node_right_offload(tree, ki, node, idx, sib);
-  if ((r == B_SHIFTED || r == B_STORED_SHIFTING) && B_rmv_child_entry(tree, parent, sblk, CB_CON_SHIFT_RIGHT) == -1) r = -1;
+  // A leaf that took the new entry on the way changes no further before
+  // the parent's resync: the sibling's entry there can be re-keyed at once.
+  const bool settled = r == B_STORED_SHIFTING && blk_is_leaf(node);
+  if ((r == B_SHIFTED || r == B_STORED_SHIFTING) &&
+      B_rmv_child_entry(tree, parent, sblk, settled, CB_CON_SHIFT_RIGHT) == -1)
+    r = -1;
   if (put_blk(pf, sib, FLUSH_LATER) == -1 && r != -1) {
     B_fail(CB_ERR_PUT_BLK, CB_CON_SHIFT_RIGHT);
     return -1;

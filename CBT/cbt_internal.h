@@ -422,8 +422,15 @@ int B_move_left(Tree* tree, Blk_Nbr blk, int16_t k);
 void B_move_cursors(Tree* tree, Blk_Nbr from, int lo, int hi, Blk_Nbr to, int delta);
 // Those standing at (blk, idx) go past the end: state -3, block and index -1.
 void B_end_cursors(Tree* tree, Blk_Nbr blk, int idx);
-// Removes from parent the entry whose child is `child`, if it has one (OFFLEFT).
-int B_rmv_child_entry(Tree* tree, Blk_Nbr parent, Blk_Nbr child, int16_t context);
+// Removes from parent the entry whose child is `child`, if it has one, for
+// B_resync_parent to re-create. With `settled` (nothing below the parent
+// changes before its resync) the entry is re-keyed in place instead where
+// B_rekey_here can (OFFLEFT).
+int B_rmv_child_entry(Tree* tree, Blk_Nbr parent, Blk_Nbr child, bool settled, int16_t context);
+// Gives interior entry idx the key and item of ki, its child kept, when that
+// leaves the bytes its removal and the re-creation of an entry for ki at the
+// same place would leave: 1 done, 0 not so (nothing changed) (HERE).
+int B_rekey_here(Tree* tree, uint8_t* node, int16_t idx, const Key_Info* ki);
 // Entry i of a node as a Key_Info (dup_ok 1), its key pointing into the node (HERE).
 Key_Info B_entry_info(const uint8_t* node, int i);
 // Key, length and item of entry 0 of the leftmost leaf under n (the key an
