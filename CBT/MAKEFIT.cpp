@@ -149,10 +149,13 @@ int B_split_node(Tree* tree, Key_Info* ki, Blk_Nbr blk, uint8_t* node, int16_t i
 
 int B_make_key_fit(Tree* tree, Key_Info* ki, Blk_Nbr blk, uint8_t* node, int16_t idx, Blk_Nbr parent,
                    int16_t parent_idx) {
+  auto stored = [](int o) { return o == B_FAILED || o == B_STORED_SHIFTING || o == B_STORED_REKEYED; };
   int r = B_right_offload(tree, ki, node, idx, parent, parent_idx);
-  if (r == B_FAILED || r == B_STORED_SHIFTING) return r;
+  if (stored(r)) return r;
   int l = B_left_offload(tree, ki, node, idx, parent, parent_idx);
-  if (l == B_FAILED || l == B_STORED_SHIFTING) return l;
+  // Entries that went right took the sibling's parent entry away: the
+  // parent is resynced, however the left offload left its own entry.
+  if (stored(l)) return l == B_STORED_REKEYED && r == B_SHIFTED ? B_STORED_SHIFTING : l;
 
   // Entries may have left the node: find the place again, below the
   // low_path included.

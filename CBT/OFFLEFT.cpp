@@ -3,7 +3,8 @@
 // (or itself goes to the sibling when its place is first). The node's own
 // lowest key changes, so its parent entry goes and B_resync_parent
 // re-creates it, or, when the new entry was stored on the way, the entry is
-// re-keyed in place at once, to the same bytes.
+// re-keyed in place at once, to the same bytes; the parent then lacks
+// nothing and is not resynced.
 #include "CBT/cbt_internal.h"
 
 namespace {
@@ -26,7 +27,8 @@ int rekey_child(Tree* tree, uint8_t* p, int i, int16_t context) {
 // a node is looked up by its child rather than trusted to sit at the index
 // the caller had: an entry that already went is not removed twice, and no
 // other node's entry is touched.
-int B_rmv_child_entry(Tree* tree, Blk_Nbr parent, Blk_Nbr child, bool settled, int16_t context) {
+int B_rmv_child_entry(Tree* tree, Blk_Nbr parent, Blk_Nbr child, bool settled, bool* rekeyed, int16_t context) {
+  *rekeyed = false;
   uint8_t* p = B_get_node(tree, parent, context);
   if (!p) return -1;
   if (!blk_is_leaf(p)) {
@@ -38,6 +40,7 @@ int B_rmv_child_entry(Tree* tree, Blk_Nbr parent, Blk_Nbr child, bool settled, i
           return -1;
         }
         if (kept == 0) B_rmvkey_here(tree, p, int16_t(i));
+        *rekeyed = kept == 1;
         return B_put_node(tree, p, FLUSH_LATER, context);
       }
     }
@@ -140,9 +143,11 @@ int B_left_offload(Tree* tree, Key_Info* ki, uint8_t* node, int16_t idx, Blk_Nbr
   // A leaf that took the new entry on the way changes no further before
   // the parent's resync: its entry there can be re-keyed at once.
   const bool settled = r == B_STORED_SHIFTING && blk_is_leaf(node);
+  bool rekeyed = false;
   if ((r == B_SHIFTED || r == B_STORED_SHIFTING) &&
-      B_rmv_child_entry(tree, parent, tblk, settled, CB_CON_SHIFT_LEFT) == -1)
+      B_rmv_child_entry(tree, parent, tblk, settled, &rekeyed, CB_CON_SHIFT_LEFT) == -1)
     r = -1;
+  r = B_offload_outcome(r, rekeyed);
   if (put_blk(pf, sib, FLUSH_LATER) == -1 && r != -1) {
     B_fail(CB_ERR_PUT_BLK, CB_CON_SHIFT_LEFT);
     return -1;

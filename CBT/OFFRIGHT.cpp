@@ -3,7 +3,8 @@
 // fits (or itself goes to the sibling when its place is last). The sibling's
 // lowest key changes, so its parent entry goes and B_resync_parent
 // re-creates it, or, when the new entry was stored on the way, the entry is
-// re-keyed in place at once, to the same bytes.
+// re-keyed in place at once, to the same bytes; the parent then lacks
+// nothing and is not resynced.
 #include <algorithm>
 
 #include "CBT/cbt_internal.h"
@@ -89,9 +90,11 @@ int B_right_offload(Tree* tree, Key_Info* ki, uint8_t* node, int16_t idx, Blk_Nb
   // A leaf that took the new entry on the way changes no further before
   // the parent's resync: the sibling's entry there can be re-keyed at once.
   const bool settled = r == B_STORED_SHIFTING && blk_is_leaf(node);
+  bool rekeyed = false;
   if ((r == B_SHIFTED || r == B_STORED_SHIFTING) &&
-      B_rmv_child_entry(tree, parent, sblk, settled, CB_CON_SHIFT_RIGHT) == -1)
+      B_rmv_child_entry(tree, parent, sblk, settled, &rekeyed, CB_CON_SHIFT_RIGHT) == -1)
     r = -1;
+  r = B_offload_outcome(r, rekeyed);
   if (put_blk(pf, sib, FLUSH_LATER) == -1 && r != -1) {
     B_fail(CB_ERR_PUT_BLK, CB_CON_SHIFT_RIGHT);
     return -1;

@@ -359,9 +359,9 @@ uint8_t* B_get_cur_leaf(Tree* tree, int16_t context);
 
 // What an insertion step did (B_ins_node, B_add_low_key, B_add_key,
 // B_make_key_fit, the splits, the offloads, B_ins_child_key and
-// B_resync_parent). Any outcome but B_STORED may leave a parent without
-// entries for its children: the parent level is resynced and, at the top,
-// a new root made.
+// B_resync_parent). Any outcome but B_STORED and B_STORED_REKEYED may
+// leave a parent without entries for its children: the parent level is
+// resynced and, at the top, a new root made.
 enum : int {
   B_FAILED = -1,          // the library's failure result
   B_STORED = 1,           // the entry is stored; no other node changed
@@ -370,6 +370,8 @@ enum : int {
   B_SHIFTED = 4,          // entries went to a sibling (an offload leaves the
                           // entry to its caller, B_make_key_fit stores it)
   B_STORED_SHIFTING = 5,  // entries went to a sibling, the entry was stored on the way
+  B_STORED_REKEYED = 3,   // as B_STORED_SHIFTING, and the parent entry that changed
+                          // was re-keyed in place: the parent lacks no entry
 };
 // The outcome changed which nodes stand on the level: the parent needs a resync.
 inline bool B_needs_resync(int r) { return r == B_SPLIT || r == B_SHIFTED || r == B_STORED_SHIFTING; }
@@ -425,8 +427,11 @@ void B_end_cursors(Tree* tree, Blk_Nbr blk, int idx);
 // Removes from parent the entry whose child is `child`, if it has one, for
 // B_resync_parent to re-create. With `settled` (nothing below the parent
 // changes before its resync) the entry is re-keyed in place instead where
-// B_rekey_here can (OFFLEFT).
-int B_rmv_child_entry(Tree* tree, Blk_Nbr parent, Blk_Nbr child, bool settled, int16_t context);
+// B_rekey_here can, and *rekeyed says so (OFFLEFT).
+int B_rmv_child_entry(Tree* tree, Blk_Nbr parent, Blk_Nbr child, bool settled, bool* rekeyed, int16_t context);
+// What an offload that stored the entry tells its caller once the parent
+// entry of the node whose first key changed was dealt with.
+inline int B_offload_outcome(int r, bool rekeyed) { return r == B_STORED_SHIFTING && rekeyed ? B_STORED_REKEYED : r; }
 // Gives interior entry idx the key and item of ki, its child kept, when that
 // leaves the bytes its removal and the re-creation of an entry for ki at the
 // same place would leave: 1 done, 0 not so (nothing changed) (HERE).
