@@ -106,12 +106,16 @@ void insert_batch(const UserBatch& batch, Tree* tree, uint32_t* offset, bool* in
   std::fwrite(text + printed, 1, batch.lines.size() - printed, stdout);
 }
 
-// Two batches pass between the reader and the inserter: one is filled while
-// the other is emptied.
+// Batches pass between the reader and the inserter in a ring of four: the
+// reader may run up to three batches ahead, so a slow stretch of the file
+// (or a late wake-up) does not leave the inserter waiting, as it did with
+// two. About 0.2 MiB more.
+constexpr int kSlots = 4;
+
 struct Pipeline {
   FILE* users = nullptr;
-  UserBatch batch[2];
-  bool full[2] = {false, false};
+  UserBatch batch[kSlots];
+  bool full[kSlots] = {};
   std::mutex lock;
   std::condition_variable changed;
 };
@@ -131,7 +135,7 @@ void hand_over(Pipeline* p, int b, bool full) {
 
 void reader(Pipeline* p) {
   int counter = 0;
-  for (int b = 0;; b ^= 1) {
+  for (int b = 0;; b = (b + 1) % kSlots) {
     wait_for(p, b, false);
     read_batch(p->users, &counter, &p->batch[b]);
     const bool last = p->batch[b].last;
@@ -173,7 +177,7 @@ int index_users(FILE* users, Tree* tree, bool* index_failed) {
     return usr_status == kUsrEnd ? 1 : -1;
   }
   uint32_t offset = 0;
-  for (int b = 0;; b ^= 1) {
+  for (int b = 0;; b = (b + 1) % kSlots) {
     wait_for(&p, b, true);
     insert_batch(p.batch[b], tree, &offset, index_failed);
     const bool last = p.batch[b].last;
