@@ -129,10 +129,10 @@ int B_loc_key(const Tree* tree, const uint8_t* key, int16_t len, Item item,
     *idx = int16_t(cnt);
     return 1;
   }
-  int lo = 0, hi = cnt - 1, mid = 0, r = 1;
+  int lo = 0, hi = cnt - 1;
   while (hi >= lo) {
-    mid = (lo + hi) / 2;
-    r = cmp_at(mid);
+    const int mid = (lo + hi) / 2;
+    const int r = cmp_at(mid);
     if (r == 0) {
       *idx = int16_t(mid);
       return 0;
@@ -140,10 +140,10 @@ int B_loc_key(const Tree* tree, const uint8_t* key, int16_t len, Item item,
     if (r < 0) hi = mid - 1;
     else lo = mid + 1;
   }
-  if (r == 1) mid++;
-  if (mid < cnt) r = cmp_at(mid);
-  *idx = int16_t(mid);
-  return r;
+  // Every entry before lo sorts before the key and entry lo, when there is
+  // one, after it: the probes have compared them already.
+  *idx = int16_t(lo);
+  return lo < cnt ? -1 : 1;
 }
 
 int B_key_info_loc(const Tree* tree, const Key_Info* ki, const uint8_t* block, int16_t* idx) {
