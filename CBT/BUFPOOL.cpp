@@ -527,14 +527,31 @@ Buf_Hdr* get_buf(Pool_File* pf, Blk_Nbr blk) {
   return buf;
 }
 
-const uint8_t* peek_blk(const Pool_File* pf, Blk_Nbr blk) {
-  const int16_t err = bufpool_err;  // a glance leaves the status alone
+namespace {
+
+// file_ok for a glance, which leaves the status alone.
+bool file_ok_quietly(const Pool_File* pf) {
+  const int16_t err = bufpool_err;
   const bool ok = file_ok(pf);
   bufpool_err = err;
-  if (!ok) return nullptr;
+  return ok;
+}
+
+}  // namespace
+
+const uint8_t* peek_blk(const Pool_File* pf, Blk_Nbr blk) {
+  if (!file_ok_quietly(pf)) return nullptr;
   // The header is not waited for: only the bytes are read.
   const Blk_Ref* r = ref_to_read(pf, blk);
   return r ? r->data : nullptr;
+}
+
+const uint8_t* peek_blk_growing(const Pool_File* pf, Blk_Nbr blk, bool* vetted) {
+  if (!file_ok_quietly(pf) || pf->pool->count >= pf->pool->grow_limit) return nullptr;
+  const Blk_Ref* r = ref_to_read(pf, blk);
+  if (!r || !r->hdr) return nullptr;
+  *vetted = r->hdr->vetted;
+  return r->data;
 }
 
 uint8_t* empty_blk(Pool_File* pf, Blk_Nbr blk) {

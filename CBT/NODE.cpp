@@ -143,7 +143,34 @@ int B_fix_left(Tree* tree, Blk_Nbr n, Blk_Nbr v) {
   return write_field(tree, n, v, CB_CON_FIX_LEFT, set_blk_left);
 }
 
+namespace {
+
+// The child of interior node `block` whose subtree takes ki, and its slot
+// (-1: the low_path).
+Blk_Nbr child_for(const Tree* tree, const Key_Info* ki, const uint8_t* block, int16_t* idx) {
+  int16_t p;
+  if (B_key_info_loc(tree, ki, block, &p) == 0) {
+    *idx = p;
+    return ent_child(block, p);
+  }
+  *idx = int16_t(p - 1);
+  return p == 0 ? blk_low_path(block) : ent_child(block, p - 1);
+}
+
+// An interior node a descent reads and gives straight back, read where it
+// lies when the pool allows (peek_blk_growing) and it was checked before;
+// its header is looked at as on every fetch. nullptr: get it instead.
+const uint8_t* glance_interior(const Tree* tree, Blk_Nbr n) {
+  if (n < 1 || n > tree->ctl->last_blk) return nullptr;
+  bool vetted = false;
+  const uint8_t* block = peek_blk_growing(tree->ctl->pool_file, n, &vetted);
+  return block && vetted && header_sound(tree, block) && !blk_is_leaf(block) ? block : nullptr;
+}
+
+}  // namespace
+
 Blk_Nbr B_loc_subtree(Tree* tree, const Key_Info* ki, Blk_Nbr n, int16_t* idx) {
+  if (const uint8_t* held = glance_interior(tree, n)) return child_for(tree, ki, held, idx);
   uint8_t* block = B_get_node(tree, n, CB_CON_LOC_SUBTREE);
   if (!block) return -1;
   if (blk_is_leaf(block)) {  // only interior nodes have children
@@ -151,16 +178,7 @@ Blk_Nbr B_loc_subtree(Tree* tree, const Key_Info* ki, Blk_Nbr n, int16_t* idx) {
     B_fail(CB_ERR_CORRUPT, CB_CON_LOC_SUBTREE);
     return -1;
   }
-  int16_t p;
-  int r = B_key_info_loc(tree, ki, block, &p);
-  Blk_Nbr child;
-  if (r == 0) {
-    child = ent_child(block, p);
-    *idx = p;
-  } else {
-    *idx = int16_t(p - 1);
-    child = p == 0 ? blk_low_path(block) : ent_child(block, p - 1);
-  }
+  const Blk_Nbr child = child_for(tree, ki, block, idx);
   if (B_rlse_node(tree, block, CB_CON_LOC_SUBTREE) != 1) return -1;
   return child;
 }

@@ -193,6 +193,10 @@ void vet_buf(Buf_Hdr* buf);
 // The bytes of block blk when a buffer holds it, else nullptr: neither lent
 // nor moved in the LRU order, for a glance just before the block is got.
 const uint8_t* peek_blk(const Pool_File* pf, Blk_Nbr blk);
+// The same, with the buffer's check mark in *vetted, only while the pool can
+// still grow: it then gives up no block, so a use left out of the LRU order
+// changes nothing. nullptr otherwise, and the block is got as usual.
+const uint8_t* peek_blk_growing(const Pool_File* pf, Blk_Nbr blk, bool* vetted);
 // Pool bookkeeping for tests and walk bounds.
 const Buf_Hdr* find_buf(const Pool* pool, const uint8_t* data);
 Blk_Nbr blk_count(const Pool_File* pf);

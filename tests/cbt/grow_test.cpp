@@ -112,4 +112,41 @@ TEST_F(GrowTest, ChangedBlockIsCheckedAgain) {
   }
 }
 
+// While the pool grows, a descent reads interior nodes where they lie; a
+// root changed in its buffer, or broken on the disk, is still caught by the
+// next insertion that passes through it.
+TEST_F(GrowTest, DescentChecksTheInteriorNodesItReadsInPlace) {
+  const struct {
+    const char* name;
+    void (*change)(uint8_t*);
+    bool reread;  // closed and opened again before the insertion
+  } cases[] = {
+      {"entry past the block, read back", [](uint8_t* b) { set_ent_key_off(b, 0, 600); }, true},
+      {"key start past the block, in the buffer", [](uint8_t* b) { set_blk_key_start(b, 700); }, false},
+      {"key count beyond the directory, in the buffer", [](uint8_t* b) { set_blk_key_cnt(b, 90); }, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_EQ(cbinit(8, 0), 1);
+    ASSERT_EQ(cbgrowbufs(1000), 1);
+    const std::string path = dir / "d.ndx";
+    Tree* t = cbcreate(path.c_str(), nullptr, 512);
+    ASSERT_NE(t, nullptr);
+    for (const std::string& k : names(300, false)) cbinsert(t, k.data(), int(k.size()), 7, 0);
+    ASSERT_GE(t->ctl->depth, 2);
+    uint8_t* b = B_get_node(t, t->ctl->root, CB_CON_INS_NODE);
+    ASSERT_NE(b, nullptr);
+    c.change(b);
+    ASSERT_EQ(put_blk(t->ctl->pool_file, b, FLUSH_LATER), 1);
+    if (c.reread) {
+      ASSERT_EQ(cbclose(t), 1);
+      t = cbopen(path.c_str(), nullptr);
+      ASSERT_NE(t, nullptr);
+    }
+    EXPECT_EQ(cbinsert(t, "Zulu", 4, 9, 0), -1);
+    EXPECT_EQ(cberrcode, CB_ERR_CORRUPT);
+    cbexit();
+  }
+}
+
 }  // namespace
