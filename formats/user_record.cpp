@@ -14,9 +14,12 @@ std::string usr_name(const uint8_t* rec) {
 }
 
 void usr_name(const uint8_t* rec, std::string* name) {
+  name->assign(reinterpret_cast<const char*>(rec + kUsrName), usr_name_len(rec));
+}
+
+size_t usr_name_len(const uint8_t* rec) {
   const void* nul = std::memchr(rec + kUsrName, 0, kUsrNameSize);
-  const size_t len = nul ? size_t(static_cast<const uint8_t*>(nul) - (rec + kUsrName)) : kUsrNameSize;
-  name->assign(reinterpret_cast<const char*>(rec + kUsrName), len);
+  return nul ? size_t(static_cast<const uint8_t*>(nul) - (rec + kUsrName)) : kUsrNameSize;
 }
 
 bool usr_name_terminated(const uint8_t* rec) {

@@ -115,6 +115,8 @@ static_assert(kUsrExternInf + kUsrExternSlots * kUsrExternInfSize == kUsrSize, "
 std::string usr_name(const uint8_t* rec);
 // The same into *name, reusing its storage.
 void usr_name(const uint8_t* rec, std::string* name);
+// The length of that name, its bytes at rec + kUsrName.
+size_t usr_name_len(const uint8_t* rec);
 // True when `name` holds its terminator within its 36 bytes.
 bool usr_name_terminated(const uint8_t* rec);
 

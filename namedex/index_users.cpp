@@ -2,6 +2,7 @@
 
 #include <condition_variable>
 #include <cstdint>
+#include <cstring>
 #include <mutex>
 #include <string>
 #include <system_error>
@@ -26,26 +27,38 @@ constexpr int32_t kPoolBufferLimit = 96 * 1024;
 constexpr size_t kReadRecords = 256;
 uint8_t user_records[kReadRecords * kUsrSize];
 
-// "User %3d: %30s |%s|\n", formatted by hand at the end of *out: it is
-// made once per user. The name is at most 36 bytes and the key at most 39.
-// Gives the offset of the key in *out.
-size_t append_user_line(int counter, const std::string& name, const std::string& key, std::string* out) {
+// "User %3d: %30s |%s|\n" for the user `counter` whose name is
+// name[0, name_len), formatted by hand at the end of *out with the key made
+// in place: it is made once per user, in one append. The name is at most 36
+// bytes, so the line at most 96. Gives the offset of the key in *out and
+// its length in *key_len.
+size_t append_user_line(int counter, const char* name, size_t name_len, std::string* out, size_t* key_len) {
+  char line[128];
+  char* p = line;
   char digits[12];
   size_t nd = 0;
   for (unsigned n = unsigned(counter);; n /= 10) {  // never negative here
     digits[sizeof digits - ++nd] = char('0' + n % 10);
     if (n < 10) break;
   }
-  out->append("User ", 5);
-  if (nd < 3) out->append(3 - nd, ' ');
-  out->append(digits + sizeof digits - nd, nd);
-  out->append(": ", 2);
-  if (name.size() < 30) out->append(30 - name.size(), ' ');
-  out->append(name);
-  out->append(" |", 2);
-  const size_t key_at = out->size();
-  out->append(key);
-  out->append("|\n", 2);
+  std::memcpy(p, "User ", 5);
+  p += 5;
+  for (size_t i = nd; i < 3; ++i) *p++ = ' ';
+  std::memcpy(p, digits + sizeof digits - nd, nd);
+  p += nd;
+  *p++ = ':';
+  *p++ = ' ';
+  for (size_t i = name_len; i < 30; ++i) *p++ = ' ';
+  std::memcpy(p, name, name_len);
+  p += name_len;
+  *p++ = ' ';
+  *p++ = '|';
+  const size_t key_at = out->size() + size_t(p - line);
+  *key_len = name_key(name, name_len, p);
+  p += *key_len;
+  *p++ = '|';
+  *p++ = '\n';
+  out->append(line, size_t(p - line));
   return key_at;
 }
 
@@ -69,17 +82,18 @@ void read_batch(FILE* users, int* counter, UserBatch* batch) {
   batch->line_end.clear();
   batch->key_at.clear();
   batch->key_len.clear();
-  std::string name, key;  // reused: no allocation per user
   batch->last = false;
   while (!batch->last && batch->line_end.size() < kBatchUsers) {
     size_t got = 0;
     batch->last = read_usrs(users, user_records, kReadRecords, &got) != 1;
     for (size_t r = 0; r < got; ++r) {
       // At most the field's 36 bytes, also when the terminator is missing.
-      usr_name(user_records + r * kUsrSize, &name);
-      name_key(name, &key);
-      batch->key_at.push_back(uint32_t(append_user_line(*counter, name, key, &batch->lines)));
-      batch->key_len.push_back(uint16_t(key.size()));
+      const uint8_t* rec = user_records + r * kUsrSize;
+      size_t key_len = 0;
+      const size_t key_at = append_user_line(*counter, reinterpret_cast<const char*>(rec + kUsrName),
+                                             usr_name_len(rec), &batch->lines, &key_len);
+      batch->key_at.push_back(uint32_t(key_at));
+      batch->key_len.push_back(uint16_t(key_len));
       batch->line_end.push_back(uint32_t(batch->lines.size()));
       ++*counter;
     }

@@ -15,3 +15,6 @@ bool name_key_space(unsigned char c);
 std::string name_key(const std::string& name);
 // The same into *key, reusing its storage (once per user in a long run).
 void name_key(const std::string& name, std::string* key);
+// The same from and to raw bytes: the key of name[0, len) goes to `out`,
+// which has room for len + 2 bytes; gives the key's length.
+size_t name_key(const char* name, size_t len, char* out);
