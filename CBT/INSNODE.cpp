@@ -13,6 +13,10 @@ namespace {
 constexpr int MAX_DEPTH = 64;
 int descent = 0;
 
+// The levels the current descent went through, and its leaf's outcome.
+Append_Path descent_path;
+int descent_leaf_outcome = B_FAILED;
+
 // The node and slot of the last entry B_add_key stored (slot -1: a new low_path).
 struct Stored {
   const uint8_t* node = nullptr;
@@ -45,14 +49,22 @@ int B_add_low_key(Tree* tree, Key_Info* ki, Blk_Nbr blk, Blk_Nbr parent, int16_t
     B_fail(CB_ERR_CORRUPT, CB_CON_INS_NODE);
     return -1;
   }
+  if (descent == 0) descent_leaf_outcome = B_FAILED;
   ++descent;
   int16_t i = -1;
   int r = B_FAILED;
   Blk_Nbr child = B_loc_subtree(tree, ki, blk, &i);
+  if (descent <= APPEND_PATH_MAX) {
+    descent_path.blk[descent - 1] = blk;
+    descent_path.slot[descent - 1] = i;
+  }
   Blk_Nbr low = 0;
   if (child != -1 && B_next_low_path(tree, child, &low) == 1) {
     if (low == LEAF_LOW_PATH) {
       r = B_ins_node(tree, ki, child, blk, i);
+      descent_path.depth = descent;
+      descent_path.leaf = child;
+      descent_leaf_outcome = r;
     } else if (low == 0) {
       B_fail(CB_ERR_CORRUPT, CB_CON_INS_NODE);
     } else {
@@ -62,6 +74,11 @@ int B_add_low_key(Tree* tree, Key_Info* ki, Blk_Nbr blk, Blk_Nbr parent, int16_t
   }
   --descent;
   return r;
+}
+
+const Append_Path& B_descent_path(int* leaf_outcome) {
+  *leaf_outcome = descent_leaf_outcome;
+  return descent_path;
 }
 
 int B_ins_node(Tree* tree, Key_Info* ki, Blk_Nbr blk, Blk_Nbr parent, int16_t parent_idx) {

@@ -158,16 +158,20 @@ Blk_Nbr child_for(const Tree* tree, const Key_Info* ki, const uint8_t* block, in
 }
 
 // An interior node a descent reads and gives straight back, read where it
-// lies when the pool allows (peek_blk_growing) and it was checked before;
-// its header is looked at as on every fetch. nullptr: get it instead.
+// lies when the pool allows; its header is looked at as on every fetch.
 const uint8_t* glance_interior(const Tree* tree, Blk_Nbr n) {
-  if (n < 1 || n > tree->ctl->last_blk) return nullptr;
-  bool vetted = false;
-  const uint8_t* block = peek_blk_growing(tree->ctl->pool_file, n, &vetted);
-  return block && vetted && header_sound(tree, block) && !blk_is_leaf(block) ? block : nullptr;
+  const uint8_t* block = B_glance_node(tree, n);
+  return block && !blk_is_leaf(block) ? block : nullptr;
 }
 
 }  // namespace
+
+const uint8_t* B_glance_node(const Tree* tree, Blk_Nbr n) {
+  if (n < 1 || n > tree->ctl->last_blk) return nullptr;
+  bool vetted = false;
+  const uint8_t* block = peek_blk_growing(tree->ctl->pool_file, n, &vetted);
+  return block && vetted && header_sound(tree, block) ? block : nullptr;
+}
 
 Blk_Nbr B_loc_subtree(Tree* tree, const Key_Info* ki, Blk_Nbr n, int16_t* idx) {
   if (const uint8_t* held = glance_interior(tree, n)) return child_for(tree, ki, held, idx);

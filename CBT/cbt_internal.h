@@ -204,6 +204,20 @@ Blk_Nbr blk_count(const Pool_File* pf);
 // ---------------------------------------------------------------------------
 // Library frame (CBINIT, CBEXIT, CTLREC, BTREE, ...).
 
+// The rightmost path of a tree, root to last leaf, as an insertion that went
+// down it found it: each interior level's node and the slot taken (its
+// last). A key past every entry of the tree takes the same path, so while
+// no insertion has changed an interior node (but by a re-keying in place)
+// the next such key needs no descent (CBINSERT).
+constexpr int APPEND_PATH_MAX = 16;  // deeper trees always descend
+struct Append_Path {
+  bool valid = false;
+  int depth = 0;  // interior levels
+  Blk_Nbr blk[APPEND_PATH_MAX] = {};
+  int16_t slot[APPEND_PATH_MAX] = {};
+  Blk_Nbr leaf = 0;
+};
+
 struct Ctl_Rec {
   // The on-disk words, authoritative while the file is open.
   int16_t blksize = 0;
@@ -215,6 +229,7 @@ struct Ctl_Rec {
   uint16_t depth = 0;
   uint16_t parity = 0;
   Ctl_Rec* next = nullptr;
+  Append_Path append;
   int16_t open_cnt = 0;
   Pool_File* pool_file = nullptr;
   std::string path;
@@ -313,6 +328,9 @@ int B_calc_key_space(const uint8_t* block, int first, int last);
 int B_key_fit(const Tree* tree, const Key_Info* ki, const uint8_t* block, int idx, int first, int last);
 
 Blk_Nbr B_loc_subtree(Tree* tree, const Key_Info* ki, Blk_Nbr n, int16_t* idx);
+// Tree block n read where it lies (peek_blk_growing) when it was checked
+// before and its header is sound; nullptr: get it instead (NODE).
+const uint8_t* B_glance_node(const Tree* tree, Blk_Nbr n);
 int B_loc_low_blk(Tree* tree, Blk_Nbr n, Blk_Nbr* leaf);
 // B_loc_low_blk that keeps the leaf it ends on: got, for the caller to give
 // back; nullptr after B_fail.
@@ -382,6 +400,9 @@ inline bool B_needs_resync(int r) { return r == B_SPLIT || r == B_SHIFTED || r =
 int B_ins_new_tree(Tree* tree, Key_Info* ki);
 int B_ins_tree(Tree* tree, Key_Info* ki);
 int B_add_low_key(Tree* tree, Key_Info* ki, Blk_Nbr blk, Blk_Nbr parent, int16_t parent_idx);
+// The path the last B_add_low_key went down and the outcome in its leaf
+// (B_FAILED when it stopped above one), for CBINSERT to keep (INSNODE).
+const Append_Path& B_descent_path(int* leaf_outcome);
 int B_ins_node(Tree* tree, Key_Info* ki, Blk_Nbr blk, Blk_Nbr parent, int16_t parent_idx);
 int B_add_key(Tree* tree, Key_Info* ki, Blk_Nbr blk, uint8_t* node, int16_t idx);
 int B_addkey_here(Tree* tree, Key_Info* ki, uint8_t* node, int16_t idx);

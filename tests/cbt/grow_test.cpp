@@ -66,6 +66,39 @@ TEST_F(GrowTest, SameFileWhateverThePoolHolds) {
   }
 }
 
+// Keys in order go down the path the last one took, while the pool grows;
+// the file is the one that descending for every key writes, also where the
+// small blocks split and offload on every level under the last leaf.
+TEST_F(GrowTest, KeysInOrderBuildWhatDescendingBuilds) {
+  std::mt19937 rng(11);
+  std::vector<std::string> keys;
+  for (int i = 0; i < 4000; i++) {
+    std::string k(1 + rng() % 30, 'A');
+    for (char& c : k) c = char('A' + rng() % 5);
+    keys.push_back(k);
+  }
+  std::sort(keys.begin(), keys.end());
+  for (int16_t blksize : {64, 100, 200}) {
+    SCOPED_TRACE(blksize);
+    std::string files[2];
+    for (int grow : {0, 1}) {
+      ASSERT_EQ(cbinit(8, 0), 1);
+      if (grow) {
+        ASSERT_EQ(cbgrowbufs(100000), 1);
+      }
+      const std::string path = dir / (grow ? "held.ndx" : "fixed.ndx");
+      Tree* t = cbcreate(path.c_str(), nullptr, blksize);
+      ASSERT_NE(t, nullptr);
+      for (size_t i = 0; i < keys.size(); i++)  // equal keys allowed: their items rise
+        ASSERT_EQ(cbinsert(t, keys[i].data(), int(keys[i].size()), Item(i), 1), 1) << i;
+      ASSERT_EQ(cbclose(t), 1);
+      ASSERT_EQ(cbexit(), 1);
+      files[grow] = read_file(path);
+    }
+    EXPECT_EQ(files[1], files[0]);
+  }
+}
+
 TEST_F(GrowTest, GrowingNeedsAStartedLibrary) {
   EXPECT_EQ(cbgrowbufs(100), -1);
   EXPECT_EQ(cberrcode, CB_ERR_NO_POOL);
