@@ -1,5 +1,6 @@
 #include "formats/user_record.h"
 
+#include <cerrno>
 #include <cstring>
 
 #include "common/le.h"
@@ -55,6 +56,23 @@ int read_usrs(FILE* f, uint8_t* recs, size_t want, size_t* got) {
   }
   // A short read that is not the end of the file is a failed read.
   usr_status = std::ferror(f) || !std::feof(f) ? kUsrReadError : kUsrEnd;
+  return -1;
+}
+
+int pread_usrs(int fd, off_t at, uint8_t* recs, size_t want, size_t* got, int* status) {
+  const size_t bytes = want * kUsrSize;
+  size_t have = 0;
+  *status = kUsrOk;
+  while (have < bytes) {
+    const ssize_t n = dos_pread(fd, recs + have, bytes - have, at + off_t(have));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) *status = kUsrReadError;
+    if (n <= 0) break;
+    have += size_t(n);
+  }
+  *got = have / kUsrSize;
+  if (have == bytes) return 1;
+  if (*status == kUsrOk) *status = kUsrEnd;  // a trailing piece is not a record
   return -1;
 }
 

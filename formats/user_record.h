@@ -145,5 +145,9 @@ int read_usr(FILE* f, uint8_t* rec);
 // with usr_status as read_usr gives it. One read for many records spares a
 // caller that scans the whole file a stream call per record.
 int read_usrs(FILE* f, uint8_t* recs, size_t want, size_t* got);
+// The same at byte `at` of the open file fd, with no stream and no shared
+// state, for several readers of one file at once: the cause of a -1 goes to
+// *status instead of usr_status.
+int pread_usrs(int fd, off_t at, uint8_t* recs, size_t want, size_t* got, int* status);
 // Writes one whole record: 1, or -1 with usr_status kUsrWriteError.
 int write_usr(FILE* f, const uint8_t* rec);

@@ -21,11 +21,12 @@ namespace {
 // larger). Held blocks reach the file when it is closed.
 constexpr int32_t kPoolBufferLimit = 96 * 1024;
 
-// The user file is read 256 records (256 KiB) at a time straight into this
-// buffer, bypassing the stream's own: one stream call and one copy of the
-// bytes per 256 users instead of one call and two copies per user.
-constexpr size_t kReadRecords = 256;
-uint8_t user_records[kReadRecords * kUsrSize];
+// Two threads read the user file, each 128 records (128 KiB) at a time
+// into its own buffer, bypassing the stream: the system's copying of the
+// file alone took a reader as long as the insertions.
+constexpr int kReaders = 2;
+constexpr size_t kReadRecords = 128;
+uint8_t user_records[kReaders][kReadRecords * kUsrSize];
 
 // "User %3d: %30s |%s|\n" for the user `counter` whose name is
 // name[0, name_len), formatted by hand at the end of *out with the key made
@@ -73,29 +74,34 @@ struct UserBatch {
   std::vector<uint32_t> line_end;
   std::vector<uint32_t> key_at;
   std::vector<uint16_t> key_len;
-  bool last = false;  // the user file ends (or failed) after these users
+  bool last = false;       // the user file ends (or failed) after these users
+  int status = kUsrOk;     // with last: kUsrEnd or kUsrReadError
 };
 
-// Reads up to kBatchUsers records into *batch; `counter` numbers the lines.
-void read_batch(FILE* users, int* counter, UserBatch* batch) {
+// Reads batch n, the records from n x kBatchUsers on, into *batch through
+// the read buffer `records`.
+void read_batch(int fd, size_t n, uint8_t* records, UserBatch* batch) {
   batch->lines.clear();
   batch->line_end.clear();
   batch->key_at.clear();
   batch->key_len.clear();
   batch->last = false;
+  batch->status = kUsrOk;
+  int counter = int(n * kBatchUsers);  // numbers the lines
+  off_t at = off_t(n * kBatchUsers) * off_t(kUsrSize);
   while (!batch->last && batch->line_end.size() < kBatchUsers) {
     size_t got = 0;
-    batch->last = read_usrs(users, user_records, kReadRecords, &got) != 1;
+    batch->last = pread_usrs(fd, at, records, kReadRecords, &got, &batch->status) != 1;
+    at += off_t(got * kUsrSize);
     for (size_t r = 0; r < got; ++r) {
       // At most the field's 36 bytes, also when the terminator is missing.
-      const uint8_t* rec = user_records + r * kUsrSize;
+      const uint8_t* rec = records + r * kUsrSize;
       size_t key_len = 0;
-      const size_t key_at = append_user_line(*counter, reinterpret_cast<const char*>(rec + kUsrName),
+      const size_t key_at = append_user_line(counter++, reinterpret_cast<const char*>(rec + kUsrName),
                                              usr_name_len(rec), &batch->lines, &key_len);
       batch->key_at.push_back(uint32_t(key_at));
       batch->key_len.push_back(uint16_t(key_len));
       batch->line_end.push_back(uint32_t(batch->lines.size()));
-      ++*counter;
     }
   }
 }
@@ -120,23 +126,28 @@ void insert_batch(const UserBatch& batch, Tree* tree, uint32_t* offset, bool* in
   std::fwrite(text + printed, 1, batch.lines.size() - printed, stdout);
 }
 
-// Batches pass between the reader and the inserter in a ring of four: the
-// reader may run up to three batches ahead, so a slow stretch of the file
-// (or a late wake-up) does not leave the inserter waiting, as it did with
-// two. About 0.2 MiB more.
+// Batches pass from the readers to the inserter in a ring of four slots:
+// batch n goes to slot n mod 4, and reader k reads batches k, k + 2, ...,
+// so each reader has two slots of its own and may run ahead by them; the
+// inserter takes the batches in order.
 constexpr int kSlots = 4;
+static_assert(kSlots % kReaders == 0, "each slot belongs to one reader");
 
 struct Pipeline {
-  FILE* users = nullptr;
+  int fd = -1;
   UserBatch batch[kSlots];
   bool full[kSlots] = {};
+  bool done = false;  // the inserter takes no more batches
   std::mutex lock;
   std::condition_variable changed;
 };
 
-void wait_for(Pipeline* p, int b, bool full) {
+// Waits until slot b is full (or, for a reader, empty): false when the
+// inserter is done instead.
+bool wait_for(Pipeline* p, int b, bool full) {
   std::unique_lock<std::mutex> hold(p->lock);
-  p->changed.wait(hold, [&] { return p->full[b] == full; });
+  p->changed.wait(hold, [&] { return p->full[b] == full || p->done; });
+  return p->full[b] == full;
 }
 
 void hand_over(Pipeline* p, int b, bool full) {
@@ -144,34 +155,56 @@ void hand_over(Pipeline* p, int b, bool full) {
     std::lock_guard<std::mutex> hold(p->lock);
     p->full[b] = full;
   }
-  p->changed.notify_one();
+  p->changed.notify_all();  // the inserter and two readers wait on it
 }
 
-void reader(Pipeline* p) {
-  int counter = 0;
-  for (int b = 0;; b = (b + 1) % kSlots) {
-    wait_for(p, b, false);
-    read_batch(p->users, &counter, &p->batch[b]);
+void finish(Pipeline* p) {
+  {
+    std::lock_guard<std::mutex> hold(p->lock);
+    p->done = true;
+  }
+  p->changed.notify_all();
+}
+
+void reader(Pipeline* p, int k) {
+  for (size_t n = size_t(k);; n += kReaders) {
+    const int b = int(n % kSlots);
+    if (!wait_for(p, b, false)) return;
+    read_batch(p->fd, n, user_records[k], &p->batch[b]);
     const bool last = p->batch[b].last;
     hand_over(p, b, true);
-    if (last) return;
+    if (last) return;  // the other reader's batches after it are not taken
   }
 }
 
-// The same pass on this thread alone, when no second one can be had.
-void index_in_turn(Pipeline* p, Tree* tree, bool* index_failed) {
-  int counter = 0;
+// The same pass on this thread alone, when the readers cannot be had.
+int index_in_turn(Pipeline* p, Tree* tree, bool* index_failed) {
   uint32_t offset = 0;
-  do {
-    read_batch(p->users, &counter, &p->batch[0]);
+  for (size_t n = 0;; ++n) {
+    read_batch(p->fd, n, user_records[0], &p->batch[0]);
     insert_batch(p->batch[0], tree, &offset, index_failed);
-  } while (!p->batch[0].last);
+    if (p->batch[0].last) return p->batch[0].status;
+  }
+}
+
+// Inserts the batches in order as the readers fill them; gives how the
+// reading ended.
+int insert_in_turn(Pipeline* p, Tree* tree, bool* index_failed) {
+  uint32_t offset = 0;
+  for (size_t n = 0;; ++n) {
+    const int b = int(n % kSlots);
+    wait_for(p, b, true);
+    insert_batch(p->batch[b], tree, &offset, index_failed);
+    const bool last = p->batch[b].last;
+    const int status = p->batch[b].status;
+    hand_over(p, b, false);
+    if (last) return status;
+  }
 }
 
 }  // namespace
 
 int user_file_readable(FILE* users) {
-  std::setvbuf(users, nullptr, _IONBF, 0);  // read_batch reads in large pieces
   uint8_t rec[kUsrSize];
   if (read_usr(users, rec) != 1 && usr_status != kUsrEnd) return -1;
   return dos_fseek(users, 0, SEEK_SET) == 0 ? 1 : -1;
@@ -180,24 +213,26 @@ int user_file_readable(FILE* users) {
 int index_users(FILE* users, Tree* tree, bool* index_failed) {
   cbgrowbufs(kPoolBufferLimit);
   Pipeline p;
-  p.users = users;
+  p.fd = fileno(users);
   // Reading the user file and making the keys (a fifth of the work, and
-  // the system's copying of the file) runs beside the insertions.
-  std::thread read_thread;
+  // the system's copying of the file) run beside the insertions.
+  std::thread readers[kReaders];
+  int started = 0;
   try {
-    read_thread = std::thread(reader, &p);
+    for (; started < kReaders; ++started) readers[started] = std::thread(reader, &p, started);
   } catch (const std::system_error&) {
-    index_in_turn(&p, tree, index_failed);
-    return usr_status == kUsrEnd ? 1 : -1;
   }
-  uint32_t offset = 0;
-  for (int b = 0;; b = (b + 1) % kSlots) {
-    wait_for(&p, b, true);
-    insert_batch(p.batch[b], tree, &offset, index_failed);
-    const bool last = p.batch[b].last;
-    hand_over(&p, b, false);
-    if (last) break;
+  int status;
+  if (started == kReaders) {
+    status = insert_in_turn(&p, tree, index_failed);
+    finish(&p);
+    for (std::thread& t : readers) t.join();
+  } else {
+    finish(&p);
+    for (int k = 0; k < started; ++k) readers[k].join();
+    p.done = false;
+    status = index_in_turn(&p, tree, index_failed);
   }
-  read_thread.join();  // its last read set usr_status
-  return usr_status == kUsrEnd ? 1 : -1;
+  usr_status = status;
+  return status == kUsrEnd ? 1 : -1;
 }

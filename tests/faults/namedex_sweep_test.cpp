@@ -85,8 +85,8 @@ TEST_P(NamedexSweep, EveryFailureIsReported) {
     }
     return true;
   });
-  // The user file is read 256 records at a time: its two reads, then the
-  // index's operations, its close and its move into place.
+  // The user file is read 128 records at a time by two threads: its four
+  // reads, then the index's operations, its close and its move into place.
   if (shard == 0) {
     EXPECT_GT(end, kind == kFileFault ? 20 : 5);
   }

@@ -132,14 +132,21 @@ TEST(Namedex, EmptyUserFileGivesEmptyIndex) {
   EXPECT_EQ(nd.index(), expected);
 }
 
+// Also past the first of the batches the file is read in, by either reader.
 TEST(Namedex, TrailingPieceIsNoRecord) {
-  const std::string users = user_file_bytes(std::vector<std::string>{"John Smith", "Ann Lee"});
-  Namedex whole, cut;
-  RunResult a = whole.run(users);
-  RunResult b = cut.run(users + UserBuilder("Extra User").bytes().substr(0, 1023));
-  EXPECT_EQ(b.status, 1);
-  EXPECT_EQ(b.out, a.out);
-  EXPECT_EQ(cut.index(), whole.index());
+  for (int n : {2, 1500, 2500}) {
+    SCOPED_TRACE(n);
+    std::vector<std::string> names;
+    for (int i = 0; i < n; ++i) names.push_back("User" + std::to_string(i) + " Name");
+    const std::string users = user_file_bytes(names);
+    Namedex whole, cut;
+    RunResult a = whole.run(users);
+    RunResult b = cut.run(users + UserBuilder("Extra User").bytes().substr(0, 1023));
+    EXPECT_EQ(a.status, 1);
+    EXPECT_EQ(b.status, 1);
+    EXPECT_EQ(b.out, a.out);
+    EXPECT_EQ(cut.index(), whole.index());
+  }
 }
 
 // Two users in one leaf: block 0 the control record, block 1 the root leaf.
@@ -309,7 +316,7 @@ TEST_P(NamedexMany, IndexHoldsEveryUserInOrder) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, NamedexMany,
-                         ::testing::Combine(::testing::Values(1, 30, 10000), ::testing::Bool()));
+                         ::testing::Combine(::testing::Values(1, 30, 2048, 10000), ::testing::Bool()));
 
 // Every file operation in turn fails once (NAMEDEX built with the fault
 // hook): the run ends with a status of its own, never a crash, and a run
