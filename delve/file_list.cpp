@@ -158,8 +158,15 @@ int commit_pending() {
       fail_at(i, "cannot rename " + quoted(p.bbs) + " to " + quoted(p.bak) + "\n", p.backup.error);
     }
   }
+  // The files renamed over are closed at the end, all together.
+  std::vector<int> replaced;
+  const auto take_final = [&replaced](ReplaceFile* r) {
+    const int fd = replace_take_final(r);
+    if (fd >= 0) replaced.push_back(fd);
+  };
   for (size_t i = 0; i < n; ++i) {
     PendingList& p = *pending[i];
+    if (p.has_backup) take_final(&p.backup);
     if (p.has_backup && replace_rename(&p.backup) != 1) {
       int error = p.backup.error;
       if (p.backup.status == kReplaceInUse)
@@ -175,9 +182,11 @@ int commit_pending() {
   fs.sync();
   for (size_t i = 0; i < n; ++i) {
     PendingList& p = *pending[i];
+    take_final(&p.list);
     if (replace_rename(&p.list) != 1) fail_at(i, "cannot write " + quoted(p.bbs) + "\n", p.list.error);
   }
   fs.sync();
+  close_all(&replaced);
   // Given up: the lists from the failing one on (their temporary files go).
   pending.clear();
   return result;

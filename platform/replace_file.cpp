@@ -4,7 +4,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <system_error>
+#include <thread>
 
 #include "platform/dos_file.h"
 #include "platform/dos_path.h"
@@ -206,6 +209,34 @@ int replace_rename(ReplaceFile* r) {
   if (r->final_fd >= 0) dos_close(r->final_fd);
   r->final_fd = -1;
   return 1;
+}
+
+int replace_take_final(ReplaceFile* r) {
+  const int fd = r->final_fd;
+  r->final_fd = -1;
+  return fd;
+}
+
+void close_all(std::vector<int>* fds) {
+  // Four threads halve the time of 2,000 such closes on a discarding disk;
+  // more gain little.
+  constexpr size_t kThreads = 4, kPerThread = 16;
+  const size_t n = fds->size();
+  const size_t threads = std::min(kThreads, n / kPerThread);
+  std::vector<std::thread> closers;
+  size_t started = 0;
+  try {
+    for (; started < threads; ++started)
+      closers.emplace_back([fds, started, threads, n] {
+        for (size_t i = started; i < n; i += threads) (void)dos_close((*fds)[i]);
+      });
+  } catch (const std::system_error&) {
+  }
+  // What no thread took (all of them when none could be had) is closed here.
+  for (size_t t = started; t < std::max<size_t>(threads, 1); ++t)
+    for (size_t i = t; i < n; i += std::max<size_t>(threads, 1)) (void)dos_close((*fds)[i]);
+  for (std::thread& t : closers) t.join();
+  fds->clear();
 }
 
 int replace_commit(ReplaceFile* r) {

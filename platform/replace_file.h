@@ -17,6 +17,7 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 enum ReplaceStatus : int {
   kReplaceOk = 0,
@@ -84,6 +85,18 @@ int replace_commit(ReplaceFile* r);
 // given up.
 int replace_flush(ReplaceFile* r);
 int replace_rename(ReplaceFile* r);
+
+// Takes the final file's descriptor, and with it its lock, out of the
+// replacement before replace_rename: the caller closes it afterwards (-1:
+// there is none). The last close of a file that was renamed over frees its
+// blocks, which on a disk that discards freed blocks waits for the disk:
+// many of them are better closed together (close_all).
+int replace_take_final(ReplaceFile* r);
+
+// Closes every descriptor in fds, on several threads when there are many,
+// and empties fds. Their close results are not looked at: each is a file
+// already replaced, with nothing left to write.
+void close_all(std::vector<int>* fds);
 
 // Forces everything written to the file system that holds the open file
 // `fd` to the disk, files and directories alike (syncfs): one wait for many

@@ -171,4 +171,32 @@ TEST(ReplaceFile, ALeftoverMadeAfterTheListingIsStillReplaced) {
   EXPECT_FALSE(file_exists(a + "LREAD.DAT.tmp"));
 }
 
+// A replacement's final file taken out before the rename stays open and
+// locked for the caller, who closes it with many others, whether a few or
+// enough to share out between threads.
+TEST(ReplaceFile, FinalFilesTakenOutAreClosedTogether) {
+  TempDir t;
+  for (size_t count : {size_t(0), size_t(3), size_t(100)}) {
+    SCOPED_TRACE(count);
+    std::vector<int> fds;
+    for (size_t i = 0; i < count; ++i) {
+      const std::string path = t / ("L" + std::to_string(i) + ".DAT");
+      write_file(path, "old");
+      ReplaceFile r;
+      ASSERT_EQ(replace_open_fd(&r, path), 1);
+      const int fd = replace_take_final(&r);
+      ASSERT_GE(fd, 0);
+      EXPECT_EQ(r.final_fd, -1);
+      ASSERT_TRUE(write_whole(r.fd, "new", 3));
+      ASSERT_EQ(replace_rename(&r), 1);
+      fds.push_back(fd);
+      EXPECT_EQ(read_file(path), "new");
+    }
+    std::vector<int> taken = fds;
+    close_all(&taken);
+    EXPECT_TRUE(taken.empty());
+    for (int fd : fds) EXPECT_EQ(::fcntl(fd, F_GETFD), -1) << fd;
+  }
+}
+
 }  // namespace
