@@ -6,9 +6,10 @@
 //
 // Forcing each file and directory to the disk one by one costs four waits
 // for the disk per area, most of a run's time. So the finished lists of up
-// to 1024 areas wait, written but not yet forced, each with its copy of
-// the old list for FILES.BAK, locked and under their temporary names; then,
-// for all of them together: their file systems are forced (syncfs), every
+// to 1024 areas wait, written but not yet forced, each with the old list
+// for FILES.BAK under a second name (or a copy), locked and under their
+// temporary names; then, for all of them together: their file systems are
+// forced (syncfs), every
 // FILES.BAK is renamed into place, the file systems forced again, every
 // FILES.BBS renamed into place, and the file systems forced once more. Each
 // rename still follows the sync of its bytes, and every FILES.BAK is on the
@@ -66,8 +67,9 @@ size_t batch_size() {
 struct PendingList {
   std::string bbs, bak;
   ReplaceFile list;    // the new FILES.BBS
-  ReplaceFile backup;  // the copy of the old FILES.BBS for FILES.BAK
+  ReplaceFile backup;  // the old FILES.BBS (a second name of it, or a copy) for FILES.BAK
   bool has_backup = false;  // else an older FILES.BAK goes, if there is one
+  bool backup_in_place = false;  // FILES.BAK is the old FILES.BBS already
 };
 
 std::vector<std::unique_ptr<PendingList>> pending;
@@ -173,7 +175,7 @@ int commit_pending() {
         fail_at(i, quoted(p.bak) + " is in use\n", error);
       else
         fail_at(i, "cannot rename " + quoted(p.bbs) + " to " + quoted(p.bak) + "\n", error);
-    } else if (!p.has_backup && dos_exists(p.bak) && dos_remove(p.bak) != 0) {
+    } else if (!p.has_backup && !p.backup_in_place && dos_exists(p.bak) && dos_remove(p.bak) != 0) {
       fail_at(i, "cannot delete " + quoted(p.bak) + "\n", errno);
     }
   }
@@ -198,14 +200,24 @@ int end_area(const std::string& message, int error) {
   return abnormal_end(message, error);
 }
 
-// The old list becomes FILES.BAK, as a copy, so that FILES.BBS never goes
-// missing: the backup is always the last complete list. Without an old list
-// an older FILES.BAK goes (when the batch is committed). 1, or -1 after an
-// abnormal end.
+// The old list becomes FILES.BAK under a second name, or as a copy where it
+// cannot have one, so that FILES.BBS never goes missing: the backup is
+// always the last complete list. A second name writes nothing and leaves no
+// file to free when FILES.BBS is renamed over. A run stopped between the
+// two renames left FILES.BAK naming the old list already. Without an old
+// list an older FILES.BAK goes (when the batch is committed). 1, or -1 after
+// an abnormal end.
 int copy_old_list(PendingList* p) {
   if (!p->list.final_exists) return 1;
+  if (replace_names_final_of(p->list, p->bak)) {
+    p->backup_in_place = true;
+    return 1;
+  }
   p->has_backup = true;
-  if (replace_open_copy_of(&p->backup, p->list, p->bak) == 1 && replace_flush(&p->backup) == 1) return 1;
+  const int linked = replace_open_link_of(&p->backup, p->list, p->bak);
+  if (linked == 1) return 1;
+  if (linked == 0 && replace_open_copy_of(&p->backup, p->list, p->bak) == 1 && replace_flush(&p->backup) == 1)
+    return 1;
   int error = p->backup.error ? p->backup.error : errno ? errno : EIO;
   if (p->backup.status == kReplaceInUse) return end_area(quoted(p->bak) + " is in use\n", error);
   return end_area("cannot rename " + quoted(p->bbs) + " to " + quoted(p->bak) + "\n", error);

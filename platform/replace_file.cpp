@@ -31,6 +31,20 @@ int remove_host(const std::string& host) {
   return done;
 }
 
+int link_host(const std::string& from, const std::string& to) {
+  if (fault_hit(kFaultOpen)) return -1;
+  int done = ::link(from.c_str(), to.c_str());
+  if (done == 0) dos_entry_made(to);
+  return done;
+}
+
+// The name `host` (not followed when a symlink) is the file st describes.
+bool names_file(const std::string& host, const struct stat& st) {
+  struct stat other {};
+  return !host.empty() && ::lstat(host.c_str(), &other) == 0 && other.st_dev == st.st_dev &&
+         other.st_ino == st.st_ino;
+}
+
 int rename_host(const std::string& from, const std::string& to) {
   if (fault_hit(kFaultRename)) return -1;
   int done = std::rename(from.c_str(), to.c_str());
@@ -107,8 +121,9 @@ int copy_into(ReplaceFile* r, Read read_some) {
   }
 }
 
-// replace_open and replace_open_fd.
-int open_replacement(ReplaceFile* r, const std::string& dos_path, bool stream) {
+// A replacement of dos_path starting: its final file found and locked, the
+// temporary file's name chosen. 1, or -1 after giving up.
+int start_replacement(ReplaceFile* r, const std::string& dos_path) {
   r->path = dos_path;
   r->temp = replace_temp_name(dos_path);
   r->host.clear();
@@ -119,22 +134,42 @@ int open_replacement(ReplaceFile* r, const std::string& dos_path, bool stream) {
   r->status = kReplaceOk;
   if (lock_final(r) != 1) return failed(r, kReplaceFailed);
   r->host_temp = temp_host_path(*r);
+  return 1;
+}
+
+// replace_open and replace_open_fd.
+int open_replacement(ReplaceFile* r, const std::string& dos_path, bool stream) {
+  if (start_replacement(r, dos_path) != 1) return -1;
   // Not truncated before the lock is ours: the file may be another run's.
+  // A leftover that is a second name of another file (a link a stopped run
+  // made, see replace_open_link_of) is never emptied: its name goes and the
+  // temporary file is made anew.
   bool created = true;
-  int fd = open_host(r->host_temp, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
-  if (fd < 0 && errno == EEXIST) {
-    created = false;
-    fd = open_host(r->host_temp, O_RDWR | O_NOFOLLOW | O_CLOEXEC);
+  int fd = -1;
+  for (int tries = 0; fd < 0 && tries < 2; ++tries) {
+    created = true;
+    fd = open_host(r->host_temp, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (fd < 0 && errno == EEXIST) {
+      created = false;
+      fd = open_host(r->host_temp, O_RDWR | O_NOFOLLOW | O_CLOEXEC);
+    }
+    if (fd < 0) return failed(r, kReplaceFailed);
+    if (dos_lock(fd, kDosLockExclusive) != 0) {
+      // Another run's temporary file stays as it is; one just made goes.
+      int error = errno;
+      if (created) remove_host(r->host_temp);
+      dos_close(fd);
+      errno = error;
+      return failed(r, kReplaceFailed);
+    }
+    struct stat st {};
+    if (created || ::fstat(fd, &st) != 0 || st.st_nlink <= 1) break;
+    const bool gone = remove_host(r->host_temp) == 0;
+    dos_close(fd);
+    fd = -1;
+    if (!gone) return failed(r, kReplaceFailed);
   }
   if (fd < 0) return failed(r, kReplaceFailed);
-  if (dos_lock(fd, kDosLockExclusive) != 0) {
-    // Another run's temporary file stays as it is; one just made goes.
-    int error = errno;
-    if (created) remove_host(r->host_temp);
-    dos_close(fd);
-    errno = error;
-    return failed(r, kReplaceFailed);
-  }
   r->fd = fd;
   // A leftover is emptied; a file this call made is empty already.
   if (!created && dos_ftruncate(fd, 0) != 0) return failed(r, kReplaceFailed);
@@ -277,6 +312,53 @@ int replace_open_copy(ReplaceFile* r, const std::string& from, const std::string
     size_t got = dos_fread(buf, 1, n, source);
     return std::ferror(source) ? -1 : ssize_t(got);
   });
+}
+
+bool replace_names_final_of(const ReplaceFile& from, const std::string& to) {
+  struct stat st {};
+  return from.final_fd >= 0 && ::fstat(from.final_fd, &st) == 0 && st.st_nlink > 1 &&
+         names_file(dos_host_path(to), st);
+}
+
+int replace_open_link_of(ReplaceFile* r, const ReplaceFile& from, const std::string& to) {
+  struct stat st {};
+  if (from.final_fd < 0 || from.host.empty() || ::fstat(from.final_fd, &st) != 0 || !S_ISREG(st.st_mode)) return 0;
+  if (st.st_nlink > 1) {
+    // The temporary name a stopped run gave the file goes: the lock that run
+    // held is this run's now, through `from`.
+    const std::string left = dos_host_path(replace_temp_name(to));
+    if (names_file(left, st) && (remove_host(left) != 0 || ::fstat(from.final_fd, &st) != 0)) return 0;
+    if (st.st_nlink > 1) return 0;
+  }
+  if (start_replacement(r, to) != 1) return -1;
+  // A leftover under the temporary name (a copy a stopped run made) goes,
+  // once no other run holds it; a symlink there goes, never its target.
+  int left = open_host(r->host_temp, O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (left >= 0) {
+    const bool gone = dos_lock(left, kDosLockExclusive) == 0 && remove_host(r->host_temp) == 0;
+    const int error = errno;
+    dos_close(left);
+    errno = error;
+    if (!gone) return failed(r, kReplaceFailed);
+  } else if (errno == ELOOP) {
+    if (remove_host(r->host_temp) != 0) return failed(r, kReplaceFailed);
+  } else if (errno != ENOENT) {
+    return failed(r, kReplaceFailed);
+  }
+  if (link_host(from.host, r->host_temp) != 0) {
+    replace_abandon(r);  // only the final file's lock to let go: no name was made
+    return 0;
+  }
+  // The temporary file is the linked one, through a descriptor of its own;
+  // its lock is `from`'s, on the same file.
+  r->fd = ::fcntl(from.final_fd, F_DUPFD_CLOEXEC, 0);
+  if (r->fd < 0) {
+    const int error = errno;
+    remove_host(r->host_temp);
+    errno = error;
+    return failed(r, kReplaceFailed);
+  }
+  return 1;
 }
 
 int replace_open_copy_of(ReplaceFile* r, const ReplaceFile& from, const std::string& to) {

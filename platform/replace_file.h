@@ -122,3 +122,15 @@ int replace_open_copy(ReplaceFile* r, const std::string& from, const std::string
 // `from` as the source: read through the descriptor that holds its lock
 // when there is one, so it is neither looked up nor opened again.
 int replace_open_copy_of(ReplaceFile* r, const ReplaceFile& from, const std::string& to);
+// The same without copying: the new bytes of `to` are the very file under
+// the final name of `from`, given a second name (a hard link) as the
+// temporary file of `to`. Only for a regular file that `from` holds locked
+// and that has no other name (else a change through one name would show
+// through the other): a leftover link a stopped run gave it is removed
+// first. 1 done; 0 when it cannot be so (no such file, or the file system
+// has no links), with nothing changed, for the caller to copy instead; -1
+// with status and error after the replacement is given up.
+int replace_open_link_of(ReplaceFile* r, const ReplaceFile& from, const std::string& to);
+// Whether `to` already names the file under the final name of `from`: what
+// a run stopped between linking it and renaming `from` leaves.
+bool replace_names_final_of(const ReplaceFile& from, const std::string& to);

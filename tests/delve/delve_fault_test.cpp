@@ -26,6 +26,9 @@ TEST(DelveFaults, EveryFailedOperationKeepsTheOldList) {
   int k = 1;
   for (;; ++k) {
     ASSERT_LT(k, 500) << "the fault never stopped firing";
+    // Made anew: a stopped run may leave FILES.BAK a second name of FILES.BBS.
+    std::remove(bbs.c_str());
+    std::remove(bak.c_str());
     write_file(bbs, old_list);
     write_file(bak, "older\r\n");
     std::remove(mark.c_str());

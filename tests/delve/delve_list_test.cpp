@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <optional>
 #include <set>
@@ -177,6 +179,68 @@ TEST(DelveRotation, OldListBecomesFilesBak) {
     EXPECT_EQ(b.in_uploads("FILES.BAK"), c.old_bbs != nullptr) << c.name;
     if (c.old_bbs) {
       EXPECT_EQ(b.uploads("FILES.BAK"), c.old_bbs) << c.name;
+    }
+  }
+}
+
+// The old list becomes FILES.BAK without a copy: FILES.BAK is the very file
+// that was FILES.BBS. What a stopped run leaves (FILES.BAK.tmp or FILES.BAK
+// naming the list already, or a copy under FILES.BAK.tmp) is taken in
+// stride; a list that has a name elsewhere too is copied instead, so that
+// the other name keeps it unchanged.
+TEST(DelveRotation, TheOldListBecomesFilesBakUnderASecondName) {
+  struct Case {
+    const char* name;
+    bool leftover;  // a FILES.BAK.tmp
+    bool leftover_is_link;
+    bool bak_is_list;      // FILES.BAK names the old FILES.BBS already
+    bool shared;           // the old FILES.BBS has a name outside the area too
+  } cases[] = {
+      {"plain", false, false, false, false},
+      {"a link left by a stopped run", true, true, false, false},
+      {"a copy left by a stopped run", true, false, false, false},
+      {"the backup already in place", false, false, true, false},
+      {"a list with another name", false, false, false, true},
+  };
+  const auto inode = [](const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 ? st.st_ino : ino_t(0);
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ListBoard b;
+    b.one_file(1, "NEW.ZIP", "new");
+    b.write();
+    const std::string bbs = b.host("FILES/UPLOADS/FILES.BBS"), bak = b.host("FILES/UPLOADS/FILES.BAK");
+    write_file(bbs, "old list\r\n");
+    const std::string leftover = b.host("FILES/UPLOADS/FILES.BAK.tmp"), shared = b.host("SHARED.LST");
+    if (c.bak_is_list) {
+      ASSERT_EQ(::link(bbs.c_str(), bak.c_str()), 0);
+    } else {
+      write_file(bak, "older list\r\n");
+    }
+    if (c.leftover && c.leftover_is_link) {
+      ASSERT_EQ(::link(bbs.c_str(), leftover.c_str()), 0);
+    } else if (c.leftover) {
+      write_file(leftover, "half a copy");
+    }
+    if (c.shared) {
+      ASSERT_EQ(::link(bbs.c_str(), shared.c_str()), 0);
+    }
+    const ino_t old_list = inode(bbs);
+
+    RunResult r = b.run({"1"});
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_EQ(b.uploads("FILES.BBS"), "NEW.ZIP        new\r\n");
+    EXPECT_EQ(b.uploads("FILES.BAK"), "old list\r\n");
+    EXPECT_EQ(dir_names(b.host("FILES/UPLOADS")), (std::set<std::string>{"FILES.BAK", "FILES.BBS"}));
+    EXPECT_NE(inode(bbs), old_list);
+    if (c.shared) {
+      EXPECT_NE(inode(bak), old_list);
+      EXPECT_EQ(inode(shared), old_list);
+      EXPECT_EQ(read_file(shared), "old list\r\n");
+    } else {
+      EXPECT_EQ(inode(bak), old_list);
     }
   }
 }

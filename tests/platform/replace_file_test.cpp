@@ -58,6 +58,21 @@ TEST(ReplaceFile, LeftoverOfAKilledRunIsOverwritten) {
   EXPECT_FALSE(file_exists(t / "LREAD.DAT.tmp"));
 }
 
+// A leftover that is a second name of another file is never emptied: that
+// file keeps its bytes, and the temporary file is made anew.
+TEST(ReplaceFile, LeftoverLinkedToAnotherFileLeavesItWhole) {
+  TempDir t;
+  write_file(t / "KEEP.DAT", "bytes of another file");
+  ASSERT_EQ(::link((t / "KEEP.DAT").c_str(), (t / "LREAD.DAT.tmp").c_str()), 0);
+  ReplaceFile r;
+  ASSERT_EQ(replace_open(&r, t / "LREAD.DAT"), 1);
+  ASSERT_TRUE(dos_fputs("new", r.f));
+  ASSERT_EQ(replace_commit(&r), 1);
+  EXPECT_EQ(read_file(t / "LREAD.DAT"), "new");
+  EXPECT_EQ(read_file(t / "KEEP.DAT"), "bytes of another file");
+  EXPECT_FALSE(file_exists(t / "LREAD.DAT.tmp"));
+}
+
 TEST(ReplaceFile, ASymlinkIsReplacedNotWrittenThrough) {
   TempDir t, outside;
   write_file(outside / "target", "not the board's");
