@@ -160,7 +160,7 @@ int commit_pending() {
       fail_at(i, "cannot rename " + quoted(p.bbs) + " to " + quoted(p.bak) + "\n", p.backup.error);
     }
   }
-  // The files renamed over are closed at the end, all together.
+  // The files renamed over are closed together, on threads.
   std::vector<int> replaced;
   const auto take_final = [&replaced](ReplaceFile* r) {
     const int fd = replace_take_final(r);
@@ -179,6 +179,10 @@ int commit_pending() {
       fail_at(i, "cannot delete " + quoted(p.bak) + "\n", errno);
     }
   }
+  // The older FILES.BAKs renamed over go while the disk takes the renames:
+  // their closes wait for the disk to discard their blocks.
+  Closing closing;
+  start_closing(&replaced, &closing);
   // The directories, as a lone replacement leaves them to the journal when
   // they cannot be forced.
   fs.sync();
@@ -189,6 +193,7 @@ int commit_pending() {
   }
   fs.sync();
   close_all(&replaced);
+  finish_closing(&closing);
   // Given up: the lists from the failing one on (their temporary files go).
   pending.clear();
   return result;

@@ -252,26 +252,43 @@ int replace_take_final(ReplaceFile* r) {
   return fd;
 }
 
-void close_all(std::vector<int>* fds) {
+void start_closing(std::vector<int>* fds, Closing* c) {
+  finish_closing(c);
+  c->fds.swap(*fds);
+  fds->clear();
   // Four threads halve the time of 2,000 such closes on a discarding disk;
   // more gain little.
   constexpr size_t kThreads = 4, kPerThread = 16;
-  const size_t n = fds->size();
-  const size_t threads = std::min(kThreads, n / kPerThread);
-  std::vector<std::thread> closers;
+  const size_t n = c->fds.size();
+  const size_t threads = std::max<size_t>(1, std::min(kThreads, n / kPerThread));
   size_t started = 0;
-  try {
-    for (; started < threads; ++started)
-      closers.emplace_back([fds, started, threads, n] {
-        for (size_t i = started; i < n; i += threads) (void)dos_close((*fds)[i]);
-      });
-  } catch (const std::system_error&) {
+  if (n >= kPerThread) {
+    try {
+      for (; started < threads; ++started)
+        c->threads.emplace_back([c, started, threads, n] {
+          for (size_t i = started; i < n; i += threads) (void)dos_close(c->fds[i]);
+        });
+    } catch (const std::system_error&) {
+    }
   }
-  // What no thread took (all of them when none could be had) is closed here.
-  for (size_t t = started; t < std::max<size_t>(threads, 1); ++t)
-    for (size_t i = t; i < n; i += std::max<size_t>(threads, 1)) (void)dos_close((*fds)[i]);
-  for (std::thread& t : closers) t.join();
-  fds->clear();
+  // What no thread took (all of them, for a few or when none could be had)
+  // is closed here.
+  for (size_t t = started; t < threads; ++t)
+    for (size_t i = t; i < n; i += threads) (void)dos_close(c->fds[i]);
+}
+
+void finish_closing(Closing* c) {
+  for (std::thread& t : c->threads) t.join();
+  c->threads.clear();
+  c->fds.clear();
+}
+
+Closing::~Closing() { finish_closing(this); }
+
+void close_all(std::vector<int>* fds) {
+  Closing c;
+  start_closing(fds, &c);
+  finish_closing(&c);
 }
 
 int replace_commit(ReplaceFile* r) {

@@ -17,6 +17,7 @@
 
 #include <cstdio>
 #include <string>
+#include <thread>
 #include <vector>
 
 enum ReplaceStatus : int {
@@ -97,6 +98,19 @@ int replace_take_final(ReplaceFile* r);
 // and empties fds. Their close results are not looked at: each is a file
 // already replaced, with nothing left to write.
 void close_all(std::vector<int>* fds);
+// The same while the caller goes on: start_closing takes the descriptors
+// and closes them on threads of their own; finish_closing (or the end of
+// the Closing) waits until all are closed.
+struct Closing {
+  std::vector<int> fds;
+  std::vector<std::thread> threads;
+  Closing() = default;
+  Closing(const Closing&) = delete;
+  Closing& operator=(const Closing&) = delete;
+  ~Closing();
+};
+void start_closing(std::vector<int>* fds, Closing* c);
+void finish_closing(Closing* c);
 
 // Forces everything written to the file system that holds the open file
 // `fd` to the disk, files and directories alike (syncfs): one wait for many
