@@ -295,6 +295,8 @@ int write_file_list(long area, const std::string& dir) {
   auto p = std::make_unique<PendingList>();
   p->bbs = dir + "FILES.BBS";
   p->bak = dir + "FILES.BAK";
+  // Every run spells these two, and so their temporary names, the same.
+  p->list.temp_as_spelled = p->backup.temp_as_spelled = true;
   ReplaceFile& out = p->list;
   int opened = replace_open_fd(&out, p->bbs);
   // A directory met twice (or under two names) in one batch is locked by

@@ -106,7 +106,7 @@ std::string temp_host_path(const ReplaceFile& r) {
   if (drive_only || r.host.empty() || r.host.back() == '/') return dos_host_path(r.temp);
   size_t slash = r.host.rfind('/');
   std::string dir = slash == std::string::npos ? std::string() : r.host.substr(0, slash + 1);
-  return dir + dos_name_to_create(dir, name);
+  return dir + (r.temp_as_spelled ? name : dos_name_to_create(dir, name));
 }
 
 // Copies into the open replacement what `read_some(buf, n)` gives (bytes

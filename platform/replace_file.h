@@ -41,6 +41,11 @@ struct ReplaceFile {
   int error = 0;
   bool done = false;  // renamed into place, or given up
   bool synced = false;  // the temporary file's bytes are on the disk
+  // Set by a caller whose temporary names are always spelled alike (DELVE's
+  // FILES.BBS.tmp and FILES.BAK.tmp): the name is used as spelled beside the
+  // final file, where otherwise a leftover spelled in another letter case is
+  // looked for, which lists the directory.
+  bool temp_as_spelled = false;
 
   ReplaceFile() = default;
   ReplaceFile(const ReplaceFile&) = delete;
