@@ -6,6 +6,8 @@
 //   DELVE /F           every area, with each entry's extra text
 //
 // Exit statuses: man/delve.1, EXIT STATUS.
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdio>
 
@@ -52,6 +54,10 @@ int list_all_areas() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Some 10 KiB of echo per area: into a file or a pipe it goes 64 KiB at a
+  // time; a terminal keeps its line buffering, so the sysop sees the run.
+  static char stdout_buffer[64 * 1024];
+  if (!isatty(fileno(stdout))) std::setvbuf(stdout, stdout_buffer, _IOFBF, sizeof stdout_buffer);
   if (wants_usage(argc, argv)) {
     write_usage();
     return 0;
