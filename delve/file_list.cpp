@@ -79,9 +79,13 @@ constexpr size_t kListChunk = 64 * 1024;
 
 // DOS text mode: every line end goes out as CR LF.
 int put_list(ListFile* list, const std::string& text) {
-  for (char c : text) {
-    if (c == '\n') list->held += '\r';
-    list->held += c;
+  for (size_t from = 0; from < text.size();) {
+    const size_t nl = text.find('\n', from);
+    const size_t end = nl == std::string::npos ? text.size() : nl;
+    list->held.append(text, from, end - from);
+    if (nl == std::string::npos) break;
+    list->held.append("\r\n", 2);
+    from = nl + 1;
   }
   return list->held.size() < kListChunk ? 1 : flush_list(list);
 }
