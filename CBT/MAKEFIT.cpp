@@ -152,7 +152,7 @@ int B_make_key_fit(Tree* tree, Key_Info* ki, Blk_Nbr blk, uint8_t* node, int16_t
   auto stored = [](int o) { return o == B_FAILED || o == B_STORED_SHIFTING || o == B_STORED_REKEYED; };
   int r = B_right_offload(tree, ki, node, idx, parent, parent_idx);
   if (stored(r)) return r;
-  int l = B_left_offload(tree, ki, node, idx, parent, parent_idx);
+  int l = B_left_offload(tree, ki, blk, node, idx, parent, parent_idx);
   // Entries that went right took the sibling's parent entry away: the
   // parent is resynced, however the left offload left its own entry.
   if (stored(l)) return l == B_STORED_REKEYED && r == B_SHIFTED ? B_STORED_SHIFTING : l;

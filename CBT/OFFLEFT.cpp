@@ -10,8 +10,13 @@
 namespace {
 
 // Entry i of interior node p re-keyed in place by the lowest key below its
-// child (B_rekey_here): 1, 0 when it cannot be, -1 on failure.
-int rekey_child(Tree* tree, uint8_t* p, int i, int16_t context) {
+// child (B_rekey_here): 1, 0 when it cannot be, -1 on failure. A child that
+// is a leaf the caller holds (`held`) gives its first key as it stands.
+int rekey_child(Tree* tree, uint8_t* p, int i, const uint8_t* held, int16_t context) {
+  if (held && blk_is_leaf(held) && blk_key_cnt(held) >= 1) {
+    const Key_Info first = B_entry_info(held, 0);
+    return B_rekey_here(tree, p, int16_t(i), &first);
+  }
   uint8_t* leaf = nullptr;
   Key_Info ki;
   ki.dup_ok = 1;
@@ -27,14 +32,15 @@ int rekey_child(Tree* tree, uint8_t* p, int i, int16_t context) {
 // a node is looked up by its child rather than trusted to sit at the index
 // the caller had: an entry that already went is not removed twice, and no
 // other node's entry is touched.
-int B_rmv_child_entry(Tree* tree, Blk_Nbr parent, Blk_Nbr child, bool settled, bool* rekeyed, int16_t context) {
+int B_rmv_child_entry(Tree* tree, Blk_Nbr parent, Blk_Nbr child, const uint8_t* held, bool settled, bool* rekeyed,
+                      int16_t context) {
   *rekeyed = false;
   uint8_t* p = B_get_node(tree, parent, context);
   if (!p) return -1;
   if (!blk_is_leaf(p)) {
     for (int i = 0; i < blk_key_cnt(p); ++i) {
       if (ent_child(p, i) == child) {
-        const int kept = settled ? rekey_child(tree, p, i, context) : 0;
+        const int kept = settled ? rekey_child(tree, p, i, held, context) : 0;
         if (kept == -1) {
           B_rlse_node(tree, p, context);
           return -1;
@@ -125,7 +131,8 @@ int B_node_left_offload(Tree* tree, Key_Info* ki, uint8_t* node, int16_t idx, ui
   return out;
 }
 
-int B_left_offload(Tree* tree, Key_Info* ki, uint8_t* node, int16_t idx, Blk_Nbr parent, int16_t parent_idx) {
+int B_left_offload(Tree* tree, Key_Info* ki, Blk_Nbr blk, uint8_t* node, int16_t idx, Blk_Nbr parent,
+                   int16_t parent_idx) {
   Blk_Nbr sblk = blk_left(node);
   if (parent == 0 || parent_idx <= -1 || sblk == 0) return B_UNSHIFTED;  // no left sibling under this parent
 
@@ -145,7 +152,7 @@ int B_left_offload(Tree* tree, Key_Info* ki, uint8_t* node, int16_t idx, Blk_Nbr
   const bool settled = r == B_STORED_SHIFTING && blk_is_leaf(node);
   bool rekeyed = false;
   if ((r == B_SHIFTED || r == B_STORED_SHIFTING) &&
-      B_rmv_child_entry(tree, parent, tblk, settled, &rekeyed, CB_CON_SHIFT_LEFT) == -1)
+      B_rmv_child_entry(tree, parent, tblk, tblk == blk ? node : nullptr, settled, &rekeyed, CB_CON_SHIFT_LEFT) == -1)
     r = -1;
   r = B_offload_outcome(r, rekeyed);
   if (put_blk(pf, sib, FLUSH_LATER) == -1 && r != -1) {

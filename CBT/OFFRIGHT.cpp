@@ -92,7 +92,7 @@ int B_right_offload(Tree* tree, Key_Info* ki, uint8_t* node, int16_t idx, Blk_Nb
   const bool settled = r == B_STORED_SHIFTING && blk_is_leaf(node);
   bool rekeyed = false;
   if ((r == B_SHIFTED || r == B_STORED_SHIFTING) &&
-      B_rmv_child_entry(tree, parent, sblk, settled, &rekeyed, CB_CON_SHIFT_RIGHT) == -1)
+      B_rmv_child_entry(tree, parent, sblk, sib, settled, &rekeyed, CB_CON_SHIFT_RIGHT) == -1)
     r = -1;
   r = B_offload_outcome(r, rekeyed);
   if (put_blk(pf, sib, FLUSH_LATER) == -1 && r != -1) {

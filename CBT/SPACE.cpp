@@ -22,6 +22,10 @@ int B_calc_key_space(const uint8_t* block, int first, int last) {
 int B_key_fit(const Tree* tree, const Key_Info* ki, const uint8_t* block, int idx, int first, int last) {
   int room = tree->ctl->blksize - int(BLK_HDR) - B_calc_key_space(block, first, last);
   int need = blk_ent_size(block);
+  // Sharing a neighbour's bytes saves at most the key's own: only a key that
+  // fits with them and not without needs the comparisons.
+  if (room < need) return 0;
+  if (room >= need + ki->len) return 1;
   bool shares = false;
   if (ki->len > 0 && first <= last && idx >= first && idx <= last + 1 && !B_known_apart(ki, block, idx)) {
     shares = (idx > first && B_node_keycmp(tree, ki, block, int16_t(idx - 1))) ||

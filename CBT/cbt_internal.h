@@ -417,7 +417,7 @@ int B_make_key_fit(Tree* tree, Key_Info* ki, Blk_Nbr blk, uint8_t* node, int16_t
                    int16_t parent_idx);
 int B_right_offload(Tree* tree, Key_Info* ki, uint8_t* node, int16_t idx, Blk_Nbr parent,
                     int16_t parent_idx);
-int B_left_offload(Tree* tree, Key_Info* ki, uint8_t* node, int16_t idx, Blk_Nbr parent,
+int B_left_offload(Tree* tree, Key_Info* ki, Blk_Nbr blk, uint8_t* node, int16_t idx, Blk_Nbr parent,
                    int16_t parent_idx);
 int B_leaf_right_offload(Tree* tree, Key_Info* ki, uint8_t* node, int16_t idx, uint8_t* sib);
 int B_leaf_left_offload(Tree* tree, Key_Info* ki, uint8_t* node, int16_t idx, uint8_t* sib);
@@ -452,8 +452,10 @@ void B_end_cursors(Tree* tree, Blk_Nbr blk, int idx);
 // Removes from parent the entry whose child is `child`, if it has one, for
 // B_resync_parent to re-create. With `settled` (nothing below the parent
 // changes before its resync) the entry is re-keyed in place instead where
-// B_rekey_here can, and *rekeyed says so (OFFLEFT).
-int B_rmv_child_entry(Tree* tree, Blk_Nbr parent, Blk_Nbr child, bool settled, bool* rekeyed, int16_t context);
+// B_rekey_here can, and *rekeyed says so; `held` is the child's block when
+// the caller holds it (OFFLEFT).
+int B_rmv_child_entry(Tree* tree, Blk_Nbr parent, Blk_Nbr child, const uint8_t* held, bool settled, bool* rekeyed,
+                      int16_t context);
 // What an offload that stored the entry tells its caller once the parent
 // entry of the node whose first key changed was dealt with.
 inline int B_offload_outcome(int r, bool rekeyed) { return r == B_STORED_SHIFTING && rekeyed ? B_STORED_REKEYED : r; }
