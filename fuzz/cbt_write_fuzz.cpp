@@ -4,8 +4,10 @@
 //
 // Input: u16 block size selector (33 to 512 bytes), a flag byte (bit 0:
 // equal keys allowed, bit 1: the upper-case fold, bits 2-4: extra pool
-// buffers), then records of u8 key length, s8 item, key bytes (the last
-// record may be cut short by the end of the input).
+// buffers, bits 5-6: a pool that grows, 1 without bound, 2 to 12 more
+// buffers, so that its limit is met), then records of u8 key length, s8
+// item, key bytes (the last record may be cut short by the end of the
+// input).
 #include <cstdio>
 #include <cstring>
 #include <limits>
@@ -94,7 +96,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const int16_t buffers = int16_t(4 + ((data[2] >> 2) & 7));
   const std::string path = fuzz::scratch_dir() + "/WRITE.NDX";
   std::remove(path.c_str());
+  const int grow = (data[2] >> 5) & 3;
   check(cbinit(buffers, 512) == 1);
+  if (grow == 1 || grow == 2) check(cbgrowbufs(grow == 1 ? 100000 : buffers + 12) == 1);
   Tree* t = cbcreate(path.c_str(), nullptr, blksize);
   check(t != nullptr);
 

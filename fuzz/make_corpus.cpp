@@ -2,6 +2,7 @@
 //   fuzz_make_corpus DIR    (DIR is fuzz/corpus; one sub-directory per target)
 // The seeds are small sound files of each reader, and the sample-like boards
 // the whole program targets start from.
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <utility>
@@ -187,6 +188,13 @@ int main(int argc, char** argv) {
                                                           {"[x", 5}, {"xz", 5}, {"LONGKEY", 6}, {"S", -1}}));
   // Sixty names out of order in 128-byte blocks with a larger pool: several levels.
   seed("cbt_write", "names-128", cbt_write_input(128, 0x1C, many_names(60)));
+  // Names in key order into a pool that grows: the descents read in place
+  // and each key goes down the kept rightmost path; once without bound,
+  // once meeting the limit, with equal keys allowed.
+  std::vector<std::pair<std::string, int8_t>> in_order = many_names(80);
+  std::sort(in_order.begin(), in_order.end());
+  seed("cbt_write", "sorted-grow-64", cbt_write_input(64, 0x20, in_order));
+  seed("cbt_write", "sorted-capped-100", cbt_write_input(100, 0x41, in_order));
 
   seed("menu", "current.mnu", menus(false));
   seed("menu", "old.mnu", menus(true));
