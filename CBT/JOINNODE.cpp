@@ -80,7 +80,6 @@ int B_combined_space(Tree* tree, Blk_Nbr left, Blk_Nbr right) {
 }
 
 int B_join_node(Tree* tree, Blk_Nbr blk) {
-  tree->ctl->append.valid = false;  // removals change the rightmost path
   Pool_File* pf = tree->ctl->pool_file;
   uint8_t* node = B_get_node(tree, blk, CB_CON_JOIN);
   if (!node) return -1;
@@ -93,7 +92,6 @@ int B_join_node(Tree* tree, Blk_Nbr blk) {
 }
 
 int B_compress_tree(Tree* tree, Blk_Nbr parent, int16_t parent_idx) {
-  tree->ctl->append.valid = false;  // removals change the rightmost path
   if (parent == 0) return 1;
   Pool_File* pf = tree->ctl->pool_file;
   uint8_t* p = B_get_node(tree, parent, CB_CON_RMV_PARENT_KEYS);

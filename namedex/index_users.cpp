@@ -230,7 +230,6 @@ int index_users(FILE* users, Tree* tree, bool* index_failed) {
   } else {
     finish(&p);
     for (int k = 0; k < started; ++k) readers[k].join();
-    p.done = false;
     status = index_in_turn(&p, tree, index_failed);
   }
   usr_status = status;

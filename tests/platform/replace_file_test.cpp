@@ -47,30 +47,29 @@ TEST(ReplaceFile, GivingUpLeavesTheOldFileAndNoTemporaryFile) {
   EXPECT_FALSE(file_exists(t / "USER.DAT.tmp"));
 }
 
+// A killed run's leftover is overwritten; one that is a second name of
+// another file is never emptied: that file keeps its bytes, and the
+// temporary file is made anew.
 TEST(ReplaceFile, LeftoverOfAKilledRunIsOverwritten) {
-  TempDir t;
-  write_file(t / "LREAD.DAT.tmp", "a killed run's longer leftover");
-  ReplaceFile r;
-  ASSERT_EQ(replace_open(&r, t / "LREAD.DAT"), 1);
-  ASSERT_TRUE(dos_fputs("new", r.f));
-  ASSERT_EQ(replace_commit(&r), 1);
-  EXPECT_EQ(read_file(t / "LREAD.DAT"), "new");
-  EXPECT_FALSE(file_exists(t / "LREAD.DAT.tmp"));
-}
-
-// A leftover that is a second name of another file is never emptied: that
-// file keeps its bytes, and the temporary file is made anew.
-TEST(ReplaceFile, LeftoverLinkedToAnotherFileLeavesItWhole) {
-  TempDir t;
-  write_file(t / "KEEP.DAT", "bytes of another file");
-  ASSERT_EQ(::link((t / "KEEP.DAT").c_str(), (t / "LREAD.DAT.tmp").c_str()), 0);
-  ReplaceFile r;
-  ASSERT_EQ(replace_open(&r, t / "LREAD.DAT"), 1);
-  ASSERT_TRUE(dos_fputs("new", r.f));
-  ASSERT_EQ(replace_commit(&r), 1);
-  EXPECT_EQ(read_file(t / "LREAD.DAT"), "new");
-  EXPECT_EQ(read_file(t / "KEEP.DAT"), "bytes of another file");
-  EXPECT_FALSE(file_exists(t / "LREAD.DAT.tmp"));
+  for (bool linked : {false, true}) {
+    SCOPED_TRACE(linked ? "a second name of another file" : "a longer leftover");
+    TempDir t;
+    if (linked) {
+      write_file(t / "KEEP.DAT", "bytes of another file");
+      ASSERT_EQ(::link((t / "KEEP.DAT").c_str(), (t / "LREAD.DAT.tmp").c_str()), 0);
+    } else {
+      write_file(t / "LREAD.DAT.tmp", "a killed run's longer leftover");
+    }
+    ReplaceFile r;
+    ASSERT_EQ(replace_open(&r, t / "LREAD.DAT"), 1);
+    ASSERT_TRUE(dos_fputs("new", r.f));
+    ASSERT_EQ(replace_commit(&r), 1);
+    EXPECT_EQ(read_file(t / "LREAD.DAT"), "new");
+    if (linked) {
+      EXPECT_EQ(read_file(t / "KEEP.DAT"), "bytes of another file");
+    }
+    EXPECT_FALSE(file_exists(t / "LREAD.DAT.tmp"));
+  }
 }
 
 TEST(ReplaceFile, ASymlinkIsReplacedNotWrittenThrough) {
