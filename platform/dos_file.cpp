@@ -1,6 +1,7 @@
 #include "platform/dos_file.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -9,16 +10,122 @@
 #include "platform/dos_path.h"
 #include "platform/fault.h"
 
+namespace {
+
+// The open(2) flags of an fopen mode.
+int mode_flags(const char* mode) {
+  const bool plus = std::strchr(mode, '+') != nullptr;
+  switch (mode[0]) {
+    case 'w':
+      return (plus ? O_RDWR : O_WRONLY) | O_CREAT | O_TRUNC;
+    case 'a':
+      return (plus ? O_RDWR : O_WRONLY) | O_CREAT | O_APPEND;
+    default:
+      return plus ? O_RDWR : O_RDONLY;
+  }
+}
+
+// Opens a host path that must name a regular file. The open itself never
+// blocks (a FIFO without a writer would hang it); the descriptor blocks as
+// usual afterwards unless the caller asked for O_NONBLOCK.
+int open_regular(const std::string& host, int flags, int mode) {
+  int fd = ::open(host.c_str(), flags | O_NONBLOCK | O_CLOEXEC, mode);
+  struct stat st {};
+  if (fd < 0) {
+    // A FIFO with no reader refuses a non-blocking open for writing.
+    if (errno == ENXIO && ::stat(host.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) errno = kDosNotRegular;
+    return -1;
+  }
+  const bool known = ::fstat(fd, &st) == 0;
+  // A directory opened for reading blocks nothing: its reads fail (EISDIR),
+  // as a reader of the suite reports them.
+  const bool dir_read = S_ISDIR(st.st_mode) && (flags & O_ACCMODE) == O_RDONLY;
+  if (!known || !(S_ISREG(st.st_mode) || dir_read)) {
+    const int error = S_ISDIR(st.st_mode) ? EISDIR : st.st_mode ? kDosNotRegular : errno;
+    ::close(fd);
+    errno = error;
+    return -1;
+  }
+  if (!(flags & O_NONBLOCK)) {
+    const int now = ::fcntl(fd, F_GETFL);
+    if (now == -1 || ::fcntl(fd, F_SETFL, now & ~O_NONBLOCK) == -1) {
+      const int error = errno;
+      ::close(fd);
+      errno = error;
+      return -1;
+    }
+  }
+  return fd;
+}
+
+FILE* stream_on(int fd, const char* mode) {
+  if (fd < 0) return nullptr;
+  FILE* f = ::fdopen(fd, mode);
+  if (!f) {
+    const int error = errno;
+    ::close(fd);
+    errno = error;
+  }
+  return f;
+}
+
+// The host path of a DOS path, or "" with errno ENOENT.
+std::string host_of(const std::string& dos_path) {
+  std::string host = dos_host_path(dos_path);
+  if (host.empty()) errno = ENOENT;
+  return host;
+}
+
+int open_host_regular(const std::string& host, int flags, int mode) {
+  if (host.empty()) return -1;
+  int fd = open_regular(host, flags, mode);
+  if (fd >= 0 && (flags & O_CREAT)) dos_entry_made(host);
+  return fd;
+}
+
+// Opens, locks and checks that the name still names the locked file.
+int open_locked(const std::string& dos_path, int flags, DosLockKind kind) {
+  constexpr int kTries = 8;
+  for (int tries = 0; tries < kTries; ++tries) {
+    if (fault_hit(kFaultOpen)) return -1;
+    const std::string host = host_of(dos_path);
+    int fd = open_host_regular(host, flags, 0644);
+    if (fd < 0) return -1;
+    if (dos_lock(fd, kind) != 0 &&
+        !(kind == kDosLockShared && (errno == EINVAL || errno == ENOLCK))) {
+      const int error = errno;
+      ::close(fd);
+      errno = error;
+      return -1;
+    }
+    struct stat held {}, named {};
+    if (::fstat(fd, &held) == 0 && ::stat(host.c_str(), &named) == 0 && held.st_dev == named.st_dev &&
+        held.st_ino == named.st_ino)
+      return fd;
+    ::close(fd);  // replaced between the open and the lock: the new file's turn
+  }
+  errno = EWOULDBLOCK;
+  return -1;
+}
+
+}  // namespace
+
+std::string dos_strerror(int error) {
+  if (error == kDosNotRegular) return "not a regular file (a FIFO, device or socket)";
+  return std::strerror(error);
+}
+
 FILE* dos_fopen(const std::string& dos_path, const char* mode) {
   if (fault_hit(kFaultOpen)) return nullptr;
-  std::string host = dos_host_path(dos_path);
-  if (host.empty()) {
-    errno = ENOENT;
-    return nullptr;
-  }
-  FILE* f = std::fopen(host.c_str(), mode);
-  if (f && std::strpbrk(mode, "wa")) dos_entry_made(host);
-  return f;
+  return stream_on(open_host_regular(host_of(dos_path), mode_flags(mode), 0644), mode);
+}
+
+FILE* dos_fopen_locked(const std::string& dos_path, const char* mode, DosLockKind kind) {
+  return stream_on(open_locked(dos_path, mode_flags(mode), kind), mode);
+}
+
+int dos_open_locked(const std::string& dos_path, int flags, DosLockKind kind) {
+  return open_locked(dos_path, flags, kind);
 }
 
 size_t dos_fread(void* buf, size_t size, size_t count, FILE* f) {
@@ -65,14 +172,7 @@ bool dos_fputs(const std::string& text, FILE* f) {
 
 int dos_open(const std::string& dos_path, int flags, int mode) {
   if (fault_hit(kFaultOpen)) return -1;
-  std::string host = dos_host_path(dos_path);
-  if (host.empty()) {
-    errno = ENOENT;
-    return -1;
-  }
-  int fd = ::open(host.c_str(), flags, mode);
-  if (fd >= 0 && (flags & O_CREAT)) dos_entry_made(host);
-  return fd;
+  return open_host_regular(host_of(dos_path), flags, mode);
 }
 
 ssize_t dos_read(int fd, void* buf, size_t n) {

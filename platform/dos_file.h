@@ -9,6 +9,14 @@
 #include <memory>
 #include <string>
 
+// errno for a name that is not a regular file (a FIFO, device or socket):
+// every open of the file services refuses such a name, and a directory
+// (EISDIR), without blocking on it. Its text comes from dos_strerror.
+constexpr int kDosNotRegular = 20050;
+
+// strerror, knowing kDosNotRegular too.
+std::string dos_strerror(int error);
+
 // Streams. Modes as for fopen; files are always binary on the host.
 FILE* dos_fopen(const std::string& dos_path, const char* mode);
 size_t dos_fread(void* buf, size_t size, size_t count, FILE* f);
@@ -47,6 +55,16 @@ FILE* dos_fdopen(int fd, const char* mode);
 // open file holds a conflicting lock, -1 with another errno on failure.
 enum DosLockKind { kDosLockShared, kDosLockExclusive };
 int dos_lock(int fd, DosLockKind kind);
+
+// Opens a file and takes `kind` of lock on it, then checks that the name
+// still names the file locked (another program may have put a new file
+// under it between the open and the lock) and starts again when it does
+// not, a few times. nullptr / -1 with errno: EWOULDBLOCK when another open
+// file holds the lock (or the name kept changing). A file system that keeps
+// no locks (EINVAL, ENOLCK) stops a shared lock, which only keeps writers
+// away, from nothing.
+FILE* dos_fopen_locked(const std::string& dos_path, const char* mode, DosLockKind kind);
+int dos_open_locked(const std::string& dos_path, int flags, DosLockKind kind);
 
 // Names. 0 on success, -1 with errno set.
 int dos_rename(const std::string& from, const std::string& to);

@@ -1,6 +1,8 @@
 #include "platform/dos_path.h"
 
+#include <limits.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
@@ -11,6 +13,55 @@
 namespace {
 
 bool is_sep(char c) { return c == '\\' || c == '/'; }
+
+bool has_drive(const std::string& path) {
+  return path.size() >= 2 && path[1] == ':' &&
+         ((path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z'));
+}
+
+// The directory WREN_DRIVE_<letter> maps, or "".
+std::string drive_mapping(char letter) {
+  std::string var = "WREN_DRIVE_";
+  var += char(letter >= 'a' && letter <= 'z' ? letter - 'a' + 'A' : letter);
+  const char* mapped = std::getenv(var.c_str());
+  return mapped ? mapped : "";
+}
+
+// realpath(3) as a string; "" when the path cannot be resolved.
+std::string real_path(const std::string& path) {
+  char buf[PATH_MAX];
+  return ::realpath(path.c_str(), buf) ? std::string(buf) : std::string();
+}
+
+// True when real path `path` is `root` or lies below it.
+bool below(const std::string& path, const std::string& root) {
+  if (root == "/") return !path.empty() && path[0] == '/';
+  return path.compare(0, root.size(), root) == 0 && (path.size() == root.size() || path[root.size()] == '/');
+}
+
+// The mapped drive whose directory holds the current directory (the
+// deepest), with the current directory's place in it ("" for its root, else
+// "\A\B"). False when none does.
+bool current_drive(char* letter, std::string* rel, std::string* root) {
+  const std::string cwd = real_path(".");
+  size_t best = 0;
+  bool found = false;
+  for (char d = 'A'; d <= 'Z'; ++d) {
+    const std::string mapped = drive_mapping(d);
+    if (mapped.empty()) continue;
+    const std::string real = real_path(mapped);
+    if (real.empty() || !below(cwd, real) || (found && real.size() <= best)) continue;
+    found = true;
+    best = real.size();
+    *letter = d;
+    *root = real;
+    std::string tail = real == "/" ? cwd : cwd.substr(real.size());
+    for (char& c : tail)
+      if (c == '/') c = '\\';
+    *rel = tail == "\\" ? "" : tail;
+  }
+  return found;
+}
 
 char fold(char c) { return (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c; }
 
@@ -87,6 +138,65 @@ std::string spelled(const DosPath& p) {
 }
 
 }  // namespace
+
+bool dos_board_path(const std::string& stored, std::string* out, std::string* why) {
+  if (has_drive(stored)) {
+    const char letter = fold(stored[0]);
+    if (drive_mapping(letter).empty()) {
+      *why = std::string("drive ") + letter + ": is not mapped (set WREN_DRIVE_" + letter + ")";
+      return false;
+    }
+    *out = stored;
+    return true;
+  }
+  char letter = 0;
+  std::string rel, root;
+  if (!current_drive(&letter, &rel, &root)) {
+    *why = "no drive given and the current directory lies on no mapped drive (set WREN_DRIVE_C or cd into the board)";
+    return false;
+  }
+  const bool rooted = !stored.empty() && is_sep(stored[0]);
+  *out = std::string(1, letter) + ":" + (rooted ? stored : rel + "\\" + stored);
+  return true;
+}
+
+std::string dos_drive_root(const std::string& dos_path) {
+  if (has_drive(dos_path)) {
+    const std::string mapped = drive_mapping(dos_path[0]);
+    return mapped.empty() ? std::string() : real_path(mapped);
+  }
+  char letter = 0;
+  std::string rel, root;
+  if (current_drive(&letter, &rel, &root)) return root;
+  return real_path(".");
+}
+
+bool dos_host_inside(const std::string& host_path, const std::string& root) {
+  if (root.empty()) return true;
+  // The deepest part of the path that exists, resolved; what follows it
+  // does not exist yet and so holds no symlink.
+  std::string path = host_path.empty() ? "." : host_path;
+  std::string tail;
+  for (;;) {
+    const std::string real = real_path(path);
+    if (!real.empty()) {
+      // A ".." in what does not exist yet could still climb.
+      if ((tail + "/").find("/../") != std::string::npos) return false;
+      return below(real, root);
+    }
+    while (path.size() > 1 && path.back() == '/') path.pop_back();
+    const size_t cut = path.rfind('/');
+    if (cut == std::string::npos) {
+      tail = "/" + path + tail;
+      path = ".";
+    } else if (cut == 0) {
+      return false;  // nothing of it exists, not even the root
+    } else {
+      tail = path.substr(cut) + tail;
+      path = path.substr(0, cut);
+    }
+  }
+}
 
 std::string dos_spelled_path(const std::string& dos_path) {
   DosPath p = split(dos_path);

@@ -28,6 +28,30 @@
 #include <cstdint>
 #include <string>
 
+// A path read from a board file (a parameter record, an area record) always
+// lies on a mapped drive, so that nothing stored in the board reaches
+// outside the directories the sysop mapped:
+//   - "X:..." needs WREN_DRIVE_X; a drive without it is refused;
+//   - a path without a drive ("\x", "x", "..\x") is on the drive of the
+//     current directory, which must lie inside a mapped drive's directory
+//     (the deepest such drive when several hold it); otherwise it is refused;
+//   - ".." never climbs above the root of the drive (as for every path).
+// Paths given on the command line keep the plain rules above. True with
+// *out the same path made explicit ("X:\..."), or false with *why saying
+// why it is refused and which variable would map it.
+bool dos_board_path(const std::string& stored, std::string* out, std::string* why);
+
+// The host directory (a real path, no symlink in it) that the files named
+// by a DOS path must stay inside: the mapped directory of its drive; for a
+// path with no drive, that of the mapped drive holding the current
+// directory, else the current directory itself. "" when there is none to
+// keep to (an unmapped drive, taken from the host root).
+std::string dos_drive_root(const std::string& dos_path);
+
+// True when the host path, with every symlink in it followed (as far as it
+// exists), lies inside `root` (a dos_drive_root); always true for "".
+bool dos_host_inside(const std::string& host_path, const std::string& root);
+
 // The host path for a DOS path. A trailing separator is kept, so directory
 // prefixes stay prefixes; a path ending in "." or ".." names a directory and
 // gets one.

@@ -16,7 +16,9 @@
 // WREN_FAULT_KILL_AT=k stops the process with SIGKILL at the k-th file
 // operation (a power cut, a killed job), leaving the mark first;
 // WREN_FAULT_TEAR_AT=k tears the k-th write: part of its bytes reach the
-// file, then it fails with ENOSPC, as on a full disk.
+// file, then it fails with ENOSPC, as on a full disk. WREN_FAULT_RUN_AT=k
+// runs the shell command in WREN_FAULT_RUN just before the k-th file
+// operation, then goes on: another program acting at that instant.
 #pragma once
 
 #include <cstddef>

@@ -44,7 +44,24 @@ const char* const kOpNames[] = {"open",  "read", "write", "seek",    "close",
 
 }  // namespace
 
+// WREN_FAULT_RUN_AT=k runs the shell command WREN_FAULT_RUN just before the
+// k-th file operation (then goes on): a race test's other program, acting
+// at that instant (a name swapped for a symlink, a file replaced).
+void run_at(FaultOp op) {
+  static long target = env_count("WREN_FAULT_RUN_AT");
+  static std::atomic<long> count{0};
+  if (target <= 0 || ++count != target) return;
+  leave_mark(kOpNames[op]);
+  if (const char* command = std::getenv("WREN_FAULT_RUN")) {
+    const int error = errno;
+    const int ran = std::system(command);
+    (void)ran;
+    errno = error;
+  }
+}
+
 bool fault_hit(FaultOp op) {
+  run_at(op);
   static long target = env_count("WREN_FAULT_AT");
   static std::atomic<long> count{0};
   static long kill_target = env_count("WREN_FAULT_KILL_AT");

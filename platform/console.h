@@ -1,0 +1,12 @@
+// The console is not the work: a program whose standard output is closed or
+// broken (`prog | head -1`) still finishes writing its files, and reports
+// the lost console in its exit status instead of dying of SIGPIPE.
+#pragma once
+
+// Call first in main: a write to a broken pipe then fails with EPIPE
+// instead of ending the process.
+void console_keep_going();
+
+// Flushes standard output and tells whether any of it was lost (a write
+// failed, or the flush does). Call once the work is done.
+bool console_lost();
