@@ -13,7 +13,8 @@
 
 // Opens a DOS path for reading and takes the shared lock. The stream, or
 // nullptr with *why the reason (the system's text, or that a writer holds
-// the file). *size gets the file's size. A directory is refused.
+// the file). *size gets the file's size. A directory, FIFO, device or socket
+// is refused without blocking on it.
 FILE* open_locked(const std::string& dos_path, uint64_t* size, std::string* why);
 
 // The whole file through open_locked: 1; 0 when it is larger than `limit`

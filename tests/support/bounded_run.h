@@ -9,6 +9,8 @@
 // and passes them as TIMEOUT_COMMAND and PRLIMIT_COMMAND.
 #pragma once
 
+#include <fcntl.h>
+#include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -73,3 +75,46 @@ inline RunResult run_bounded(const std::string& path, const std::vector<std::str
   return run_program(TIMEOUT_COMMAND, line, options);
 }
 #endif
+
+// A run whose standard output is lost: closed (`prog >&-`) or a pipe whose
+// reader is gone before the program starts (`prog | true`). SIGPIPE is back
+// at its default in the program, as a shell leaves it. The exit status (128
+// + the signal that ended it) and standard error.
+inline RunResult run_without_stdout(const std::string& path, const std::vector<std::string>& args,
+                                    const std::string& cwd, bool closed) {
+  RunResult result;
+  int out[2], err[2];
+  if (pipe(out) != 0 || pipe(err) != 0) return result;
+  close(out[0]);  // no reader, from the start
+  std::vector<std::string> argv_store{path};
+  argv_store.insert(argv_store.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (std::string& a : argv_store) argv.push_back(&a[0]);
+  argv.push_back(nullptr);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    signal(SIGPIPE, SIG_DFL);
+    if (closed)
+      close(1);
+    else
+      dup2(out[1], 1);
+    dup2(err[1], 2);
+    close(out[1]);
+    close(err[0]);
+    close(err[1]);
+    const int devnull = open("/dev/null", O_RDONLY);
+    dup2(devnull, 0);
+    if (chdir(cwd.c_str()) != 0) _exit(126);
+    execv(path.c_str(), argv.data());
+    _exit(127);
+  }
+  close(out[1]);
+  close(err[1]);
+  char buf[4096];
+  for (ssize_t n; (n = read(err[0], buf, sizeof buf)) > 0;) result.err.append(buf, size_t(n));
+  close(err[0]);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  return result;
+}
