@@ -32,7 +32,10 @@ FILE* open_locked(const std::string& dos_path, uint64_t* size, std::string* why)
 int read_locked(const std::string& dos_path, size_t limit, std::string* bytes, std::string* why) {
   uint64_t size = 0;
   FILE* f = open_locked(dos_path, &size, why);
-  if (!f) return -1;
+  return f ? read_opened(f, size, limit, bytes, why) : -1;
+}
+
+int read_opened(FILE* f, uint64_t size, size_t limit, std::string* bytes, std::string* why) {
   if (size > limit) {
     dos_fclose(f);
     *why = "larger than " + std::to_string(limit >> 20) + " MiB";
