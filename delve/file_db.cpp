@@ -140,22 +140,26 @@ constexpr uint64_t kNever = UINT64_MAX;
 // The first step, from `start` (step `at` of the walk) on and before step
 // `limit`, at which the walk stands where it stood before: in a state of
 // `before` (the steps before `at`) or in one it reached from `start`. kNever
-// when it ends first. Brent's cycle finding over fixed parts alone: a hare
-// goes step by step, a tortoise waits at the hare's place of every power of
-// two; once they meet, their distance is the cycle's length, and two walkers
-// that far apart from `start` meet where it begins. Constant memory.
+// when it ends first, or comes round only at `limit` or later.
+//
+// Brent's cycle finding over fixed parts alone: a hare goes step by step, a
+// tortoise waits at the hare's place of every power of two; once they meet,
+// their distance is the cycle's length, and two walkers that far apart from
+// `start` meet where it begins. A walk that comes round at step `at` + j
+// meets the tortoise within 3j steps. Constant memory.
 uint64_t first_repeat(FILE* dat, const FdbArea& area, const WalkState& start, uint64_t at, uint64_t limit,
                       const std::set<WalkState>& before) {
   // A step back into `before` comes before the hare and tortoise can meet:
   // the walk would then go round through `start`, a whole round after it.
   if (before.count(start)) return at;
+  const uint64_t hare_steps = 3 * (limit - at) + 2;
   WalkState tortoise = start, hare = start;
   uint64_t power = 1, length = 0;
-  for (uint64_t h = at;;) {
-    if (h + 1 >= limit || !peek_past(dat, area, &hare)) return kNever;
+  for (uint64_t h = 0;;) {
+    if (h == hare_steps || !peek_past(dat, area, &hare)) return kNever;
     ++h;
     ++length;
-    if (before.count(hare)) return h;
+    if (before.count(hare)) return at + h < limit ? at + h : kNever;
     if (hare == tortoise) break;
     if (length == power) {
       tortoise = hare;
@@ -169,7 +173,7 @@ uint64_t first_repeat(FILE* dat, const FdbArea& area, const WalkState& start, ui
   uint64_t lead_in = 0;
   for (; !(a == b); ++lead_in)
     if (!peek_past(dat, area, &a) || !peek_past(dat, area, &b)) return kNever;
-  return at + lead_in + length;
+  return at + lead_in + length < limit ? at + lead_in + length : kNever;
 }
 
 }  // namespace

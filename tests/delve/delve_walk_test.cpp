@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -314,19 +315,39 @@ TEST(DelveWalk, TheSameWalkHoweverManyStatesAreKept) {
        },
        1},
   };
+  auto same_walks = [](const std::string& adx_bytes, const std::string& dat_bytes) {
+    FILE* adx = file_of(adx_bytes);
+    FILE* dat = file_of(dat_bytes);
+    FdbArea area;
+    while (read_fdb_area(adx, &area) == 1) {
+      const std::string kept = visits(dat, area, kFdbStatesKept);
+      for (uint64_t n : {0, 1, 2, 3, 5, 8, 13})
+        EXPECT_EQ(visits(dat, area, n), kept) << "area " << area.area << ", keeping " << n;
+    }
+    std::fclose(dat);
+    std::fclose(adx);
+  };
   for (size_t b = 0; b < builds.size(); ++b) {
     SCOPED_TRACE("walk " + std::to_string(b));
     FileDbBuilder db;
     builds[b].first(db);
-    FILE* adx = file_of(db.adx());
-    FILE* dat = file_of(db.dat());
-    FdbArea area;
-    ASSERT_EQ(find_fdb_area(adx, builds[b].second, &area), 1);
-    const std::string kept = visits(dat, area, kFdbStatesKept);
-    for (uint64_t n : {0, 1, 2, 3, 5, 8, 13})
-      EXPECT_EQ(visits(dat, area, n), kept) << "keeping " << n;
-    std::fclose(dat);
-    std::fclose(adx);
+    same_walks(db.adx(), db.dat());
+  }
+  // The saved inputs of the walk's fuzz target: u8 flags, u8 count of area
+  // records (modulo 8), the area records, filesbbs.dat. One comes round
+  // after more steps than its tortoise waits for, close to the step bound.
+  const std::string saved = std::string(SOURCE_DIR) + "/fuzz/regressions/file_db/";
+  for (const char* name : {"lookahead-past-the-round-limit"}) {
+    SCOPED_TRACE(name);
+    FILE* f = std::fopen((saved + name).c_str(), "rb");
+    ASSERT_NE(f, nullptr);
+    std::string bytes;
+    char buf[4096];
+    for (size_t got; (got = std::fread(buf, 1, sizeof buf, f)) > 0;) bytes.append(buf, got);
+    std::fclose(f);
+    ASSERT_GE(bytes.size(), 2u);
+    const size_t adx = std::min(bytes.size() - 2, size_t(uint8_t(bytes[1]) % 8) * kFdbAreaSize);
+    same_walks(bytes.substr(2, adx), bytes.substr(2 + adx));
   }
 }
 
@@ -334,7 +355,9 @@ TEST(DelveWalk, TheSameWalkHoweverManyStatesAreKept) {
 // (area 0, no texts) ends as it would with every state kept, in a child
 // under a memory cap far below what keeping every state takes.
 TEST(DelveWalk, ALongWalkInBoundedMemory) {
-  constexpr uint64_t kEntries = 2500000;
+  // Under AddressSanitizer, which runs without the cap, a walk just long
+  // enough to pass the states kept.
+  const uint64_t kEntries = kMemoryCapWorks ? 2500000 : 4 * kFdbStatesKept;
   constexpr size_t kCap = size_t(128) << 20;
   const uint64_t late = 64 * (kFdbStatesKept + 10);  // a cycle that begins past the states kept
   struct Case {
