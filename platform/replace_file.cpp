@@ -379,7 +379,12 @@ int replace_open_link_of(ReplaceFile* r, const ReplaceFile& from, const std::str
 }
 
 int replace_open_copy_of(ReplaceFile* r, const ReplaceFile& from, const std::string& to) {
-  if (from.final_fd < 0) return replace_open_copy(r, from.path, to);
+  if (from.final_fd < 0) {
+    // Never by its name, which may lead elsewhere by now.
+    r->status = kReplaceFailed;
+    r->error = errno = EBADF;
+    return -1;
+  }
   if (replace_open_fd(r, to) != 1) return -1;
   off_t at = 0;
   const int fd = from.final_fd;
