@@ -282,9 +282,9 @@ int end_area(const std::string& message, int error) {
 
 // A file of the area that DELVE will not touch: the console says so, the
 // error stream why.
-void refuse_file(const std::string& name, const std::string& host, const std::string& why) {
+void refuse_file(const std::string& name, const std::string& why) {
   say(quoted(name) + " is refused\n");
-  refuse(host.empty() ? name : host, why);
+  refuse(name, why);
 }
 
 // The area's replacement of `name` could not start.
@@ -292,7 +292,7 @@ void open_failed(const ReplaceFile& r, const std::string& name, const std::strin
   if (r.status == kReplaceInUse)
     fail_area(quoted(name) + " is in use\n", r.error);
   else if (r.status != kReplaceFailed)
-    refuse_file(name, r.host, dos_strerror(r.error));
+    refuse_file(name, replace_reason(r));
   else
     fail_area(message, r.error);
 }
@@ -324,12 +324,12 @@ long other_names(const PendingList& p) {
 int copy_old_list(PendingList* p) {
   if (!p->list.final_exists) return 1;
   if (p->list.final_fd < 0) {
-    refuse_file(p->bbs, p->list.host, "not a regular file DELVE can lock; it is left as it is");
+    refuse_file(p->bbs, "not a regular file DELVE can lock; it is left as it is");
     return -1;
   }
   const long others = other_names(*p);
   if (others != 0) {
-    refuse_file(p->bbs, p->list.host,
+    refuse_file(p->bbs,
                 others < 0 ? std::string(std::strerror(errno))
                            : "it has other names (hard links); it is not copied into FILES.BAK, the area is left as it is");
     return -1;
@@ -363,8 +363,8 @@ bool taken_before(long area, const std::string& dir, const std::string& bbs) {
     if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
   const auto [at, added] = lists_taken.emplace(std::make_tuple(st.st_dev, st.st_ino, name), area);
   if (added) return false;
-  say("\nArea " + std::to_string(area) + ": " + quoted(bbs) + " is area " + std::to_string(at->second) +
-      "'s list in this run; it is not written again\n");
+  say("\nArea " + std::to_string(area) + ": " + quoted(bbs) + " holds the list of area " +
+      std::to_string(at->second) + " in this run; it is not written again\n");
   return true;
 }
 

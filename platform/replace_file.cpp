@@ -452,21 +452,10 @@ int replace_open_link_of(ReplaceFile* r, const ReplaceFile& from, const std::str
     if (names_file(left, st) && (remove_host(left) != 0 || ::fstat(from.final_fd, &st) != 0)) return 0;
     if (st.st_nlink > 1) return 0;
   }
-  if (start_replacement(r, to) != 1) return -1;
-  // A leftover under the temporary name (a copy a stopped run made) goes,
-  // once no other run holds it; a symlink there goes, never its target.
-  int left = open_host(r->host_temp, O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-  if (left >= 0) {
-    const bool gone = dos_lock(left, kDosLockExclusive) == 0 && remove_host(r->host_temp) == 0;
-    const int error = errno;
-    dos_close(left);
-    errno = error;
-    if (!gone) return failed(r, kReplaceFailed);
-  } else if (errno == ELOOP) {
-    if (remove_host(r->host_temp) != 0) return failed(r, kReplaceFailed);
-  } else if (errno != ENOENT) {
-    return failed(r, kReplaceFailed);
-  }
+  // A leftover under the temporary name (a copy a stopped run made, a
+  // symlink, a special file) goes, once no other run holds it; the link
+  // is then made where nothing is (link(2) never replaces a name).
+  if (start_replacement(r, to) != 1 || remove_leftover(r) != 1) return -1;
   if (link_host(from.host, r->host_temp) != 0) {
     replace_abandon(r);  // only the final file's lock to let go: no name was made
     return 0;

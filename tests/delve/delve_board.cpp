@@ -22,7 +22,10 @@ void write_number_index(const std::string& host_path,
   write_file(host_path, area_index_bytes(entries));
 }
 
-DelveBoard::DelveBoard() {
+DelveBoard::DelveBoard() : DelveBoard("") {}
+
+DelveBoard::DelveBoard(const std::string& below) : drive_(below.empty() ? root_.path() : root_ / below) {
+  cwd = drive_;
   write_file(host("BOARD/MAIN.PRM"), prm_with_system_path("C:\\SYS\\"));
   make_dirs(host("SYS"));
 }
@@ -47,8 +50,8 @@ RunResult DelveBoard::run_program_as(const std::string& program,
                                      const std::map<std::string, std::string>& env,
                                      const std::vector<std::string>& unset) const {
   RunOptions opt;
-  opt.cwd = root_.path();
-  opt.env = {{"WREN_DRIVE_C", root_.path()}, {"WREN", "C:\\BOARD\\MAIN"}};
+  opt.cwd = cwd;
+  opt.env = {{"WREN_DRIVE_C", drive_}, {"WREN", "C:\\BOARD\\MAIN"}};
   for (const auto& [k, v] : env) opt.env[k] = v;
   for (const auto& u : unset) opt.env.erase(u);
   opt.unset = unset;

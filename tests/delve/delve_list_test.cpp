@@ -186,21 +186,18 @@ TEST(DelveRotation, OldListBecomesFilesBak) {
 // The old list becomes FILES.BAK without a copy: FILES.BAK is the very file
 // that was FILES.BBS. What a stopped run leaves (FILES.BAK.tmp or FILES.BAK
 // naming the list already, or a copy under FILES.BAK.tmp) is taken in
-// stride; a list that has a name elsewhere too is copied instead, so that
-// the other name keeps it unchanged.
+// stride.
 TEST(DelveRotation, TheOldListBecomesFilesBakUnderASecondName) {
   struct Case {
     const char* name;
     bool leftover;  // a FILES.BAK.tmp
     bool leftover_is_link;
     bool bak_is_list;      // FILES.BAK names the old FILES.BBS already
-    bool shared;           // the old FILES.BBS has a name outside the area too
   } cases[] = {
-      {"plain", false, false, false, false},
-      {"a link left by a stopped run", true, true, false, false},
-      {"a copy left by a stopped run", true, false, false, false},
-      {"the backup already in place", false, false, true, false},
-      {"a list with another name", false, false, false, true},
+      {"plain", false, false, false},
+      {"a link left by a stopped run", true, true, false},
+      {"a copy left by a stopped run", true, false, false},
+      {"the backup already in place", false, false, true},
   };
   const auto inode = [](const std::string& path) {
     struct stat st {};
@@ -213,7 +210,7 @@ TEST(DelveRotation, TheOldListBecomesFilesBakUnderASecondName) {
     b.write();
     const std::string bbs = b.host("FILES/UPLOADS/FILES.BBS"), bak = b.host("FILES/UPLOADS/FILES.BAK");
     write_file(bbs, "old list\r\n");
-    const std::string leftover = b.host("FILES/UPLOADS/FILES.BAK.tmp"), shared = b.host("SHARED.LST");
+    const std::string leftover = b.host("FILES/UPLOADS/FILES.BAK.tmp");
     if (c.bak_is_list) {
       ASSERT_EQ(::link(bbs.c_str(), bak.c_str()), 0);
     } else {
@@ -224,9 +221,6 @@ TEST(DelveRotation, TheOldListBecomesFilesBakUnderASecondName) {
     } else if (c.leftover) {
       write_file(leftover, "half a copy");
     }
-    if (c.shared) {
-      ASSERT_EQ(::link(bbs.c_str(), shared.c_str()), 0);
-    }
     const ino_t old_list = inode(bbs);
 
     RunResult r = b.run({"1"});
@@ -235,21 +229,16 @@ TEST(DelveRotation, TheOldListBecomesFilesBakUnderASecondName) {
     EXPECT_EQ(b.uploads("FILES.BAK"), "old list\r\n");
     EXPECT_EQ(dir_names(b.host("FILES/UPLOADS")), (std::set<std::string>{"FILES.BAK", "FILES.BBS"}));
     EXPECT_NE(inode(bbs), old_list);
-    if (c.shared) {
-      EXPECT_NE(inode(bak), old_list);
-      EXPECT_EQ(inode(shared), old_list);
-      EXPECT_EQ(read_file(shared), "old list\r\n");
-    } else {
-      EXPECT_EQ(inode(bak), old_list);
-    }
+    EXPECT_EQ(inode(bak), old_list);
   }
 }
 
-// Lists are committed a batch at a time; a directory met again in the same
-// run (the same area, or one named in another spelling) still sees the list
-// written before as its old one, as a second run would.
-TEST(DelveRotation, ADirectoryMetTwiceBacksUpTheListOfItsFirstTurn) {
-  for (const char* second_dir : {"C:\\FILES\\UPLOADS\\", "c:\\files\\Uploads\\"}) {
+// A directory that two area records name (in any spelling), or one area
+// named twice, gets its list once per run, from the first of them; the
+// list from before the run stays its FILES.BAK, and the console says why
+// the second is not written.
+TEST(DelveRotation, ADirectoryNamedTwiceGetsOneListAndKeepsItsBackup) {
+  for (const char* second_dir : {"C:\\FILES\\UPLOADS\\", "c:\\files\\Uploads\\", "C:\\FILES\\GAMES\\..\\UPLOADS\\"}) {
     ListBoard b;
     b.area(3, second_dir);
     b.one_file(1, "NEW.ZIP", "new");
@@ -259,8 +248,15 @@ TEST(DelveRotation, ADirectoryMetTwiceBacksUpTheListOfItsFirstTurn) {
     RunResult r = b.run({"1", "1", "3"});
     EXPECT_EQ(r.status, 0) << second_dir << r.out;
     EXPECT_EQ(r.err, "") << second_dir;
-    EXPECT_EQ(b.uploads("FILES.BBS"), "THIRD.ZIP      third\r\n") << second_dir;
-    EXPECT_EQ(b.uploads("FILES.BAK"), "NEW.ZIP        new\r\n") << second_dir;
+    EXPECT_EQ(r.out, kArea1Head + "NEW.ZIP        new\n" + "processing area 1\nfilepath = `C:\\FILES\\UPLOADS\\'\n" +
+                         "\nArea 1: `C:\\FILES\\UPLOADS\\FILES.BBS' holds the list of area 1 in this run; it is "
+                         "not written again\n"
+                         "processing area 3\nfilepath = `" + second_dir + "'\n" +
+                         "\nArea 3: `" + second_dir + "FILES.BBS' holds the list of area 1 in this run; it is "
+                         "not written again\n")
+        << second_dir;
+    EXPECT_EQ(b.uploads("FILES.BBS"), "NEW.ZIP        new\r\n") << second_dir;
+    EXPECT_EQ(b.uploads("FILES.BAK"), "old list\r\n") << second_dir;
     EXPECT_EQ(dir_names(b.host("FILES/UPLOADS")), (std::set<std::string>{"FILES.BAK", "FILES.BBS"}))
         << second_dir;
   }
@@ -364,9 +360,9 @@ TEST(DelveAreas, AllAreasInFileDatabaseOrder) {
   }
 }
 
-// An area that filesbbs.adx names twice is listed from its first record
-// every time, whether named or met in the file, and however the lookups of
-// the run follow one another.
+// An area that filesbbs.adx names twice is listed from its first record,
+// whether named or met in the file, and however the lookups of the run
+// follow one another; its list is written once.
 TEST(DelveAreas, AnAreaNamedTwiceInTheFileDatabaseTakesItsFirstRecord) {
   for (const auto& args : {std::vector<std::string>{"2", "1", "9", "1"}, std::vector<std::string>{}}) {
     ListBoard b;
@@ -382,13 +378,17 @@ TEST(DelveAreas, AnAreaNamedTwiceInTheFileDatabaseTakesItsFirstRecord) {
     const std::string area1 = args.empty() ? "processing area 1\nU1.ZIP         first record\n"
                                            : "processing area 1\nfilepath = `C:\\FILES\\UPLOADS\\'\n"
                                              "U1.ZIP         first record\n";
+    const std::string again = std::string(args.empty() ? "processing area 1\n"
+                                                       : "processing area 1\nfilepath = `C:\\FILES\\UPLOADS\\'\n") +
+                              "\nArea 1: `C:\\FILES\\UPLOADS\\FILES.BBS' holds the list of area 1 in this run; it "
+                              "is not written again\n";
     const std::string area2 = args.empty() ? "processing area 2\nG.ZIP          game\n"
                                            : "processing area 2\nfilepath = `C:\\FILES\\GAMES\\'\n"
                                              "G.ZIP          game\n";
     EXPECT_EQ(r.out, std::string(kDelveHead) +
-                         (args.empty() ? area1 + area2 + area1 : area2 + area1 + "processing area 9\n" + area1));
+                         (args.empty() ? area1 + area2 + again : area2 + area1 + "processing area 9\n" + again));
     EXPECT_EQ(b.uploads("FILES.BBS"), "U1.ZIP         first record\r\n");
-    EXPECT_EQ(b.uploads("FILES.BAK"), "U1.ZIP         first record\r\n");
+    EXPECT_FALSE(b.in_uploads("FILES.BAK"));
   }
 }
 
@@ -483,7 +483,9 @@ TEST(DelveFailures, MissingFileDatabaseLeavesTheListsAsTheyWere) {
   }
 }
 
-TEST(DelveFailures, ListsWrittenBeforeAnAbnormalEndStay) {
+// An older FILES.BAK goes only once the new list is in place: one that
+// cannot be deleted fails the run after the lists are written.
+TEST(DelveFailures, AnOlderBackupThatCannotGoFailsTheRunAfterTheNewList) {
   ListBoard b;
   b.one_file(2, "G.ZIP", "game");
   b.one_file(1, "U.ZIP", "upload");
@@ -491,15 +493,14 @@ TEST(DelveFailures, ListsWrittenBeforeAnAbnormalEndStay) {
   make_dirs(b.host("FILES/UPLOADS/FILES.BAK"));  // cannot be deleted
   RunResult r = b.run({"2", "1"});
   EXPECT_EQ(r.status, 3);
-  // The new list is complete (and echoed) before the old one is rotated.
   EXPECT_EQ(r.out, std::string(kDelveHead) +
                        "processing area 2\nfilepath = `C:\\FILES\\GAMES\\'\nG.ZIP          game\n"
                        "processing area 1\nfilepath = `C:\\FILES\\UPLOADS\\'\nU.ZIP          upload\n"
                        "cannot delete `C:\\FILES\\UPLOADS\\FILES.BAK'\n");
   EXPECT_EQ(r.err, "Is a directory\n");
   EXPECT_EQ(read_file(b.host("FILES/GAMES/FILES.BBS")), "G.ZIP          game\r\n");
-  EXPECT_FALSE(b.in_uploads("FILES.BBS"));
-  EXPECT_FALSE(b.in_uploads("FILES.BBS.tmp"));
+  EXPECT_EQ(b.uploads("FILES.BBS"), "U.ZIP          upload\r\n");
+  EXPECT_EQ(dir_names(b.host("FILES/UPLOADS")), (std::set<std::string>{"FILES.BAK", "FILES.BBS"}));
 }
 
 // A file database that cannot be read is no empty database.
