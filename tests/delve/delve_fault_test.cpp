@@ -10,6 +10,8 @@
 
 namespace {
 
+bool contains_text(const std::string& s, const std::string& part) { return s.find(part) != std::string::npos; }
+
 TEST(DelveFaults, EveryFailedOperationKeepsTheOldList) {
   DelveBoard b;
   b.area(1, "C:\\FILES\\UP\\");
@@ -90,6 +92,51 @@ TEST(DelveFaults, EachStepOfTheRotationReportsItsName) {
       }
   }
   EXPECT_EQ(seen.size(), 4u);
+}
+
+// Every sync of a commit is checked: a failed first one is settled file by
+// file; after a failed second one (the backups' new names) no list is
+// renamed; after a failed third one (the lists' new names) no older
+// FILES.BAK goes. Each failure is reported and fails the run.
+TEST(DelveFaults, EverySyncIsChecked) {
+  DelveBoard b;
+  b.area(1, "C:\\FILES\\UP\\");
+  b.area(2, "C:\\FILES\\GAMES\\");
+  b.one_file(1, "ONE.ZIP", "first");
+  b.one_file(2, "G.ZIP", "game");
+  b.write();
+  const std::string up = b.host("FILES/UP/"), games = b.host("FILES/GAMES/"), mark = b.host("fault-fired");
+  std::set<std::string> seen;
+  for (int k = 1;; ++k) {
+    ASSERT_LT(k, 500) << "the fault never stopped firing";
+    SCOPED_TRACE("k=" + std::to_string(k));
+    for (const char* name : {"FILES/UP/FILES.BBS", "FILES/UP/FILES.BAK", "FILES/GAMES/FILES.BBS", "FILES/GAMES/FILES.BAK"})
+      std::remove(b.host(name).c_str());
+    write_file(up + "FILES.BBS", "old list\r\n");
+    write_file(up + "FILES.BAK", "older list\r\n");
+    write_file(games + "FILES.BAK", "older games\r\n");
+    std::remove(mark.c_str());
+    RunResult r = b.run_program_as(PROGRAM_DELVE_FAULTY, {"1", "2"},
+                                   {{"WREN_FAULT_AT", std::to_string(k)}, {"WREN_FAULT_MARK", mark}});
+    if (!file_exists(mark)) break;
+    if (read_file(mark) != "sync") continue;
+    if (contains_text(r.out, "cannot sync `C:\\FILES\\UP\\FILES.BAK'\n")) {
+      seen.insert("backups");
+      EXPECT_EQ(read_file(up + "FILES.BBS"), "old list\r\n");
+      EXPECT_EQ(read_file(up + "FILES.BAK"), "old list\r\n");
+    } else if (contains_text(r.out, "cannot sync `C:\\FILES\\UP\\FILES.BBS'\n")) {
+      seen.insert("lists");
+      EXPECT_TRUE(contains_text(r.out, "cannot sync `C:\\FILES\\GAMES\\FILES.BBS'\n")) << r.out;
+      EXPECT_EQ(read_file(games + "FILES.BAK"), "older games\r\n");
+    } else {
+      seen.insert("settled");
+      EXPECT_EQ(r.status, 0) << r.out;
+      continue;
+    }
+    EXPECT_EQ(r.status, 3) << r.out;
+    EXPECT_EQ(r.err.rfind("Input/output error\n", 0), 0u) << r.err;
+  }
+  EXPECT_EQ(seen, (std::set<std::string>{"backups", "lists", "settled"}));
 }
 
 }  // namespace

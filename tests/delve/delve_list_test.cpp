@@ -39,6 +39,11 @@ std::string console_of(const std::string& list) {
   return out;
 }
 
+// A file line as FILES.BBS holds it.
+std::string padded_line(const std::string& name, const std::string& desc) {
+  return name + std::string(name.size() < 13 ? 13 - name.size() : 0, ' ') + "  " + desc + "\r\n";
+}
+
 std::set<std::string> dir_names(const std::string& dir) {
   std::set<std::string> names;
   if (DIR* d = opendir(dir.c_str())) {
@@ -529,6 +534,67 @@ TEST(DelveFailures, MissingAreaDirectoryCannotTakeTheList) {
   EXPECT_EQ(r.status, 3);
   EXPECT_EQ(r.out, kArea1Head + "Unable to open `C:\\FILES\\UPLOADS\\FILES.BBS'\n");
   EXPECT_EQ(r.err, "No such file or directory\n");
+}
+
+}  // namespace
+
+namespace {
+
+// A list that comes out byte for byte as the FILES.BBS already there
+// leaves FILES.BBS and FILES.BAK exactly as they are (the same files, not
+// touched), so a second run keeps the list from before as FILES.BAK; one
+// byte more, less or other anywhere, in a list of several pieces, and the
+// list is rotated as usual.
+TEST(DelveRotation, AListThatComesOutTheSameChangesNothing) {
+  ListBoard b;
+  // Some 150 KiB: the list is made, and compared, in several pieces.
+  uint32_t first = 0;
+  std::string list;
+  for (int i = 0; i < 3000; ++i) {
+    char name[16];
+    std::snprintf(name, sizeof name, "F%05d.ZIP", i);
+    const std::string desc = "file number " + std::to_string(i) + std::string(30, '.');
+    uint32_t at = b.db.add(FdbEntryBuilder(1, name, F).description(desc));
+    if (i == 0) first = at;
+    list += padded_line(name, desc);
+  }
+  b.db.area(1, first);
+  b.write();
+  ASSERT_GT(list.size(), 2u * 64 * 1024);
+  struct Case {
+    const char* name;
+    std::string old_list;
+  } const cases[] = {
+      {"the same", list},
+      {"one byte more", list + "x"},
+      {"one byte less", list.substr(0, list.size() - 1)},
+      {"the first byte other", "G" + list.substr(1)},
+      {"the last byte other", list.substr(0, list.size() - 1) + "\t"},
+      {"a byte in the second piece other", list.substr(0, 70000) + "#" + list.substr(70001)},
+  };
+  const auto inode = [](const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 ? st.st_ino : ino_t(0);
+  };
+  const std::string bbs = b.host("FILES/UPLOADS/FILES.BBS"), bak = b.host("FILES/UPLOADS/FILES.BAK");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    write_file(bbs, c.old_list);
+    write_file(bak, "older list\r\n");
+    const ino_t old_bbs = inode(bbs), old_bak = inode(bak);
+    RunResult r = b.run({"1"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(b.uploads("FILES.BBS"), list);
+    const bool same = c.old_list == list;
+    EXPECT_EQ(b.uploads("FILES.BAK"), same ? "older list\r\n" : c.old_list);
+    EXPECT_EQ(inode(bbs) == old_bbs, same);
+    EXPECT_EQ(inode(bak) == old_bak, same);
+    EXPECT_EQ(dir_names(b.host("FILES/UPLOADS")), (std::set<std::string>{"FILES.BAK", "FILES.BBS"}));
+    // A second run finds the list up to date: the backup stays.
+    const std::string backup = b.uploads("FILES.BAK");
+    EXPECT_EQ(b.run({"1"}).status, 0);
+    EXPECT_EQ(b.uploads("FILES.BAK"), backup);
+  }
 }
 
 }  // namespace
