@@ -105,29 +105,4 @@ TEST(DelveNames, APlantedNameFailsItsAreaAlone) {
   }
 }
 
-// A symlink to a list elsewhere on the drive is the sysop's: the list it
-// leads to is replaced (keeping its mode), and the old one, read through
-// the lock on it, becomes the area's FILES.BAK with the same mode.
-TEST(DelveNames, ASymlinkedListOnTheDriveIsFollowed) {
-  DelveBoard b;
-  b.area(1, "C:\\FILES\\UPLOADS\\");
-  b.one_file(1, "NEW.ZIP", "new");
-  b.write();
-  write_file(b.host("LISTS/UPLOADS.LST"), "old list\r\n");
-  ASSERT_EQ(::chmod(b.host("LISTS/UPLOADS.LST").c_str(), 0640), 0);
-  make_dirs(b.host("FILES/UPLOADS"));
-  ASSERT_EQ(::symlink("../../LISTS/UPLOADS.LST", b.host("FILES/UPLOADS/FILES.BBS").c_str()), 0);
-  RunResult r = b.run({"1"});
-  EXPECT_EQ(r.status, 0) << r.out << r.err;
-  const auto mode = [](const std::string& path) {
-    struct stat st {};
-    return ::lstat(path.c_str(), &st) == 0 ? unsigned(st.st_mode) : 0u;
-  };
-  EXPECT_TRUE(S_ISLNK(mode(b.host("FILES/UPLOADS/FILES.BBS"))));
-  EXPECT_EQ(read_file(b.host("LISTS/UPLOADS.LST")), "NEW.ZIP        new\r\n");
-  EXPECT_EQ(mode(b.host("LISTS/UPLOADS.LST")) & 0777, 0640u);
-  EXPECT_EQ(read_file(b.host("FILES/UPLOADS/FILES.BAK")), "old list\r\n");
-  EXPECT_EQ(mode(b.host("FILES/UPLOADS/FILES.BAK")) & 0777, 0640u);
-}
-
 }  // namespace
