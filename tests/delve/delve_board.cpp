@@ -45,17 +45,21 @@ void DelveBoard::write() const {
   db.write(host("SYS"));
 }
 
-RunResult DelveBoard::run_program_as(const std::string& program,
-                                     const std::vector<std::string>& args,
-                                     const std::map<std::string, std::string>& env,
-                                     const std::vector<std::string>& unset) const {
+RunOptions DelveBoard::options(const std::map<std::string, std::string>& env,
+                               const std::vector<std::string>& unset) const {
   RunOptions opt;
   opt.cwd = cwd;
   opt.env = {{"WREN_DRIVE_C", drive_}, {"WREN", "C:\\BOARD\\MAIN"}};
   for (const auto& [k, v] : env) opt.env[k] = v;
   for (const auto& u : unset) opt.env.erase(u);
   opt.unset = unset;
-  return run_program(program, args, opt);
+  return opt;
+}
+
+RunResult DelveBoard::run_program_as(const std::string& program, const std::vector<std::string>& args,
+                                     const std::map<std::string, std::string>& env,
+                                     const std::vector<std::string>& unset) const {
+  return run_program(program, args, options(env, unset));
 }
 
 RunResult DelveBoard::run(const std::vector<std::string>& args,

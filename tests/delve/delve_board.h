@@ -52,6 +52,9 @@ class DelveBoard {
   RunResult run(const std::vector<std::string>& args,
                 const std::map<std::string, std::string>& env = {},
                 const std::vector<std::string>& unset = {}) const;
+  // The options of those runs.
+  RunOptions options(const std::map<std::string, std::string>& env = {},
+                     const std::vector<std::string>& unset = {}) const;
   RunResult run_program_as(const std::string& program, const std::vector<std::string>& args,
                            const std::map<std::string, std::string>& env = {},
                            const std::vector<std::string>& unset = {}) const;

@@ -3,10 +3,12 @@
 // abnormal end, never a success, that leaves the old list in place.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <set>
 
 #include "tests/delve/delve_board.h"
+#include "tests/support/op_trace.h"
 
 namespace {
 
@@ -137,6 +139,48 @@ TEST(DelveFaults, EverySyncIsChecked) {
     EXPECT_EQ(r.err.rfind("Input/output error\n", 0), 0u) << r.err;
   }
   EXPECT_EQ(seen, (std::set<std::string>{"backups", "lists", "settled"}));
+}
+
+// The order in which a run makes its lists durable, as the kernel sees it
+// (what a power cut would leave): the new lists' bytes are synced before
+// any rename; every backup's new name is synced before its list is renamed
+// over; and an older FILES.BAK goes only once the new FILES.BBS's name is
+// synced.
+TEST(DelveFaults, ListsAreMadeDurableInOrder) {
+  if (!op_trace_available()) GTEST_SKIP() << "no strace";
+  DelveBoard b;
+  b.area(1, "C:\\FILES\\UP\\");
+  b.area(2, "C:\\FILES\\GAMES\\");
+  b.one_file(1, "ONE.ZIP", "first");
+  b.one_file(2, "G.ZIP", "game");
+  b.write();
+  write_file(b.host("FILES/UP/FILES.BBS"), "old list\r\n");
+  write_file(b.host("FILES/UP/FILES.BAK"), "older list\r\n");
+  write_file(b.host("FILES/GAMES/FILES.BAK"), "older games\r\n");
+  std::vector<FileOp> ops;
+  RunResult r = run_traced(PROGRAM_DELVE, {"1", "2"}, b.options(), &ops);
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  const auto ends = [](const std::string& s, const std::string& tail) {
+    return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
+  };
+  const auto at = [&](OpKind kind, const std::string& tail) {
+    for (size_t i = 0; i < ops.size(); ++i)
+      if (ops[i].kind == kind && ends(kind == kOpRename ? ops[i].to : ops[i].path, tail)) return long(i);
+    return -1L;
+  };
+  const auto synced_between = [&](long from, long to) {
+    for (long i = from + 1; i < to; ++i)
+      if (ops[size_t(i)].kind == kOpSyncfs) return true;
+    return false;
+  };
+  const long written = std::max(at(kOpWrite, "FILES/UP/FILES.BBS.tmp"), at(kOpWrite, "FILES/GAMES/FILES.BBS.tmp"));
+  const long backup = at(kOpRename, "FILES/UP/FILES.BAK");
+  const long up = at(kOpRename, "FILES/UP/FILES.BBS"), games = at(kOpRename, "FILES/GAMES/FILES.BBS");
+  const long older = at(kOpUnlink, "FILES/GAMES/FILES.BAK");
+  ASSERT_TRUE(written >= 0 && backup >= 0 && up >= 0 && games >= 0 && older >= 0);
+  EXPECT_TRUE(synced_between(written, std::min({backup, up, games})));
+  EXPECT_TRUE(synced_between(backup, up));
+  EXPECT_TRUE(synced_between(std::max(up, games), older));
 }
 
 }  // namespace
