@@ -96,27 +96,37 @@ TEST(DelveFaults, EachStepOfTheRotationReportsItsName) {
   EXPECT_EQ(seen.size(), 4u);
 }
 
+// Two areas committed together: UP with FILES.BBS and an older FILES.BAK,
+// GAMES with a FILES.BAK alone.
+struct CommitBoard : DelveBoard {
+  CommitBoard() {
+    area(1, "C:\\FILES\\UP\\");
+    area(2, "C:\\FILES\\GAMES\\");
+    one_file(1, "ONE.ZIP", "first");
+    one_file(2, "G.ZIP", "game");
+    write();
+  }
+  void lay_out_lists() const {
+    for (const char* name : {"FILES/UP/FILES.BBS", "FILES/UP/FILES.BAK", "FILES/GAMES/FILES.BBS", "FILES/GAMES/FILES.BAK"})
+      std::remove(host(name).c_str());
+    write_file(host("FILES/UP/FILES.BBS"), "old list\r\n");
+    write_file(host("FILES/UP/FILES.BAK"), "older list\r\n");
+    write_file(host("FILES/GAMES/FILES.BAK"), "older games\r\n");
+  }
+};
+
 // Every sync of a commit is checked: a failed first one is settled file by
 // file; after a failed second one (the backups' new names) no list is
 // renamed; after a failed third one (the lists' new names) no older
 // FILES.BAK goes. Each failure is reported and fails the run.
 TEST(DelveFaults, EverySyncIsChecked) {
-  DelveBoard b;
-  b.area(1, "C:\\FILES\\UP\\");
-  b.area(2, "C:\\FILES\\GAMES\\");
-  b.one_file(1, "ONE.ZIP", "first");
-  b.one_file(2, "G.ZIP", "game");
-  b.write();
+  CommitBoard b;
   const std::string up = b.host("FILES/UP/"), games = b.host("FILES/GAMES/"), mark = b.host("fault-fired");
   std::set<std::string> seen;
   for (int k = 1;; ++k) {
     ASSERT_LT(k, 500) << "the fault never stopped firing";
     SCOPED_TRACE("k=" + std::to_string(k));
-    for (const char* name : {"FILES/UP/FILES.BBS", "FILES/UP/FILES.BAK", "FILES/GAMES/FILES.BBS", "FILES/GAMES/FILES.BAK"})
-      std::remove(b.host(name).c_str());
-    write_file(up + "FILES.BBS", "old list\r\n");
-    write_file(up + "FILES.BAK", "older list\r\n");
-    write_file(games + "FILES.BAK", "older games\r\n");
+    b.lay_out_lists();
     std::remove(mark.c_str());
     RunResult r = b.run_program_as(PROGRAM_DELVE_FAULTY, {"1", "2"},
                                    {{"WREN_FAULT_AT", std::to_string(k)}, {"WREN_FAULT_MARK", mark}});
@@ -148,15 +158,8 @@ TEST(DelveFaults, EverySyncIsChecked) {
 // synced.
 TEST(DelveFaults, ListsAreMadeDurableInOrder) {
   if (!op_trace_available()) GTEST_SKIP() << "no strace";
-  DelveBoard b;
-  b.area(1, "C:\\FILES\\UP\\");
-  b.area(2, "C:\\FILES\\GAMES\\");
-  b.one_file(1, "ONE.ZIP", "first");
-  b.one_file(2, "G.ZIP", "game");
-  b.write();
-  write_file(b.host("FILES/UP/FILES.BBS"), "old list\r\n");
-  write_file(b.host("FILES/UP/FILES.BAK"), "older list\r\n");
-  write_file(b.host("FILES/GAMES/FILES.BAK"), "older games\r\n");
+  CommitBoard b;
+  b.lay_out_lists();
   std::vector<FileOp> ops;
   RunResult r = run_traced(PROGRAM_DELVE, {"1", "2"}, b.options(), &ops);
   ASSERT_EQ(r.status, 0) << r.out << r.err;
