@@ -7,8 +7,9 @@
 // cberrmsg and cbfcnmsg). The library never prints on its own except through
 // cbprterr, and never ends the program.
 //
-// Use: cbinit once; cbcreate or cbopen per index file; cbhead/cbnext/cbkey/
-// cbfind/cbinsert on the handles; cbclose per handle; cbexit once.
+// Use: cbinit once; cbcreate, cbcreate_fd or cbopen per index file;
+// cbhead/cbnext/cbkey/cbfind/cbinsert on the handles; cbclose per handle;
+// cbexit once.
 //
 // Parts of the library no program of the suite calls, and why they are here:
 // - The removal path (DELNODE, JOINNODE, ROOT, MOVEKEY): B_del_node,
@@ -40,7 +41,7 @@ using Item = int32_t;
 // Key order: (key 1, length 1, key 2, length 2) -> exactly -1, 0 or 1.
 using Cb_Cmp = int (*)(const uint8_t* key1, int len1, const uint8_t* key2, int len2);
 
-// A handle on an open index file, from cbcreate or cbopen.
+// A handle on an open index file, from cbcreate, cbcreate_fd or cbopen.
 struct Tree;
 
 // Status variables.
@@ -168,6 +169,16 @@ enum : int16_t {
 int cbinit(int16_t count, int16_t size);  // 0 = default: 5 buffers, 512 bytes
 int cbexit();
 Tree* cbcreate(const char* path, Cb_Cmp cmp, int16_t blksize);  // null cmp = cbkeycmp
+// cbcreate on a file the caller has already opened for reading and writing
+// (and may hold locked), never looked up by a name: the file is emptied and
+// the new index written into it, byte for byte as cbcreate writes one.
+// `name` stands for the file among the library's open files (as cbcreate's
+// path does: handles on one name share its blocks; it is not opened). The
+// library works on a duplicate of fd and closes only that: fd stays open
+// and the caller's, to close (and to sync) after cbclose or cbexit has
+// written every block. Null on failure, as cbcreate (error 1 when fd
+// cannot be duplicated or emptied).
+Tree* cbcreate_fd(int fd, const char* name, Cb_Cmp cmp, int16_t blksize);
 Tree* cbopen(const char* path, Cb_Cmp cmp);
 int cbclose(Tree* tree);
 int cbflush(Tree* tree);
