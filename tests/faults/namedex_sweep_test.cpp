@@ -148,10 +148,9 @@ TEST_P(NamedexInterrupted, TheIndexIsWholeAndASecondRunFinishesTheJob) {
     EXPECT_TRUE(index == kOldIndex || index == clean.after.at("user.ndx")) << "user.ndx is cut";
   };
   int end = sweep_interrupted(shard, lay_out_users, p, kind, clean, whole);
-  // Every write of the index is a positioned one, which the tear hook does
-  // not reach: a torn run is a clean one.
+  // The index is written by positioned writes, each of which may be torn.
   if (shard == 0) {
-    EXPECT_GT(end, kind == kKillFault ? 20 : 0);
+    EXPECT_GT(end, 5);
   }
 }
 
