@@ -192,18 +192,41 @@ struct FileSystems {
   }
 };
 
+// A file of the area that DELVE will not touch: the console says so, the
+// error stream why.
+void refuse_file(const std::string& name, const std::string& why) {
+  say(quoted(name) + " is refused\n");
+  refuse(name, why);
+}
+
+// A replacement of the area's `name` failed: in use, refused (with the
+// platform's reason), or `message`.
+void report_failure(const ReplaceFile& r, const std::string& name, const std::string& message) {
+  if (r.status == kReplaceInUse)
+    fail_area(quoted(name) + " is in use\n", r.error);
+  else if (r.status != kReplaceFailed)
+    refuse_file(name, replace_reason(r));
+  else
+    fail_area(message, r.error);
+}
+
 // Commits the pending lists in steps (see the top of the file). A failure
 // gives that area up, reported; the others go on.
 void commit_pending() {
   if (pending.empty()) return;
-  const auto give_up = [](PendingList& p, const std::string& message, int error) {
-    fail_area(message, error ? error : EIO);
+  // Reported, the area is given up: its temporary files go.
+  const auto give_up = [](PendingList& p) {
     p.failed = true;
     replace_abandon(&p.list);
     replace_abandon(&p.backup);
   };
-  const auto rename_failed = [](const PendingList& p) {
-    return "cannot rename " + quoted(p.bbs) + " to " + quoted(p.bak) + "\n";
+  const auto list_failed = [&give_up](PendingList& p) {
+    report_failure(p.list, p.bbs, "cannot write " + quoted(p.bbs) + "\n");
+    give_up(p);
+  };
+  const auto backup_failed = [&give_up](PendingList& p) {
+    report_failure(p.backup, p.bak, "cannot rename " + quoted(p.bbs) + " to " + quoted(p.bak) + "\n");
+    give_up(p);
   };
   FileSystems fs;
   // Should that fail, each file is forced on its own, to learn which failed.
@@ -214,9 +237,9 @@ void commit_pending() {
       replace_mark_synced(&p.list);
       if (p.has_backup) replace_mark_synced(&p.backup);
     } else if (replace_sync(&p.list) != 1) {
-      give_up(p, "cannot write " + quoted(p.bbs) + "\n", p.list.error);
+      list_failed(p);
     } else if (p.has_backup && replace_sync(&p.backup) != 1) {
-      give_up(p, rename_failed(p), p.backup.error);
+      backup_failed(p);
     }
   }
   // The files renamed over are closed together, on threads.
@@ -230,13 +253,10 @@ void commit_pending() {
     PendingList& p = *pp;
     if (p.failed || !p.has_backup) continue;
     take_final(&p.backup);
-    if (replace_rename(&p.backup) == 1) {
+    if (replace_rename(&p.backup) == 1)
       backups = true;
-    } else if (p.backup.status == kReplaceInUse) {
-      give_up(p, quoted(p.bak) + " is in use\n", p.backup.error);
-    } else {
-      give_up(p, rename_failed(p), p.backup.error);
-    }
+    else
+      backup_failed(p);
   }
   // The older FILES.BAKs renamed over go while the disk takes the renames:
   // their closes wait for the disk to discard their blocks.
@@ -245,14 +265,19 @@ void commit_pending() {
   // Every FILES.BAK named on the disk before its FILES.BBS is replaced.
   if (int error = backups ? fs.sync() : 0)
     for (auto& pp : pending)
-      if (!pp->failed && pp->has_backup) give_up(*pp, "cannot sync " + quoted(pp->bak) + "\n", error);
+      if (!pp->failed && pp->has_backup) {
+        fail_area("cannot sync " + quoted(pp->bak) + "\n", error);
+        give_up(*pp);
+      }
   bool lists = false;
   for (auto& pp : pending) {
     PendingList& p = *pp;
     if (p.failed) continue;
-    take_final(&p.list);
+    // The old list stays locked through the rename: where it can, the
+    // platform exchanges the names and checks what took FILES.BBS. Its
+    // close is cheap, FILES.BAK keeping the file.
     if (replace_rename(&p.list) != 1) {
-      give_up(p, "cannot write " + quoted(p.bbs) + "\n", p.list.error);
+      list_failed(p);
     } else {
       lists = p.renamed = true;
     }
@@ -279,23 +304,6 @@ void commit_pending() {
 int end_area(const std::string& message, int error) {
   commit_pending();
   return abnormal_end(message, error);
-}
-
-// A file of the area that DELVE will not touch: the console says so, the
-// error stream why.
-void refuse_file(const std::string& name, const std::string& why) {
-  say(quoted(name) + " is refused\n");
-  refuse(name, why);
-}
-
-// The area's replacement of `name` could not start.
-void open_failed(const ReplaceFile& r, const std::string& name, const std::string& message) {
-  if (r.status == kReplaceInUse)
-    fail_area(quoted(name) + " is in use\n", r.error);
-  else if (r.status != kReplaceFailed)
-    refuse_file(name, replace_reason(r));
-  else
-    fail_area(message, r.error);
 }
 
 // How many names the old list has besides FILES.BBS and those a stopped run
@@ -345,7 +353,7 @@ int copy_old_list(PendingList* p) {
   if (linked == 0 && replace_open_copy_of(&p->backup, p->list, p->bak) == 1 && replace_flush(&p->backup) == 1)
     return 1;
   if (p->backup.error == 0) p->backup.error = errno ? errno : EIO;
-  open_failed(p->backup, p->bak, "cannot rename " + quoted(p->bbs) + " to " + quoted(p->bak) + "\n");
+  report_failure(p->backup, p->bak, "cannot rename " + quoted(p->bbs) + " to " + quoted(p->bak) + "\n");
   return -1;
 }
 
@@ -456,7 +464,7 @@ int write_file_list(long area, const std::string& dir) {
     opened = replace_open_fd(&out, p->bbs);
   }
   if (opened != 1) {
-    open_failed(out, p->bbs, "Unable to open " + quoted(p->bbs) + "\n");
+    report_failure(out, p->bbs, "Unable to open " + quoted(p->bbs) + "\n");
     return 1;
   }
   ListFile list;
