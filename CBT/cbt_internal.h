@@ -237,6 +237,7 @@ struct Ctl_Rec {
   int16_t open_cnt = 0;
   Pool_File* pool_file = nullptr;
   std::string path;
+  bool read_only = false;  // opened by cbopen_read: never written back
 };
 
 struct Tree {
