@@ -39,7 +39,7 @@ int lookup_area(long area, uint32_t* offset) {
     }
     cbkeyfold(CB_FOLD_LOWER);  // the fold the board's area indexes are kept in
     std::string index_name = system_dir + "NUMBER.FDX";
-    number_index = cbopen(index_name.c_str(), nullptr);
+    number_index = cbopen_read(index_name.c_str(), nullptr);  // read only, under a shared lock
     if (!number_index) {
       cbprterr();
       end_index();
