@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <system_error>
 #include <thread>
@@ -113,6 +114,14 @@ bool follow_links(std::string* host) {
   return false;
 }
 
+// Whether two host paths end in the same name, letter case aside.
+bool same_name(const std::string& a, const std::string& b) {
+  const std::string x = a.substr(a.rfind('/') + 1), y = b.substr(b.rfind('/') + 1);
+  return x.size() == y.size() && std::equal(x.begin(), x.end(), y.begin(), [](char p, char q) {
+           return std::toupper(static_cast<unsigned char>(p)) == std::toupper(static_cast<unsigned char>(q));
+         });
+}
+
 // The directory part of a host path ("" for the current directory).
 std::string host_dir(const std::string& host) {
   const size_t slash = host.rfind('/');
@@ -138,6 +147,10 @@ int lock_final(ReplaceFile* r) {
     if (!dos_host_inside(host_dir(host), root))
       return refused(r, EXDEV, host == named ? "its directory lies outside its drive"
                                              : "a symlink to " + host + ", outside its drive");
+    // A link keeps the sysop's layout only to a file of its own kind: a
+    // list linked to the user file would be written over it.
+    if (host != named && !same_name(host, named))
+      return refused(r, EXDEV, "a symlink to " + host + ", a file of another name");
     r->host = host;
     r->followed = host != named;
     if (::lstat(host.c_str(), &st) != 0) {
