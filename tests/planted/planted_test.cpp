@@ -228,3 +228,22 @@ TEST(Planted, ANameSwappedForASymlinkMidRunReachesNothingOutside) {
 }
 
 }  // namespace
+
+namespace {
+
+// A list linked to the board's user file: the user file is neither written
+// over with the list nor kept as the area's backup.
+TEST(Planted, AListLinkedToTheUserFileLeavesItAlone) {
+  TempDir d;
+  lay_out(d.path());
+  const std::string users = read_file(d / "SYS/USER.DAT");
+  ::unlink((d / "FILES/UPLOADS/FILES.BBS").c_str());
+  ASSERT_EQ(::symlink("../../SYS/USER.DAT", (d / "FILES/UPLOADS/FILES.BBS").c_str()), 0);
+  RunResult r = run_program(PROGRAM_DELVE, {}, RunOptions{d.path(), {{"WREN_DRIVE_C", d.path()}, {"WREN", "C:\\BBS"}}, {}, "", false});
+  EXPECT_NE(r.status, 0) << r.out;
+  EXPECT_EQ(read_file(d / "SYS/USER.DAT"), users);
+  EXPECT_FALSE(file_exists(d / "FILES/UPLOADS/FILES.BAK"));
+  EXPECT_NE(read_file(d / "FILES/GAMES/FILES.BBS"), "");  // the other areas go on
+}
+
+}  // namespace
