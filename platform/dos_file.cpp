@@ -198,6 +198,12 @@ ssize_t dos_pread(int fd, void* buf, size_t n, off_t offset) {
 
 ssize_t dos_pwrite(int fd, const void* buf, size_t n, off_t offset) {
   if (fault_hit(kFaultWrite)) return -1;
+  const size_t torn = fault_tear(n);
+  if (torn < n) {
+    ssize_t written = ::pwrite(fd, buf, torn, offset);
+    errno = ENOSPC;
+    return written;
+  }
   return ::pwrite(fd, buf, n, offset);
 }
 
@@ -262,7 +268,7 @@ int dos_remove(const std::string& dos_path) {
 }
 
 int dos_sync_dir(const std::string& dos_path) {
-  if (fault_hit(kFaultSync)) return -1;
+  if (fault_hit(kFaultSyncDir)) return -1;
   std::string host = dos_host_path(dos_path);
   size_t slash = host.rfind('/');
   std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : host.substr(0, slash);

@@ -24,6 +24,7 @@ enum ReplaceStatus : int {
   kReplaceOk = 0,
   kReplaceInUse,   // another run holds the final or the temporary file
   kReplaceFailed,  // a file operation failed: errno in `error`
+  kReplaceRefused,  // the names are not fit to be replaced: `why`, errno in `error`
 };
 
 struct ReplaceFile {
@@ -36,11 +37,17 @@ struct ReplaceFile {
   int fd = -1;        // the temporary file, open for writing (behind f too)
   int final_fd = -1;  // holds the final file's lock; open for reading too
   unsigned final_mode = 0;    // its permission bits, when final_fd holds it
+  unsigned final_uid = 0, final_gid = 0;  // and its owner and group
+  bool followed = false;  // the final name is a symlink: `host` is its target
   bool final_exists = false;  // something is under the final name (a symlink to nothing is not)
   int status = kReplaceOk;
   int error = 0;
+  std::string why;  // kReplaceRefused: what is wrong with the names
   bool done = false;  // renamed into place, or given up
   bool synced = false;  // the temporary file's bytes are on the disk
+  // The commit failed after the rename: the new file is under the final
+  // name, but its directory could not be forced to the disk.
+  bool in_place = false;
   // Set by a caller whose temporary names are always spelled alike (DELVE's
   // FILES.BBS.tmp and FILES.BAK.tmp): the name is used as spelled beside the
   // final file, where otherwise a leftover spelled in another letter case is
@@ -77,9 +84,9 @@ int replace_sync(ReplaceFile* r);
 // renames it over the final name and forces the directory (a failure of
 // that last step, after the rename, is not one of the replacement). 1, or
 // -1 with status and error after the temporary file is removed and the
-// final file left as it was. Another writer may have filled the temporary
-// file by its name meanwhile (the index library does), as long as it has
-// closed it.
+// final file left as it was (but see in_place). A temporary name that no
+// longer names the file this replacement made (another program put
+// something else there) is refused, never renamed into place.
 int replace_commit(ReplaceFile* r);
 
 // For many replacements committed together (DELVE's lists): replace_flush
@@ -128,6 +135,10 @@ int replace_sync_fs(int fd);
 // Marks a replacement's bytes as on the disk after replace_sync_fs.
 inline void replace_mark_synced(ReplaceFile* r) { r->synced = true; }
 
+// Why a replacement failed, for a message: what is wrong with the names
+// (kReplaceRefused) and the system's text for `error`.
+std::string replace_reason(const ReplaceFile& r);
+
 // Gives the replacement up: removes the temporary file and lets the locks
 // go. errno is kept. Nothing happens after a commit.
 void replace_abandon(ReplaceFile* r);
@@ -138,8 +149,9 @@ void replace_abandon(ReplaceFile* r);
 // given up; `to` is then as it was.
 int replace_open_copy(ReplaceFile* r, const std::string& from, const std::string& to);
 // The same with the file still under the final name of the open replacement
-// `from` as the source: read through the descriptor that holds its lock
-// when there is one, so it is neither looked up nor opened again.
+// `from` as the source: read through the descriptor that holds its lock,
+// so it is neither looked up nor opened again; without one (no file, or
+// none that could be locked) -1 with EBADF, nothing copied.
 int replace_open_copy_of(ReplaceFile* r, const ReplaceFile& from, const std::string& to);
 // The same without copying: the new bytes of `to` are the very file under
 // the final name of `from`, given a second name (a hard link) as the

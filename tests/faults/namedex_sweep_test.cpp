@@ -78,7 +78,9 @@ TEST_P(NamedexSweep, EveryFailureIsReported) {
         EXPECT_TRUE(status_line || ends_with(r.out, "Cannot create index file user.ndx\n") ||
                     ends_with(r.out, "Cannot write index file user.ndx\n"))
             << r.out;
-        EXPECT_EQ(index, kOldIndex);
+        // Past the rename only the directory's sync can fail: the new index
+        // is in place, and the run still says that it may not last.
+        EXPECT_EQ(index, run.failed == "syncdir" ? clean.index : kOldIndex);
         break;
       default:
         ADD_FAILURE() << "status " << r.status << "\n" << r.out;
@@ -146,8 +148,9 @@ TEST_P(NamedexInterrupted, TheIndexIsWholeAndASecondRunFinishesTheJob) {
     EXPECT_TRUE(index == kOldIndex || index == clean.after.at("user.ndx")) << "user.ndx is cut";
   };
   int end = sweep_interrupted(shard, lay_out_users, p, kind, clean, whole);
+  // The index is written by positioned writes, each of which may be torn.
   if (shard == 0) {
-    EXPECT_GT(end, kind == kKillFault ? 20 : 5);
+    EXPECT_GT(end, 5);
   }
 }
 
