@@ -271,4 +271,45 @@ TEST(Userfix, EveryFailedOperationKeepsACompleteCopy) {
   EXPECT_TRUE(messages.count("\n\n Failed to read old USER.DAT file\n\n"));
 }
 
+// Another file put under the name USER.DAT (a shell's mv, which takes no
+// lock) at the k-th file operation, for every k. Until USERFIX holds its
+// lock on USER.DAT that file is the one converted; from then on the file
+// locked is the one read and converted, whatever the name names meanwhile,
+// until the new file takes the name.
+TEST(Userfix, ConvertsTheFileItHoldsLocked) {
+  const std::string original =
+      user_file_bytes({old_user("Ann", 127, 1, std::string("abc\0", 4)), old_user("Bob", 254, 2, "xyz")});
+  const std::string moved_in = old_user("Cy", 381, 3, std::string("pqr\0", 4)).bytes();
+  const auto converted_file = [](const std::string& bytes) {
+    TempDir d;
+    write_file(d / "USER.DAT", bytes);
+    EXPECT_EQ(run_userfix(d).status, 0);
+    return read_file(d / "USER.DAT");
+  };
+  const std::string from_original = converted_file(original), from_moved_in = converted_file(moved_in);
+  bool locked = false, renamed = false;  // by an operation before the k-th
+  int k = 1;
+  for (;; ++k) {
+    SCOPED_TRACE("moved in at operation " + std::to_string(k));
+    TempDir d;
+    write_file(d / "USER.DAT", original);
+    write_file(d / "USER.NEW", moved_in);
+    const std::string mark = d / "fault.fired";
+    RunResult r = run_userfix(d,
+                              {{"WREN_FAULT_RUN_AT", std::to_string(k)},
+                               {"WREN_FAULT_RUN", "mv USER.NEW USER.DAT"},
+                               {"WREN_FAULT_MARK", mark}},
+                              PROGRAM_USERFIX_FAULTY);
+    if (!file_exists(mark)) break;
+    const std::string op = read_file(mark);
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+    const std::string& want = !locked ? from_moved_in : !renamed ? from_original : moved_in;
+    EXPECT_TRUE(read_file(d / "USER.DAT") == want) << "before a " << op << ": locked " << locked << ", renamed " << renamed;
+    locked = locked || op == "lock";
+    renamed = renamed || op == "rename";
+  }
+  EXPECT_TRUE(renamed);
+  EXPECT_GT(k, 6);
+}
+
 }  // namespace
