@@ -262,7 +262,7 @@ int dos_remove(const std::string& dos_path) {
 }
 
 int dos_sync_dir(const std::string& dos_path) {
-  if (fault_hit(kFaultSync)) return -1;
+  if (fault_hit(kFaultSyncDir)) return -1;
   std::string host = dos_host_path(dos_path);
   size_t slash = host.rfind('/');
   std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : host.substr(0, slash);

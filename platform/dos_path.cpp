@@ -165,10 +165,18 @@ std::string dos_drive_root(const std::string& dos_path) {
     const std::string mapped = drive_mapping(dos_path[0]);
     return mapped.empty() ? std::string() : real_path(mapped);
   }
-  char letter = 0;
-  std::string rel, root;
-  if (current_drive(&letter, &rel, &root)) return root;
-  return real_path(".");
+  // A path with no drive: the mapped drive that holds its directory, else
+  // that directory alone.
+  std::string dir_part = dos_dir_part(dos_path);
+  const std::string dir = real_path(dir_part.empty() ? "." : dos_host_path(dir_part));
+  if (dir.empty()) return std::string();
+  std::string deepest;
+  for (char d = 'A'; d <= 'Z'; ++d) {
+    const std::string mapped = drive_mapping(d);
+    const std::string real = mapped.empty() ? std::string() : real_path(mapped);
+    if (!real.empty() && below(dir, real) && real.size() > deepest.size()) deepest = real;
+  }
+  return deepest.empty() ? dir : deepest;
 }
 
 bool dos_host_inside(const std::string& host_path, const std::string& root) {

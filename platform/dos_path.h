@@ -43,9 +43,10 @@ bool dos_board_path(const std::string& stored, std::string* out, std::string* wh
 
 // The host directory (a real path, no symlink in it) that the files named
 // by a DOS path must stay inside: the mapped directory of its drive; for a
-// path with no drive, that of the mapped drive holding the current
-// directory, else the current directory itself. "" when there is none to
-// keep to (an unmapped drive, taken from the host root).
+// path with no drive, that of the mapped drive holding the path's
+// directory, else that directory itself. "" when there is none to keep to
+// (an unmapped drive, taken from the host root; a directory that does not
+// exist).
 std::string dos_drive_root(const std::string& dos_path);
 
 // True when the host path, with every symlink in it followed (as far as it

@@ -37,6 +37,7 @@ enum FaultOp {
   kFaultSync,
   kFaultLock,
   kFaultTruncate,
+  kFaultSyncDir,  // a directory forced to the disk, after a rename in it
 };
 
 // Two implementations, chosen at link time: fault_real.cpp (the library

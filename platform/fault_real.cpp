@@ -40,7 +40,7 @@ bool count_to(long target, std::atomic<long>* count, int error, const char* what
 }
 
 const char* const kOpNames[] = {"open",  "read", "write", "seek",    "close",
-                                "rename", "delete", "sync", "lock", "truncate"};
+                                "rename", "delete", "sync", "lock", "truncate", "syncdir"};
 
 }  // namespace
 

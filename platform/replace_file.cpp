@@ -1,6 +1,7 @@
 #include "platform/replace_file.h"
 
 #include <fcntl.h>
+#include <limits.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -62,51 +63,191 @@ int failed(ReplaceFile* r, int status) {
   return -1;
 }
 
-// Finds the final file and opens it without following a symlink and without
-// blocking on a special file, and locks it. The name as spelled is stored so
-// in most runs: one open settles it, and only a failed one looks further. A
-// missing file, a symlink, a file that is not regular or that may not be
-// written has nothing to lock: the rename replaces it all the same. 1, or -1
-// with errno.
+// Refuses the replacement for what its names are: nothing was changed.
+int refused(ReplaceFile* r, int error, const std::string& why) {
+  errno = error;
+  r->why = why;
+  return failed(r, kReplaceRefused);
+}
+
+constexpr int kTries = 8;  // a name that keeps changing under a run is in use
+
+// Follows `host` while it is a symlink; false with errno when the chain
+// cannot be followed (ELOOP when too long).
+bool follow_links(std::string* host) {
+  for (int depth = 0; depth < 40; ++depth) {
+    struct stat st {};
+    if (::lstat(host->c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return true;
+    char target[PATH_MAX];
+    const ssize_t n = ::readlink(host->c_str(), target, sizeof target - 1);
+    if (n < 0) return false;
+    target[n] = '\0';
+    if (target[0] == '/') {
+      *host = target;
+    } else {
+      const size_t slash = host->rfind('/');
+      *host = (slash == std::string::npos ? std::string() : host->substr(0, slash + 1)) + target;
+    }
+  }
+  errno = ELOOP;
+  return false;
+}
+
+// The directory part of a host path ("" for the current directory).
+std::string host_dir(const std::string& host) {
+  const size_t slash = host.rfind('/');
+  return slash == std::string::npos ? std::string() : host.substr(0, slash + 1);
+}
+
+// Finds the final file, follows a symlink under its name when the target
+// lies inside the drive, and opens and locks a regular file there without
+// following a symlink and without blocking on a special file; then checks
+// that the name still names the locked file. A missing file has nothing to
+// lock: the rename creates it. 1, or -1 after giving up.
 int lock_final(ReplaceFile* r) {
   constexpr int kFlags = O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
-  if (fault_hit(kFaultOpen)) return -1;
-  r->host = dos_spelled_path(r->path);
-  int fd = r->host.empty() ? -1 : ::open(r->host.c_str(), kFlags);
-  if (fd < 0) {
-    r->host = dos_host_path(r->path);
-    errno = ENOENT;
-    fd = r->host.empty() ? -1 : ::open(r->host.c_str(), kFlags);
-  }
-  if (fd < 0) {
-    const int error = errno;
+  const std::string root = dos_drive_root(r->path);
+  for (int tries = 0; tries < kTries; ++tries) {
+    if (fault_hit(kFaultOpen)) return failed(r, kReplaceFailed);
+    std::string host = dos_spelled_path(r->path);
     struct stat st {};
-    r->final_exists = error != ENOENT && error != ENOTDIR && ::stat(r->host.c_str(), &st) == 0;
-    errno = error;
-    return error == ENOENT || error == ELOOP || error == EACCES || error == EISDIR ? 1 : -1;
-  }
-  r->final_exists = true;
-  struct stat st {};
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    dos_close(fd);
+    if (host.empty() || ::lstat(host.c_str(), &st) != 0) host = dos_host_path(r->path);
+    if (host.empty()) return refused(r, ENOENT, "no such path");
+    const std::string named = host;
+    if (!follow_links(&host)) return refused(r, errno, "a symlink that cannot be followed");
+    if (!dos_host_inside(host_dir(host), root))
+      return refused(r, EXDEV, host == named ? "its directory lies outside its drive"
+                                             : "a symlink to " + host + ", outside its drive");
+    r->host = host;
+    r->followed = host != named;
+    if (::lstat(host.c_str(), &st) != 0) {
+      if (errno == ENOENT) return 1;
+      return failed(r, kReplaceFailed);
+    }
+    r->final_exists = true;
+    if (S_ISLNK(st.st_mode)) continue;  // made a symlink meanwhile: look again
+    if (!S_ISREG(st.st_mode))
+      return refused(r, S_ISDIR(st.st_mode) ? EISDIR : kDosNotRegular, "not a regular file");
+    int fd = ::open(host.c_str(), kFlags);
+    if (fd < 0) {
+      if (errno == ELOOP || errno == ENOENT) continue;
+      if (errno == EACCES || errno == EPERM || errno == EROFS)
+        return refused(r, errno, "cannot be opened for writing, so cannot be locked");
+      return failed(r, kReplaceFailed);
+    }
+    struct stat held {};
+    if (::fstat(fd, &held) != 0 || !S_ISREG(held.st_mode)) {
+      const int error = errno;
+      ::close(fd);
+      errno = error;
+      return failed(r, kReplaceFailed);
+    }
+    r->final_fd = fd;
+    if (dos_lock(fd, kDosLockExclusive) != 0) return failed(r, kReplaceFailed);
+    if (!names_file(host, held)) {  // replaced between the open and the lock
+      ::close(fd);
+      r->final_fd = -1;
+      continue;
+    }
+    r->final_mode = unsigned(held.st_mode & 07777);
+    r->final_uid = held.st_uid;
+    r->final_gid = held.st_gid;
     return 1;
   }
-  r->final_fd = fd;
-  r->final_mode = unsigned(st.st_mode & 07777);
-  return dos_lock(fd, kDosLockExclusive) == 0 ? 1 : -1;
+  errno = EWOULDBLOCK;
+  return failed(r, kReplaceFailed);
 }
 
 // The temporary file beside the final one: in the directory the final name
-// was found in, under the stored spelling of the temporary name there, or as
-// spelled when there is none (O_EXCL then meets a leftover of that name).
+// was found in (beside the target of a symlink followed), under the stored
+// spelling of the temporary name there, or as spelled when there is none.
 std::string temp_host_path(const ReplaceFile& r) {
   size_t cut = r.temp.find_last_of("\\/");
   std::string name = cut == std::string::npos ? r.temp : r.temp.substr(cut + 1);
   bool drive_only = cut == std::string::npos && name.size() >= 2 && name[1] == ':';
+  if (r.followed) return r.host + ".tmp";
   if (drive_only || r.host.empty() || r.host.back() == '/') return dos_host_path(r.temp);
-  size_t slash = r.host.rfind('/');
-  std::string dir = slash == std::string::npos ? std::string() : r.host.substr(0, slash + 1);
+  std::string dir = host_dir(r.host);
   return dir + (r.temp_as_spelled ? name : dos_name_to_create(dir, name));
+}
+
+// Removes a leftover under the temporary name, whatever it is, unless
+// another run holds it (its temporary file is locked). 1, or -1 after
+// giving up.
+int remove_leftover(ReplaceFile* r) {
+  int fd = open_host(r->host_temp, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd >= 0) {
+    struct stat st {};
+    // A shared lock meets the exclusive one of a run still writing it.
+    const bool held = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && dos_lock(fd, kDosLockShared) != 0 &&
+                      errno == EWOULDBLOCK;
+    ::close(fd);
+    if (held) {
+      errno = EWOULDBLOCK;
+      return failed(r, kReplaceInUse);
+    }
+  }
+  if (remove_host(r->host_temp) == 0 || errno == ENOENT) return 1;
+  // No program of the suite makes a directory: one in the way is not ours.
+  if (errno == EISDIR || errno == EPERM) return refused(r, EISDIR, "a directory is in the way of " + r->host_temp);
+  return failed(r, kReplaceFailed);
+}
+
+// Makes the temporary file anew (O_EXCL: never a leftover, never through a
+// symlink) and locks it. The owner, group and mode of the final file are
+// given to it before a byte is written. 1, or -1 after giving up.
+int create_temp(ReplaceFile* r) {
+  for (int tries = 0; tries < kTries; ++tries) {
+    // Private until it has the final file's owner and mode.
+    const int mode = r->final_fd >= 0 ? 0600 : 0644;
+    int fd = open_host(r->host_temp, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+    if (fd < 0) {
+      if (errno != EEXIST) return failed(r, kReplaceFailed);
+      if (remove_leftover(r) != 1) return -1;
+      continue;
+    }
+    r->fd = fd;  // removed by replace_abandon from here on
+    if (dos_lock(fd, kDosLockExclusive) != 0) return failed(r, kReplaceFailed);
+    if (r->final_fd >= 0) {
+      // Owner first: a change of owner clears the set-id bits.
+      if (::fchown(fd, r->final_uid, r->final_gid) != 0 && ::fchown(fd, uid_t(-1), r->final_gid) != 0) {
+        // Not ours to give away: the file keeps this run's owner.
+      }
+      if (::fchmod(fd, r->final_mode) != 0) return failed(r, kReplaceFailed);
+    }
+    return 1;
+  }
+  errno = EWOULDBLOCK;
+  return failed(r, kReplaceInUse);
+}
+
+// A replacement of dos_path starting: its final file found and locked, the
+// temporary file's name chosen. 1, or -1 after giving up.
+int start_replacement(ReplaceFile* r, const std::string& dos_path) {
+  r->path = dos_path;
+  r->temp = replace_temp_name(dos_path);
+  r->host.clear();
+  r->host_temp.clear();
+  r->why.clear();
+  r->final_exists = false;
+  r->followed = false;
+  r->done = false;
+  r->in_place = false;
+  r->synced = false;
+  r->status = kReplaceOk;
+  if (lock_final(r) != 1) return -1;
+  r->host_temp = temp_host_path(*r);
+  return 1;
+}
+
+// replace_open and replace_open_fd.
+int open_replacement(ReplaceFile* r, const std::string& dos_path, bool stream) {
+  if (start_replacement(r, dos_path) != 1 || create_temp(r) != 1) return -1;
+  if (stream) {
+    r->f = dos_fdopen(r->fd, "wb");
+    if (!r->f) return failed(r, kReplaceFailed);
+  }
+  return 1;
 }
 
 // Copies into the open replacement what `read_some(buf, n)` gives (bytes
@@ -121,64 +262,17 @@ int copy_into(ReplaceFile* r, Read read_some) {
   }
 }
 
-// A replacement of dos_path starting: its final file found and locked, the
-// temporary file's name chosen. 1, or -1 after giving up.
-int start_replacement(ReplaceFile* r, const std::string& dos_path) {
-  r->path = dos_path;
-  r->temp = replace_temp_name(dos_path);
-  r->host.clear();
-  r->host_temp.clear();
-  r->final_exists = false;
-  r->done = false;
-  r->synced = false;
-  r->status = kReplaceOk;
-  if (lock_final(r) != 1) return failed(r, kReplaceFailed);
-  r->host_temp = temp_host_path(*r);
-  return 1;
-}
-
-// replace_open and replace_open_fd.
-int open_replacement(ReplaceFile* r, const std::string& dos_path, bool stream) {
-  if (start_replacement(r, dos_path) != 1) return -1;
-  // Not truncated before the lock is ours: the file may be another run's.
-  // A leftover that is a second name of another file (a link a stopped run
-  // made, see replace_open_link_of) is never emptied: its name goes and the
-  // temporary file is made anew.
-  bool created = true;
-  int fd = -1;
-  for (int tries = 0; fd < 0 && tries < 2; ++tries) {
-    created = true;
-    fd = open_host(r->host_temp, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
-    if (fd < 0 && errno == EEXIST) {
-      created = false;
-      fd = open_host(r->host_temp, O_RDWR | O_NOFOLLOW | O_CLOEXEC);
-    }
-    if (fd < 0) return failed(r, kReplaceFailed);
-    if (dos_lock(fd, kDosLockExclusive) != 0) {
-      // Another run's temporary file stays as it is; one just made goes.
-      int error = errno;
-      if (created) remove_host(r->host_temp);
-      dos_close(fd);
-      errno = error;
-      return failed(r, kReplaceFailed);
-    }
-    struct stat st {};
-    if (created || ::fstat(fd, &st) != 0 || st.st_nlink <= 1) break;
-    const bool gone = remove_host(r->host_temp) == 0;
-    dos_close(fd);
-    fd = -1;
-    if (!gone) return failed(r, kReplaceFailed);
-  }
-  if (fd < 0) return failed(r, kReplaceFailed);
-  r->fd = fd;
-  // A leftover is emptied; a file this call made is empty already.
-  if (!created && dos_ftruncate(fd, 0) != 0) return failed(r, kReplaceFailed);
-  if (r->final_fd >= 0) (void)::fchmod(fd, r->final_mode);
-  if (stream) {
-    r->f = dos_fdopen(fd, "wb");
-    if (!r->f) return failed(r, kReplaceFailed);
-  }
-  return 1;
+// Forces the directory holding host path `host` to the disk. 0, or -1.
+int sync_host_dir(const std::string& host) {
+  if (fault_hit(kFaultSyncDir)) return -1;
+  const std::string dir = host_dir(host);
+  int fd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return -1;
+  const int synced = ::fsync(fd);
+  const int error = errno;
+  ::close(fd);
+  errno = error;
+  return synced;
 }
 
 }  // namespace
@@ -293,9 +387,20 @@ void close_all(std::vector<int>* fds) {
 
 int replace_commit(ReplaceFile* r) {
   if (replace_rename(r) != 1) return -1;
-  // A directory that cannot be forced is left to the file system's journal.
-  dos_sync_dir(r->path);
+  // The new file is in place; only a forced directory keeps it there
+  // through a power cut, and a caller must not build on it before.
+  if (sync_host_dir(r->host) != 0) {
+    r->in_place = true;
+    r->status = kReplaceFailed;
+    r->error = errno ? errno : EIO;
+    return -1;
+  }
   return 1;
+}
+
+std::string replace_reason(const ReplaceFile& r) {
+  const std::string text = dos_strerror(r.error);
+  return r.why.empty() ? text : r.why + " (" + text + ")";
 }
 
 void replace_abandon(ReplaceFile* r) {

@@ -24,6 +24,7 @@ enum ReplaceStatus : int {
   kReplaceOk = 0,
   kReplaceInUse,   // another run holds the final or the temporary file
   kReplaceFailed,  // a file operation failed: errno in `error`
+  kReplaceRefused,  // the names are not fit to be replaced: `why`, errno in `error`
 };
 
 struct ReplaceFile {
@@ -36,11 +37,17 @@ struct ReplaceFile {
   int fd = -1;        // the temporary file, open for writing (behind f too)
   int final_fd = -1;  // holds the final file's lock; open for reading too
   unsigned final_mode = 0;    // its permission bits, when final_fd holds it
+  unsigned final_uid = 0, final_gid = 0;  // and its owner and group
+  bool followed = false;  // the final name is a symlink: `host` is its target
   bool final_exists = false;  // something is under the final name (a symlink to nothing is not)
   int status = kReplaceOk;
   int error = 0;
+  std::string why;  // kReplaceRefused: what is wrong with the names
   bool done = false;  // renamed into place, or given up
   bool synced = false;  // the temporary file's bytes are on the disk
+  // The commit failed after the rename: the new file is under the final
+  // name, but its directory could not be forced to the disk.
+  bool in_place = false;
   // Set by a caller whose temporary names are always spelled alike (DELVE's
   // FILES.BBS.tmp and FILES.BAK.tmp): the name is used as spelled beside the
   // final file, where otherwise a leftover spelled in another letter case is
@@ -127,6 +134,10 @@ int replace_sync_fs(int fd);
 
 // Marks a replacement's bytes as on the disk after replace_sync_fs.
 inline void replace_mark_synced(ReplaceFile* r) { r->synced = true; }
+
+// Why a replacement failed, for a message: what is wrong with the names
+// (kReplaceRefused) and the system's text for `error`.
+std::string replace_reason(const ReplaceFile& r);
 
 // Gives the replacement up: removes the temporary file and lets the locks
 // go. errno is kept. Nothing happens after a commit.

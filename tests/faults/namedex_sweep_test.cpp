@@ -78,7 +78,9 @@ TEST_P(NamedexSweep, EveryFailureIsReported) {
         EXPECT_TRUE(status_line || ends_with(r.out, "Cannot create index file user.ndx\n") ||
                     ends_with(r.out, "Cannot write index file user.ndx\n"))
             << r.out;
-        EXPECT_EQ(index, kOldIndex);
+        // Past the rename only the directory's sync can fail: the new index
+        // is in place, and the run still says that it may not last.
+        EXPECT_EQ(index, run.failed == "syncdir" ? clean.index : kOldIndex);
         break;
       default:
         ADD_FAILURE() << "status " << r.status << "\n" << r.out;

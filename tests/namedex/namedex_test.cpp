@@ -234,9 +234,9 @@ TEST(Namedex, UserFilePathOfAtMost79Characters) {
 
 // An index that cannot be created is a failure of its own, never the status
 // of a complete run.
-// The index is built as user.ndx.tmp: when that cannot be created nothing
-// is read; when the finished index cannot take the name user.ndx (here a
-// directory) the run fails after the users, and what was there stays.
+// The index is built as user.ndx.tmp: when that cannot be created, or the
+// name user.ndx is taken by something that is not a file (here a
+// directory), nothing is read and what was there stays.
 TEST(Namedex, IndexThatCannotBeCreatedEndsWith255) {
   struct Case {
     const char* blocked;
@@ -244,8 +244,7 @@ TEST(Namedex, IndexThatCannotBeCreatedEndsWith255) {
   };
   const Case cases[] = {
       {"user.ndx.tmp", "Cannot create index file user.ndx\n"},
-      {"user.ndx",
-       "User   0:                     John Smith |Smith, John|\nCannot write index file user.ndx\n"},
+      {"user.ndx", "Cannot create index file user.ndx\n"},
   };
   for (const Case& c : cases) {
     Namedex nd;

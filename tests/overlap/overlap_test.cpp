@@ -88,9 +88,9 @@ TEST(Overlap, TheRunGoesThroughOnceTheOtherHasEnded) {
   EXPECT_FALSE(file_exists(d / "SYS/USER.DAT.tmp"));  // the leftover was taken over
 }
 
-// An LREAD.DAT that is a symlink to a file outside the board is replaced by
-// the new list; the file it pointed to is untouched.
-TEST(Overlap, ASymlinkedLreadIsReplacedNotWrittenThrough) {
+// An LREAD.DAT that is a symlink to a file outside the board is refused:
+// the file it points to is untouched, the link stays, the other areas go on.
+TEST(Overlap, ASymlinkedLreadOutsideTheBoardIsRefused) {
   TempDir d, outside;
   lay_out(d.path());
   write_file(outside / "precious", "not the board's");
@@ -98,12 +98,12 @@ TEST(Overlap, ASymlinkedLreadIsReplacedNotWrittenThrough) {
   ASSERT_EQ(::symlink((outside / "precious").c_str(), (d / "MSGS/NETMAIL/LREAD.DAT").c_str()), 0);
   RunResult r = run_program(PROGRAM_MARKSEED, {"C:\\SYS\\USER.DAT", "C:\\SYS\\SYSMSG.DAT"},
                             RunOptions{d.path(), {{"WREN_DRIVE_C", d.path()}, {"SOURCE_DATE_EPOCH", "1700000000"}}, {}, "", false});
-  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_NE(r.status, 0) << r.out;
   EXPECT_EQ(read_file(outside / "precious"), "not the board's");
   struct stat st {};
   ASSERT_EQ(::lstat((d / "MSGS/NETMAIL/LREAD.DAT").c_str(), &st), 0);
-  EXPECT_TRUE(S_ISREG(st.st_mode));
-  EXPECT_NE(read_file(d / "MSGS/NETMAIL/LREAD.DAT"), "");
+  EXPECT_TRUE(S_ISLNK(st.st_mode));
+  EXPECT_NE(read_file(d / "MSGS/CHAT/LREAD.DAT"), "");
 }
 
 // The other program run at the k-th file operation of the first

@@ -301,3 +301,61 @@ TEST(DosPath, DirPartEndsAtTheLastSeparator) {
 }
 
 }  // namespace
+
+// Paths stored in the board always lie on a mapped drive: an unmapped drive
+// is refused, naming its variable; a path with no drive is on the drive of
+// the current directory, refused when that lies on none.
+TEST(DosPath, BoardPathsStayOnAMappedDrive) {
+  TempDir t;
+  make_dirs(t / "board/SYS");
+  make_dirs(t / "elsewhere");
+  setenv("WREN_DRIVE_C", (t / "board").c_str(), 1);
+  unsetenv("WREN_DRIVE_D");
+  struct Case {
+    const char* cwd;
+    const char* stored;
+    const char* out;  // nullptr: refused
+    const char* why;
+  } cases[] = {
+      {"board/SYS", "C:\\FILES\\A1\\", "C:\\FILES\\A1\\", ""},
+      {"board/SYS", "\\FILES\\A1\\", "C:\\FILES\\A1\\", ""},
+      {"board/SYS", "..\\FILES\\", "C:\\SYS\\..\\FILES\\", ""},
+      {"board", "x", "C:\\x", ""},
+      {"board/SYS", "D:\\x", nullptr, "set WREN_DRIVE_D"},
+      {"board/SYS", "D:..\\x", nullptr, "set WREN_DRIVE_D"},
+      {"elsewhere", "\\x", nullptr, "no mapped drive"},
+      {"elsewhere", "..\\x", nullptr, "no mapped drive"},
+  };
+  for (const Case& c : cases) {
+    InDir in(t / c.cwd);
+    std::string out, why;
+    const bool ok = dos_board_path(c.stored, &out, &why);
+    EXPECT_EQ(ok, c.out != nullptr) << c.stored << " in " << c.cwd;
+    if (c.out) {
+      EXPECT_EQ(out, c.out) << c.stored;
+    } else {
+      EXPECT_NE(why.find(c.why), std::string::npos) << why;
+    }
+  }
+  // Nothing a board path names leaves the drive, whatever ".." it holds.
+  InDir in(t / "board/SYS");
+  std::string out, why;
+  ASSERT_TRUE(dos_board_path("..\\..\\..\\elsewhere\\x", &out, &why));
+  EXPECT_EQ(dos_host_path(out), t / "board/elsewhere/x");
+  unsetenv("WREN_DRIVE_C");
+}
+
+// What a program writes stays inside its drive, symlinks followed: a planted
+// directory link out of the drive is outside it.
+TEST(DosPath, WrittenFilesStayInsideTheirDrive) {
+  TempDir t;
+  make_dirs(t / "board/FILES");
+  make_dirs(t / "outside");
+  ASSERT_EQ(symlink((t / "outside").c_str(), (t / "board/FILES/OUT").c_str()), 0);
+  setenv("WREN_DRIVE_C", (t / "board").c_str(), 1);
+  const std::string root = dos_drive_root("C:\\FILES\\x");
+  EXPECT_TRUE(dos_host_inside(t / "board/FILES/new/x", root));
+  EXPECT_FALSE(dos_host_inside(t / "board/FILES/OUT/x", root));
+  EXPECT_FALSE(dos_host_inside(t / "board/FILES/no/../../../outside/x", root));
+  unsetenv("WREN_DRIVE_C");
+}

@@ -72,19 +72,35 @@ TEST(ReplaceFile, LeftoverOfAKilledRunIsOverwritten) {
   }
 }
 
-TEST(ReplaceFile, ASymlinkIsReplacedNotWrittenThrough) {
+// A final name that is a symlink: followed when its target lies on the
+// same drive (the replacement is made beside the target, and the link
+// stays), refused when it points outside, changing nothing.
+TEST(ReplaceFile, ASymlinkIsFollowedOnlyInsideItsDrive) {
   TempDir t, outside;
   write_file(outside / "target", "not the board's");
+  make_dirs(t / "SYS");
+  write_file(t / "SYS/LREAD.REAL", "old");
   ASSERT_EQ(::symlink((outside / "target").c_str(), (t / "LREAD.DAT").c_str()), 0);
-  ReplaceFile r;
-  ASSERT_EQ(replace_open(&r, t / "LREAD.DAT"), 1);
-  ASSERT_TRUE(dos_fputs("entries", r.f));
-  ASSERT_EQ(replace_commit(&r), 1);
+  ASSERT_EQ(::symlink("SYS/LREAD.REAL", (t / "INSIDE.DAT").c_str()), 0);
+  setenv("WREN_DRIVE_C", t.path().c_str(), 1);
+
+  ReplaceFile out;
+  EXPECT_EQ(replace_open(&out, "C:\\LREAD.DAT"), -1);
+  EXPECT_EQ(out.status, kReplaceRefused);
+  EXPECT_NE(replace_reason(out).find("outside its drive"), std::string::npos) << replace_reason(out);
   EXPECT_EQ(read_file(outside / "target"), "not the board's");
+  EXPECT_EQ(read_tree(outside.path()).size(), 1u);
+
+  ReplaceFile in;
+  ASSERT_EQ(replace_open(&in, "C:\\INSIDE.DAT"), 1);
+  ASSERT_TRUE(dos_fputs("entries", in.f));
+  ASSERT_EQ(replace_commit(&in), 1);
+  EXPECT_EQ(read_file(t / "SYS/LREAD.REAL"), "entries");
   struct stat st {};
-  ASSERT_EQ(::lstat((t / "LREAD.DAT").c_str(), &st), 0);
-  EXPECT_TRUE(S_ISREG(st.st_mode));
-  EXPECT_EQ(read_file(t / "LREAD.DAT"), "entries");
+  ASSERT_EQ(::lstat((t / "INSIDE.DAT").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISLNK(st.st_mode));
+  EXPECT_FALSE(file_exists(t / "SYS/LREAD.REAL.tmp"));
+  unsetenv("WREN_DRIVE_C");
 }
 
 // A second replacement of the same file, while the first runs, is refused
@@ -211,6 +227,102 @@ TEST(ReplaceFile, FinalFilesTakenOutAreClosedTogether) {
     EXPECT_TRUE(taken.empty());
     for (int fd : fds) EXPECT_EQ(::fcntl(fd, F_GETFD), -1) << fd;
   }
+}
+
+}  // namespace
+
+namespace {
+
+// A leftover temporary file is never reused, whoever made it: it goes, and
+// the new bytes go to a file made anew, which a descriptor held on the
+// leftover never sees. A second name of another file (a hard link) is never
+// emptied.
+TEST(ReplaceFile, ALeftoverIsRemovedNeverReused) {
+  TempDir t;
+  write_file(t / "USER.DAT", "old users");
+  write_file(t / "USER.DAT.tmp", "planted");
+  ::chmod((t / "USER.DAT.tmp").c_str(), 0666);
+  write_file(t / "precious", "another file");
+  int held = ::open((t / "USER.DAT.tmp").c_str(), O_RDWR);
+  ASSERT_GE(held, 0);
+  ReplaceFile r;
+  ASSERT_EQ(replace_open(&r, t / "USER.DAT"), 1);
+  ASSERT_TRUE(dos_fputs("new users", r.f));
+  ASSERT_EQ(replace_commit(&r), 1);
+  char buf[16] = {};
+  EXPECT_EQ(::pread(held, buf, sizeof buf - 1, 0), 7);
+  EXPECT_STREQ(buf, "planted");
+  ::close(held);
+  EXPECT_EQ(read_file(t / "USER.DAT"), "new users");
+
+  ASSERT_EQ(::link((t / "precious").c_str(), (t / "USER.DAT.tmp").c_str()), 0);
+  ReplaceFile again;
+  ASSERT_EQ(replace_open(&again, t / "USER.DAT"), 1);
+  ASSERT_TRUE(dos_fputs("newer", again.f));
+  ASSERT_EQ(replace_commit(&again), 1);
+  EXPECT_EQ(read_file(t / "precious"), "another file");
+  EXPECT_EQ(read_file(t / "USER.DAT"), "newer");
+}
+
+// Names that are not regular files are refused before anything changes,
+// and without blocking: a FIFO, a directory under the final name; a
+// directory in the way of the temporary file.
+TEST(ReplaceFile, SpecialFilesAreRefusedWithoutBlocking) {
+  TempDir t;
+  ASSERT_EQ(::mkfifo((t / "FILES.BBS").c_str(), 0644), 0);
+  make_dirs(t / "USER.DAT");
+  write_file(t / "LREAD.DAT", "entries");
+  make_dirs(t / "LREAD.DAT.tmp");
+  for (const char* name : {"FILES.BBS", "USER.DAT", "LREAD.DAT"}) {
+    ReplaceFile r;
+    EXPECT_EQ(replace_open(&r, t / name), -1) << name;
+    EXPECT_EQ(r.status, kReplaceRefused) << name;
+    EXPECT_FALSE(replace_reason(r).empty());
+  }
+  EXPECT_EQ(read_file(t / "LREAD.DAT"), "entries");
+  EXPECT_FALSE(file_exists(t / "FILES.BBS.tmp"));
+  EXPECT_FALSE(file_exists(t / "USER.DAT.tmp"));
+  // The readers refuse a FIFO the same way, at once.
+  errno = 0;
+  EXPECT_EQ(dos_fopen(t / "FILES.BBS", "rb"), nullptr);
+  EXPECT_EQ(errno, kDosNotRegular);
+  EXPECT_EQ(dos_open(t / "FILES.BBS", O_RDONLY), -1);
+}
+
+// The replaced file keeps its owner, group and mode.
+TEST(ReplaceFile, OwnerGroupAndModeAreKept) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to give a file away";
+  TempDir t;
+  write_file(t / "USER.DAT", "old users");
+  ASSERT_EQ(::chown((t / "USER.DAT").c_str(), 1000, 1000), 0);
+  ASSERT_EQ(::chmod((t / "USER.DAT").c_str(), 0660), 0);
+  ReplaceFile r;
+  ASSERT_EQ(replace_open(&r, t / "USER.DAT"), 1);
+  ASSERT_TRUE(dos_fputs("new users", r.f));
+  ASSERT_EQ(replace_commit(&r), 1);
+  struct stat st {};
+  ASSERT_EQ(::stat((t / "USER.DAT").c_str(), &st), 0);
+  EXPECT_EQ(st.st_uid, 1000u);
+  EXPECT_EQ(st.st_gid, 1000u);
+  EXPECT_EQ(st.st_mode & 07777, 0660u);
+}
+
+// A name that another program replaces between the open and the lock is
+// looked up again: the lock held is on the file the name names.
+TEST(ReplaceFile, TheLockedFileIsTheOneTheNameNames) {
+  TempDir t;
+  write_file(t / "USER.DAT", "users");
+  FILE* f = dos_fopen_locked(t / "USER.DAT", "r+b", kDosLockExclusive);
+  ASSERT_NE(f, nullptr);
+  struct stat held {}, named {};
+  ASSERT_EQ(::fstat(fileno(f), &held), 0);
+  ASSERT_EQ(::stat((t / "USER.DAT").c_str(), &named), 0);
+  EXPECT_EQ(held.st_ino, named.st_ino);
+  // Held: a second exclusive lock is refused with EWOULDBLOCK.
+  errno = 0;
+  EXPECT_EQ(dos_fopen_locked(t / "USER.DAT", "r+b", kDosLockExclusive), nullptr);
+  EXPECT_EQ(errno, EWOULDBLOCK);
+  dos_fclose(f);
 }
 
 }  // namespace

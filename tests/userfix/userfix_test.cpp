@@ -261,7 +261,9 @@ TEST(Userfix, EveryFailedOperationKeepsACompleteCopy) {
       continue;
     }
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(read_file(d / "USER.DAT"), original) << r.out;
+    // A failed sync of the directory comes after the rename: the converted
+    // file is in place, reported as not yet safe.
+    EXPECT_EQ(read_file(d / "USER.DAT"), read_file(mark) == "syncdir" ? result : original) << r.out;
     EXPECT_EQ(read_file(d / "USER.OLD"), "stale");
     EXPECT_EQ(r.out.find("Done!"), std::string::npos);
     messages.insert(r.out.substr(r.out.rfind("\n\n Failed")));
