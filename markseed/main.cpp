@@ -22,7 +22,7 @@ void print_usage() {
 int user_file_failed(const std::string& path, int error) {
   std::printf("\nCouldn't %s User.Dat file: %s\n", seed_status == kSeedUserWrite ? "write" : "read",
               path.c_str());
-  report_host(dos_host_path(path), error);
+  report_host(dos_host_path(path), error_text(error));
   return 2;
 }
 
@@ -36,7 +36,7 @@ bool lread_of(const MsgArea& area, LreadFile* file) {
   std::string dir, why;
   if (!dos_board_path(area.dir, &dir, &why)) {
     std::printf("\nDirectory of area %d refused, skipped: %s\n", area.number, area.dir.c_str());
-    std::fprintf(stderr, "markseed: %s: %s\n", area.dir.c_str(), why.c_str());
+    report_host(area.dir, why);
     return false;
   }
   file->path = dir + "LREAD.DAT";
@@ -59,7 +59,7 @@ int main(int argc, char** argv) {
   if (!areas) {
     const int error = errno;
     std::printf("\nCouldn't find SYSMSG.Dat file: %s\n", area_path.c_str());
-    report_host(dos_host_path(area_path), error);
+    report_host(dos_host_path(area_path), error_text(error));
     return 2;
   }
   // Held for the whole run: no other run may renew identifiers meanwhile.
@@ -71,7 +71,7 @@ int main(int argc, char** argv) {
       std::printf("\nUser.Dat file is in use: %s\n", user_path.c_str());
     } else {
       std::printf("\nCouldn't find User.Dat file: %s\n", user_path.c_str());
-      report_host(dos_host_path(user_path), error);
+      report_host(dos_host_path(user_path), error_text(error));
     }
     return 2;
   }
@@ -96,7 +96,7 @@ int main(int argc, char** argv) {
     const int error = seed_status == kSeedAreaRead ? errno : 0;
     std::printf("\nCouldn't %s SYSMSG.Dat file: %s\n",
                 seed_status == kSeedAreaRead ? "read" : "step through", area_path.c_str());
-    if (error != 0) report_host(dos_host_path(area_path), error);
+    if (error != 0) report_host(dos_host_path(area_path), error_text(error));
     return 2;
   }
   // Renewed identifiers must reach the disk; a failed sync or close loses them.

@@ -18,8 +18,10 @@ enum SeedStatus : int {
 extern int seed_status;
 
 // The line on standard error after a message about a file:
-// "markseed: HOST_PATH: reason" (error 0 reads as EIO).
-void report_host(const std::string& host_path, int error);
+// "markseed: HOST_PATH: reason".
+void report_host(const std::string& host_path, const std::string& reason);
+// The system's text for errno `error` (0 reads as EIO).
+std::string error_text(int error);
 
 // Identifiers. The counter starts at the run's start time; every user whose
 // caller_id is older gets the next value. Values that users already hold at

@@ -28,9 +28,10 @@ int renew_caller_id(FILE* users, uint8_t* rec, CallerIds* ids) {
 }
 
 // The message of a failed LREAD.DAT, and the host's reason on standard error.
-void report_lread(const char* what, const LreadFile& file, const ReplaceFile& r, int error, bool* lread_failed) {
+void report_lread(const char* what, const LreadFile& file, const ReplaceFile& r, const std::string& reason,
+                  bool* lread_failed) {
   std::printf("\nCouldn't %s LREAD.DAT file: %s\n", what, file.name.c_str());
-  report_host(r.host.empty() ? dos_host_path(file.path) : r.host, error);
+  report_host(r.host.empty() ? dos_host_path(file.path) : r.host, reason);
   *lread_failed = true;
 }
 
@@ -70,7 +71,7 @@ int seed_area(FILE* users, const MsgArea& area, const LreadFile& file, CallerIds
         std::printf("\nLREAD.DAT file is in use: %s\n", file.name.c_str());
         *lread_failed = true;
       } else {
-        report_lread("create", file, lread, lread.error, lread_failed);
+        report_lread("create", file, lread, replace_reason(lread), lread_failed);
       }
       given_up = true;
       continue;
@@ -82,7 +83,7 @@ int seed_area(FILE* users, const MsgArea& area, const LreadFile& file, CallerIds
     put_le16(entry + 4, value);
     put_le16(entry + 6, value);
     if (dos_fwrite(entry, 1, kLreadEntrySize, lread.f) != kLreadEntrySize) {
-      report_lread("write", file, lread, errno ? errno : EIO, lread_failed);
+      report_lread("write", file, lread, error_text(errno), lread_failed);
       given_up = true;
     }
   }
@@ -97,7 +98,7 @@ int seed_area(FILE* users, const MsgArea& area, const LreadFile& file, CallerIds
     if (sync_caller_ids(users, ids) != 1)
       result = -1;
     else if (replace_commit(&lread) != 1)
-      report_lread("write", file, lread, lread.error, lread_failed);
+      report_lread("write", file, lread, replace_reason(lread), lread_failed);
   }
   if (result == 1) seed_status = kSeedOk;
   return result;

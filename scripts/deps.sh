@@ -5,7 +5,8 @@
 #   need_build_tools   cmake, a C and C++ compiler, make, gzip, nlohmann-json:
 #                      the programs
 #   need_fuzz_tools    clang with libFuzzer and the sanitizer runtimes
-#   need_test_tools    all of the above, GoogleTest, lintian, groff, dpkg-dev
+#   need_test_tools    all of the above, GoogleTest, lintian, groff, dpkg-dev,
+#                      strace
 # A function returns 1 after saying on standard error what is missing and
 # why it could not be installed (not root, no apt-get, apt-get failed).
 
@@ -70,6 +71,7 @@ wants_test_tools() {
   wants_command groff groff-base
   wants_command dpkg-deb dpkg
   wants_command dpkg-shlibdeps dpkg-dev
+  wants_command strace strace  # markseed's order of writes, seen in its system calls
 }
 
 need_build_tools() { wants_build_tools; install_missing; }

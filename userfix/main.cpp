@@ -32,11 +32,15 @@ int fail(const char* message) {
   return 1;
 }
 
-// The same, then the host path and the system's reason on standard error.
-int fail(const char* message, const std::string& host_path, int error) {
+// The same, then the host path and the reason on standard error.
+int fail(const char* message, const std::string& host_path, const std::string& reason) {
   fail(message);
-  std::fprintf(stderr, "userfix: %s: %s\n", host_path.c_str(), dos_strerror(error ? error : EIO).c_str());
+  std::fprintf(stderr, "userfix: %s: %s\n", host_path.c_str(), reason.c_str());
   return 1;
+}
+
+int fail(const char* message, const std::string& host_path, int error) {
+  return fail(message, host_path, dos_strerror(error ? error : EIO));
 }
 
 // The host path the replacement found for USER.DAT.
@@ -97,7 +101,7 @@ int main(int argc, char** /*argv*/) {
   ReplaceFile new_file;
   if (replace_open(&new_file, kUserFile) != 1) {
     if (new_file.status == kReplaceInUse) return fail("USER.DAT file is in use");
-    return fail("Failed to open new USER.DAT file", final_host(new_file), new_file.error);
+    return fail("Failed to open new USER.DAT file", final_host(new_file), replace_reason(new_file));
   }
   off_t size = 0;
   DosFile old_file(open_locked_old(new_file, &size));
@@ -116,7 +120,7 @@ int main(int argc, char** /*argv*/) {
   }
   // The old file, and its lock, go once the new one has the name.
   if (replace_commit(&new_file) != 1)
-    return fail("Failed to write new USER.DAT file", final_host(new_file), new_file.error);
+    return fail("Failed to write new USER.DAT file", final_host(new_file), replace_reason(new_file));
   old_file.reset();
   std::printf("\nDone!\n");
   // Lost listing lines lose no work, but the run says so.

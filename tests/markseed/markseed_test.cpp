@@ -1,8 +1,11 @@
 // MARKSEED on small boards: the exact bytes of every LREAD.DAT and of the
 // user file afterwards, the console, and the failures it must report.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <cstdlib>
 #include <set>
+#include <sstream>
 
 #include "common/le.h"
 #include "formats/user_record.h"
@@ -35,8 +38,9 @@ struct Board {
   std::string lread(const std::string& dir) const { return root / ("MSGS/" + dir + "/LREAD.DAT"); }
   std::string user_file() const { return root / "SYS/USER.DAT"; }
 
+  // `before` goes ahead of the arguments (a program that runs markseed).
   RunResult run(uint32_t now = kStart, const char* program = PROGRAM_MARKSEED,
-                std::map<std::string, std::string> env = {}) {
+                std::map<std::string, std::string> env = {}, std::vector<std::string> before = {}) {
     if (!file_exists(user_file())) write_file(user_file(), user_file_bytes(users));
     if (!file_exists(root / "SYS/SysMsg.Dat")) write_file(root / "SYS/SysMsg.Dat", areas);
     env["SOURCE_DATE_EPOCH"] = std::to_string(now);
@@ -44,8 +48,8 @@ struct Board {
     std::vector<std::string> unset;
     for (const char* v : {"WREN_FAULT_AT", "WREN_FAULT_MARK"})
       if (!env.count(v)) unset.push_back(v);
-    return run_program(program, {"C:\\SYS\\USER.DAT", "C:\\SYS\\SYSMSG.DAT"},
-                       RunOptions{root.path(), env, unset, "", false});
+    before.insert(before.end(), {"C:\\SYS\\USER.DAT", "C:\\SYS\\SYSMSG.DAT"});
+    return run_program(program, before, RunOptions{root.path(), env, unset, "", false});
   }
 };
 
@@ -319,6 +323,60 @@ TEST(Markseed, EveryFailedOperationIsReported) {
                         "\nCouldn't write User.Dat file", "\nCouldn't read User.Dat file",
                         "\nCouldn't read SYSMSG.Dat file"})
     EXPECT_TRUE(messages.count(m)) << m;
+}
+
+// The host path of a command on PATH, or "".
+std::string on_path(const std::string& command) {
+  const char* path = std::getenv("PATH");
+  std::stringstream dirs(path ? path : "");
+  for (std::string dir; std::getline(dirs, dir, ':');)
+    if (!dir.empty() && ::access((dir + "/" + command).c_str(), X_OK) == 0) return dir + "/" + command;
+  return "";
+}
+
+// A power cut may come after any rename: an LREAD.DAT that has its name
+// names identifiers that are on the disk in the user file. The run's own
+// system calls show the order: every write to USER.DAT is followed by a
+// sync of it before the next rename of an LREAD.DAT.
+TEST(Markseed, RenewedIdentifiersAreOnTheDiskBeforeAnLreadNamesThem) {
+  const std::string strace = on_path("strace");
+  if (strace.empty()) GTEST_SKIP() << "strace is not installed (scripts/deps.sh installs it): the order is not seen";
+  Board b;
+  b.area(1, "ONE");
+  b.area(2, "TWO");
+  b.area(3, "THREE");
+  b.user("Ann", 0).lastread(1, 1).lastread(2, 2).lastread(3, 3);
+  b.user("Bob", 0).lastread(2, 4);
+  const std::string trace = b.root / "trace";
+  RunResult r = b.run(kStart, strace.c_str(),
+                      {},
+                      {"-f", "-y", "-o", trace, "-e",
+                       "trace=openat,write,pwrite64,fsync,fdatasync,syncfs,rename,renameat,renameat2,unlink,unlinkat",
+                       PROGRAM_MARKSEED});
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  std::stringstream lines(read_file(trace));
+  bool unsynced = false;
+  int writes = 0, syncs = 0, renames = 0;
+  for (std::string line; std::getline(lines, line);) {
+    const size_t call = line.find_first_not_of("0123456789 ");
+    if (call == std::string::npos) continue;
+    const std::string name = line.substr(call, line.find('(', call) - call);
+    const bool user_file = line.find("/SYS/USER.DAT>") != std::string::npos;
+    if ((name == "write" || name == "pwrite64") && user_file) {
+      unsynced = true;
+      ++writes;
+    } else if (((name == "fsync" || name == "fdatasync") && user_file) || name == "syncfs") {
+      unsynced = false;
+      ++syncs;
+    } else if (name.compare(0, 6, "rename") == 0 && line.find("/LREAD.DAT\"") != std::string::npos) {
+      ++renames;
+      EXPECT_FALSE(unsynced) << "renamed before the user file was synced: " << line;
+    }
+  }
+  EXPECT_EQ(writes, 2) << "one write back per renewed user";
+  EXPECT_EQ(syncs, 1) << "one sync serves every area";
+  EXPECT_EQ(renames, 3);
+  EXPECT_EQ(read_file(b.lread("TWO")), entry(kStart + 1, 2) + entry(kStart + 2, 4));
 }
 
 }  // namespace
