@@ -1,9 +1,9 @@
 // MARKSEED on small boards: the exact bytes of every LREAD.DAT and of the
 // user file afterwards, the console, and the failures it must report.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
-#include <cstdlib>
 #include <set>
 #include <sstream>
 
@@ -12,6 +12,7 @@
 #include "tests/support/area_builder.h"
 #include "tests/support/files.h"
 #include "tests/support/run.h"
+#include "tests/support/tools.h"
 #include "tests/support/user_builder.h"
 
 namespace {
@@ -281,6 +282,34 @@ TEST(Markseed, ReportsAnLreadDatItCannotCreate) {
   EXPECT_EQ(read_file(b.user_file()), users_with_ids(b.users, {kStart + 1, kStart + 2}));
 }
 
+// An LREAD.DAT that is a symlink: followed to a target on the drive, which
+// gets the entries while the link stays; refused, with the reason, when the
+// target lies outside, and the other areas go on.
+TEST(Markseed, FollowsAnLreadLinkOnlyOnItsDrive) {
+  TempDir outside;
+  for (bool inside : {true, false}) {
+    SCOPED_TRACE(inside ? "inside" : "outside");
+    Board b;
+    b.area(1, "ONE");
+    b.area(2, "TWO");
+    b.user("Ann", 0).lastread(1, 1).lastread(2, 2);
+    const std::string target = inside ? b.root / "MSGS/TWO/KEPT.DAT" : outside / "KEPT.DAT";
+    write_file(target, "kept");
+    ASSERT_EQ(::symlink(target.c_str(), b.lread("ONE").c_str()), 0);
+    RunResult r = b.run();
+    EXPECT_EQ(r.status, inside ? 0 : 2);
+    EXPECT_EQ(r.out, updating("ONE", 1) + (inside ? user_line("Ann") : "\nCouldn't create LREAD.DAT file: C:\\MSGS\\ONE\\LREAD.DAT\n") +
+                         updating("TWO", 2) + user_line("Ann"));
+    EXPECT_EQ(r.err, inside ? "" : "markseed: " + b.root / "MSGS/ONE/LREAD.DAT: a symlink to " + target +
+                                       ", outside its drive (Invalid cross-device link)\n");
+    EXPECT_EQ(read_file(target), inside ? entry(kStart + 1, 1) : "kept");
+    struct stat st {};
+    ASSERT_EQ(::lstat(b.lread("ONE").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+    EXPECT_EQ(read_file(b.lread("TWO")), entry(kStart + 1, 2));
+  }
+}
+
 // Fails each file operation in turn: a run either ends with status 2 after
 // saying what failed, or leaves exactly what the plain run leaves.
 TEST(Markseed, EveryFailedOperationIsReported) {
@@ -325,22 +354,13 @@ TEST(Markseed, EveryFailedOperationIsReported) {
     EXPECT_TRUE(messages.count(m)) << m;
 }
 
-// The host path of a command on PATH, or "".
-std::string on_path(const std::string& command) {
-  const char* path = std::getenv("PATH");
-  std::stringstream dirs(path ? path : "");
-  for (std::string dir; std::getline(dirs, dir, ':');)
-    if (!dir.empty() && ::access((dir + "/" + command).c_str(), X_OK) == 0) return dir + "/" + command;
-  return "";
-}
-
 // A power cut may come after any rename: an LREAD.DAT that has its name
 // names identifiers that are on the disk in the user file. The run's own
 // system calls show the order: every write to USER.DAT is followed by a
 // sync of it before the next rename of an LREAD.DAT.
 TEST(Markseed, RenewedIdentifiersAreOnTheDiskBeforeAnLreadNamesThem) {
-  const std::string strace = on_path("strace");
-  if (strace.empty()) GTEST_SKIP() << "strace is not installed (scripts/deps.sh installs it): the order is not seen";
+  const std::string missing = missing_tool(STRACE_COMMAND, "strace");
+  if (!missing.empty()) GTEST_SKIP() << missing;
   Board b;
   b.area(1, "ONE");
   b.area(2, "TWO");
@@ -348,7 +368,7 @@ TEST(Markseed, RenewedIdentifiersAreOnTheDiskBeforeAnLreadNamesThem) {
   b.user("Ann", 0).lastread(1, 1).lastread(2, 2).lastread(3, 3);
   b.user("Bob", 0).lastread(2, 4);
   const std::string trace = b.root / "trace";
-  RunResult r = b.run(kStart, strace.c_str(),
+  RunResult r = b.run(kStart, STRACE_COMMAND,
                       {},
                       {"-f", "-y", "-o", trace, "-e",
                        "trace=openat,write,pwrite64,fsync,fdatasync,syncfs,rename,renameat,renameat2,unlink,unlinkat",
