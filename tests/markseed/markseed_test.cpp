@@ -150,6 +150,56 @@ TEST(Markseed, DotDotInAnAreaDirectoryStaysOnItsDrive) {
   EXPECT_EQ(read_tree(b.root / "d1"), expected);
 }
 
+// A directory stored in the area file lies on a mapped drive: one on an
+// unmapped drive, or with no drive while the run's directory lies on none,
+// is refused with the variable that would map it, and nothing outside the
+// drive is created; a path with no drive is on the drive of the run's
+// directory. C: is <tmp>/board; the other areas go on.
+TEST(Markseed, AreaDirectoriesLieOnAMappedDrive) {
+  const std::string off_drive = "no drive given and the current directory lies on no mapped drive "
+                                "(set WREN_DRIVE_C or cd into the board)";
+  const std::string no_d = "drive D: is not mapped (set WREN_DRIVE_D)";
+  struct Case {
+    const char* dir;
+    const char* cwd;  // below <tmp>
+    std::string why;  // "" when the path is taken: LREAD.DAT in board/MSGS/ONE
+  } cases[] = {
+      {"\\MSGS\\ONE\\", "work", off_drive},
+      {"..\\MSGS\\ONE\\", "work", off_drive},
+      {"MSGS\\ONE\\", "work", off_drive},
+      {"D:\\MSGS\\ONE\\", "board", no_d},
+      {"D:..\\MSGS\\ONE\\", "board", no_d},
+      {"\\MSGS\\ONE\\", "board/SYS", ""},
+      {"..\\..\\MSGS\\ONE\\", "board/SYS", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.dir + std::string(" from ") + c.cwd);
+    TempDir t;
+    UserBuilder ann("Ann");
+    ann.lastread(1, 1).lastread(2, 2);
+    write_file(t / "board/SYS/USER.DAT", ann.bytes());
+    write_file(t / "board/SYS/SysMsg.Dat", MareaBuilder("One", 1, 1).text(kMtPath, c.dir).bytes() +
+                                               MareaBuilder("Two", 2, 2).text(kMtPath, "C:\\MSGS\\TWO\\").bytes());
+    for (const char* dir : {"board/MSGS/ONE", "board/MSGS/TWO", "MSGS/ONE", "work/MSGS/ONE"}) make_dirs(t / dir);
+    std::map<std::string, std::string> expected = read_tree(t.path());
+    expected["board/SYS/USER.DAT"] = users_with_ids({ann}, {kStart + 1});
+    expected["board/MSGS/TWO/LREAD.DAT"] = entry(kStart + 1, 2);
+    if (c.why.empty()) expected["board/MSGS/ONE/LREAD.DAT"] = entry(kStart + 1, 1);
+    RunResult r = run_program(PROGRAM_MARKSEED, {"C:\\SYS\\USER.DAT", "C:\\SYS\\SYSMSG.DAT"},
+                              RunOptions{t / c.cwd,
+                                         {{"WREN_DRIVE_C", t / "board"}, {"SOURCE_DATE_EPOCH", std::to_string(kStart)}},
+                                         {"WREN_DRIVE_D"},
+                                         "",
+                                         false});
+    const std::string one = c.why.empty() ? "\nUpdating " + std::string(c.dir) + " Area: 1\n" + user_line("Ann")
+                                          : "\nDirectory of area 1 refused, skipped: " + std::string(c.dir) + "\n";
+    EXPECT_EQ(r.status, c.why.empty() ? 0 : 2);
+    EXPECT_EQ(r.out, one + updating("TWO", 2) + user_line("Ann"));
+    EXPECT_EQ(r.err, c.why.empty() ? "" : "markseed: " + std::string(c.dir) + ": " + c.why + "\n");
+    EXPECT_EQ(read_tree(t.path()), expected);
+  }
+}
+
 TEST(Markseed, AreaNumber256EndsTheRun) {
   Board b;
   b.area(1, "ONE");
