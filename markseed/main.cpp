@@ -105,6 +105,9 @@ int main(int argc, char** argv) {
     return user_file_failed(user_path, errno);
   }
   // Lost listing lines lose no work, but the run says so.
-  if (console_lost()) failed = true;
+  if (console_lost()) {
+    report_host("standard output", error_text(errno));
+    failed = true;
+  }
   return failed ? 2 : 0;
 }

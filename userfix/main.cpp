@@ -124,5 +124,7 @@ int main(int argc, char** /*argv*/) {
   old_file.reset();
   std::printf("\nDone!\n");
   // Lost listing lines lose no work, but the run says so.
-  return console_lost() ? 1 : 0;
+  if (!console_lost()) return 0;
+  std::fprintf(stderr, "userfix: standard output: %s\n", dos_strerror(errno ? errno : EIO).c_str());
+  return 1;
 }
