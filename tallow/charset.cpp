@@ -10,7 +10,8 @@
 
 void put_charset(const TallowContext& ctx, uint8_t number) {
   const char* file_name = or_empty(ctx.prm.str(kPrmCharsetName));
-  const std::string path = board_file(file_name);
+  // No name names no file: nothing to refuse.
+  const std::string path = *file_name ? board_file(file_name) : std::string();
   DosFile f(path.empty() ? nullptr : dos_fopen(path, "rb"));
   uint8_t head[kCharsetHeadSize];
   if (!f || dos_fseek(f.get(), (long(number) - 1) * kCharsetEntrySize, SEEK_SET) != 0 ||
