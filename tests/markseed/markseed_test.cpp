@@ -418,8 +418,8 @@ TEST(Markseed, RenewedIdentifiersAreOnTheDiskBeforeAnLreadNamesThem) {
   b.user("Ann", 0).lastread(1, 1).lastread(2, 2).lastread(3, 3);
   b.user("Bob", 0).lastread(2, 4);
   const std::string trace = b.root / "trace";
-  RunResult r = b.run(kStart, STRACE_COMMAND,
-                      {},
+  // The leak checker of a sanitized build cannot work under ptrace.
+  RunResult r = b.run(kStart, STRACE_COMMAND, {{"ASAN_OPTIONS", "detect_leaks=0"}},
                       {"-f", "-y", "-o", trace, "-e",
                        "trace=openat,write,pwrite64,fsync,fdatasync,syncfs,rename,renameat,renameat2,unlink,unlinkat",
                        PROGRAM_MARKSEED});
