@@ -421,20 +421,28 @@ Pool_File* open_blks(const char* path, Pool* pool) {
     bufpool_err = BP_BAD_POOL;
     return nullptr;
   }
+  int fd = dos_open(path, O_RDWR);
+  if (fd < 0) {
+    bufpool_err = BP_DISK;
+    return nullptr;
+  }
+  Pool_File* pf = open_blks_fd(fd, pool);
+  if (!pf) dos_close(fd);
+  return pf;
+}
+
+Pool_File* open_blks_fd(int fd, Pool* pool) {
+  if (!is_member(&pool_list, pool)) {
+    bufpool_err = BP_BAD_POOL;
+    return nullptr;
+  }
   Pool_File* pf = fault_new<Pool_File>();
   if (!pf) {
     bufpool_err = BP_NO_MEMORY;
     return nullptr;
   }
-  int fd = dos_open(path, O_RDWR);
-  if (fd < 0) {
-    delete pf;
-    bufpool_err = BP_DISK;
-    return nullptr;
-  }
   uint8_t word[2];
   if (readblk(fd, 0, 2, word) != 1) {
-    dos_close(fd);
     delete pf;
     bufpool_err = BP_DISK;
     return nullptr;
@@ -443,7 +451,6 @@ Pool_File* open_blks(const char* path, Pool* pool) {
   // header reach past its block, so it is refused like an oversized one.
   int16_t blksize = les16(word);
   if (blksize > pool->bufsize || blksize < MIN_BLKSIZE) {
-    dos_close(fd);
     delete pf;
     bufpool_err = BP_BLKSIZE;
     return nullptr;

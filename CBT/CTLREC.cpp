@@ -109,6 +109,7 @@ int B_ctlsave(Ctl_Rec* ctl) {
     cbconcode = CB_CON_WRITE_CTL;
     return -1;
   }
+  if (ctl->read_only) return 1;  // what was read stays as it was
   uint8_t* block = get_blk(ctl->pool_file, 0);
   if (!block) {
     B_fail(CB_ERR_GET_BLK, CB_CON_WRITE_CTL);

@@ -171,6 +171,10 @@ int shrink_pool(Pool* pool, int count);  // number removed
 void grow_pool_to(Pool* pool, int limit);
 // Opens a file whose first word (the block size) is 33 to bufsize bytes.
 Pool_File* open_blks(const char* path, Pool* pool);
+// The same on a file already open for reading and writing: once it
+// succeeds, the pool file owns fd (close_blks closes it); on failure fd
+// stays the caller's.
+Pool_File* open_blks_fd(int fd, Pool* pool);
 int close_blks(Pool_File* pf);
 uint8_t* get_blk(Pool_File* pf, Blk_Nbr blk);
 uint8_t* empty_blk(Pool_File* pf, Blk_Nbr blk);
@@ -233,6 +237,7 @@ struct Ctl_Rec {
   int16_t open_cnt = 0;
   Pool_File* pool_file = nullptr;
   std::string path;
+  bool read_only = false;  // opened by cbopen_read: never written back
 };
 
 struct Tree {

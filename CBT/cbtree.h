@@ -7,8 +7,10 @@
 // cberrmsg and cbfcnmsg). The library never prints on its own except through
 // cbprterr, and never ends the program.
 //
-// Use: cbinit once; cbcreate or cbopen per index file; cbhead/cbnext/cbkey/
-// cbfind/cbinsert on the handles; cbclose per handle; cbexit once.
+// Use: cbinit once; cbcreate, cbcreate_fd, cbopen or cbopen_read per index
+// file;
+// cbhead/cbnext/cbkey/cbfind/cbinsert on the handles; cbclose per handle;
+// cbexit once.
 //
 // Parts of the library no program of the suite calls, and why they are here:
 // - The removal path (DELNODE, JOINNODE, ROOT, MOVEKEY): B_del_node,
@@ -40,13 +42,18 @@ using Item = int32_t;
 // Key order: (key 1, length 1, key 2, length 2) -> exactly -1, 0 or 1.
 using Cb_Cmp = int (*)(const uint8_t* key1, int len1, const uint8_t* key2, int len2);
 
-// A handle on an open index file, from cbcreate or cbopen.
+// A handle on an open index file, from cbcreate, cbcreate_fd, cbopen or
+// cbopen_read.
 struct Tree;
 
 // Status variables.
 extern int16_t cbfcncode;  // public function called last
 extern int16_t cbconcode;  // step that failed
 extern int16_t cberrcode;  // what went wrong
+// The system's error number (errno) behind the last failure to open a file
+// (CB_ERR_OPEN, CB_ERR_CREATE), for a message naming the reason;
+// EWOULDBLOCK when another program holds the file locked. 0 otherwise.
+extern int cboserr;
 
 // Function numbers (cbfcncode).
 enum : int16_t {
@@ -168,7 +175,25 @@ enum : int16_t {
 int cbinit(int16_t count, int16_t size);  // 0 = default: 5 buffers, 512 bytes
 int cbexit();
 Tree* cbcreate(const char* path, Cb_Cmp cmp, int16_t blksize);  // null cmp = cbkeycmp
+// cbcreate on a file the caller has already opened for reading and writing
+// (and may hold locked), never looked up by a name: the file is emptied and
+// the new index written into it, byte for byte as cbcreate writes one.
+// `name` stands for the file among the library's open files (as cbcreate's
+// path does: handles on one name share its blocks; it is not opened). The
+// library works on a duplicate of fd and closes only that: fd stays open
+// and the caller's, to close (and to sync) after cbclose or cbexit has
+// written every block. Null on failure, as cbcreate (error 1 when fd
+// cannot be duplicated or emptied).
+Tree* cbcreate_fd(int fd, const char* name, Cb_Cmp cmp, int16_t blksize);
 Tree* cbopen(const char* path, Cb_Cmp cmp);
+// cbopen for a program that only reads the index: the file is opened
+// read-only under a shared lock (kept until the last handle on it closes),
+// so that no program rewrites it meanwhile, and closing or flushing the
+// handle writes nothing, not even the control record. Null when the file
+// cannot be opened (CB_ERR_OPEN, cboserr saying why: EWOULDBLOCK when
+// another program holds it exclusively) or is no index, as cbopen. A write
+// through such a handle fails (CB_ERR_PUT_BLK).
+Tree* cbopen_read(const char* path, Cb_Cmp cmp);
 int cbclose(Tree* tree);
 int cbflush(Tree* tree);
 int16_t cbbufsize();  // 0 when the library is not started

@@ -5,7 +5,12 @@
 // Exit statuses: man/namedex.1, EXIT STATUS.
 // The index is built as user.ndx.tmp and renamed to user.ndx only after a
 // complete run, so an existing user.ndx stays whole until then. The user
-// file is locked shared and user.ndx exclusively for the whole run.
+// file is locked shared and user.ndx exclusively for the whole run, until
+// the new index is in place. The index is written through the descriptor
+// that created user.ndx.tmp, never through its name, so a name put there
+// meanwhile is neither followed nor filled. The listing is not the work: a
+// lost standard output changes the exit status only.
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -15,6 +20,7 @@
 
 #include "CBT/cbtree.h"
 #include "namedex/index_users.h"
+#include "platform/console.h"
 #include "platform/dos_file.h"
 #include "platform/replace_file.h"
 
@@ -27,6 +33,7 @@ constexpr const char* kDefaultUserFile = "user.dat";
 constexpr size_t kUserPathMax = 79;  // the board's 80-byte path buffer
 
 constexpr int kExitDone = 1;
+constexpr int kExitConsoleLost = 3;  // done, but standard output was lost
 constexpr int kExitIndexFailed = 255;
 constexpr int kExitNoUserFile = 2;  // also: reading it failed
 
@@ -37,9 +44,19 @@ int end_without_users() {
   return kExitNoUserFile;
 }
 
+// Whether the temporary name still names the file the replacement created:
+// another program may have put something else (a symlink) under it, which
+// the rename would make user.ndx.
+bool temp_still_ours(const ReplaceFile& r) {
+  struct stat ours {}, named {};
+  return ::fstat(r.fd, &ours) == 0 && ::lstat(r.host_temp.c_str(), &named) == 0 && ours.st_dev == named.st_dev &&
+         ours.st_ino == named.st_ino;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  console_keep_going();
   // A line per user: into a file or a pipe they go 64 KiB at a time; a
   // terminal keeps its line buffering, so the sysop sees the run progress.
   static char stdout_buffer[64 * 1024];
@@ -54,17 +71,11 @@ int main(int argc, char** argv) {
     std::printf("User file path longer than %zu characters: %s\n", kUserPathMax, user_path.c_str());
     return end_without_users();
   }
-  DosFile users(dos_fopen(user_path, "rb"));
+  // Shared: other readers may run alongside, a run that rewrites it may not,
+  // until the new index is in place.
+  DosFile users(dos_fopen_locked(user_path, "rb", kDosLockShared));
   if (!users) {
-    std::printf("Cannot open user file %s\n", user_path.c_str());
-    return end_without_users();
-  }
-  // Shared: other readers may run alongside, a run that rewrites it may not.
-  if (dos_lock(fileno(users.get()), kDosLockShared) != 0) {
-    if (errno == EWOULDBLOCK)
-      std::printf("User file %s is in use\n", user_path.c_str());
-    else
-      std::printf("Cannot open user file %s\n", user_path.c_str());
+    std::printf(errno == EWOULDBLOCK ? "User file %s is in use\n" : "Cannot open user file %s\n", user_path.c_str());
     return end_without_users();
   }
   if (user_file_readable(users.get()) != 1) {
@@ -73,7 +84,7 @@ int main(int argc, char** argv) {
   }
 
   ReplaceFile index_file;
-  if (replace_open(&index_file, kIndexPath) != 1) {
+  if (replace_open_fd(&index_file, kIndexPath) != 1) {
     std::printf(index_file.status == kReplaceInUse ? "Index file %s is in use\n" : "Cannot create index file %s\n",
                 kIndexPath);
     cbexit();
@@ -81,7 +92,7 @@ int main(int argc, char** argv) {
   }
   // User names sort with letters folded to upper case: the board reads the
   // index in that order.
-  Tree* tree = cbcreate(index_file.temp.c_str(), cbkeycmp_upper, kBlockSize);
+  Tree* tree = cbcreate_fd(index_file.fd, index_file.temp.c_str(), cbkeycmp_upper, kBlockSize);
   if (!tree) {
     cbprterr();
     cbexit();
@@ -90,7 +101,6 @@ int main(int argc, char** argv) {
 
   bool index_failed = false;
   const int read_ok = index_users(users.get(), tree, &index_failed);
-  users.reset();
   // A failed close is reported even when cbexit's second attempt succeeds:
   // the index file met a write or close error.
   const int closed = cbclose(tree);
@@ -102,9 +112,11 @@ int main(int argc, char** argv) {
     return kExitNoUserFile;
   }
   if (closed != 1 || shut != 1 || index_failed) return kExitIndexFailed;
-  if (replace_commit(&index_file) != 1) {
+  // Forced to the disk first, so that the name is looked at last before the
+  // rename.
+  if (replace_sync(&index_file) != 1 || !temp_still_ours(index_file) || replace_commit(&index_file) != 1) {
     std::printf("Cannot write index file %s\n", kIndexPath);
     return kExitIndexFailed;
   }
-  return kExitDone;
+  return console_lost() ? kExitConsoleLost : kExitDone;
 }

@@ -4,7 +4,9 @@
 #pragma once
 
 // Call first in main: a write to a broken pipe then fails with EPIPE
-// instead of ending the process.
+// instead of ending the process, and a standard stream that was closed is
+// opened on /dev/null (standard output then counts as lost), so that no
+// file the program opens takes its number.
 void console_keep_going();
 
 // Flushes standard output and tells whether any of it was lost (a write

@@ -198,6 +198,12 @@ ssize_t dos_pread(int fd, void* buf, size_t n, off_t offset) {
 
 ssize_t dos_pwrite(int fd, const void* buf, size_t n, off_t offset) {
   if (fault_hit(kFaultWrite)) return -1;
+  const size_t torn = fault_tear(n);
+  if (torn < n) {
+    ssize_t written = ::pwrite(fd, buf, torn, offset);
+    errno = ENOSPC;
+    return written;
+  }
   return ::pwrite(fd, buf, n, offset);
 }
 

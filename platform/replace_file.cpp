@@ -46,11 +46,31 @@ bool names_file(const std::string& host, const struct stat& st) {
          other.st_ino == st.st_ino;
 }
 
-int rename_host(const std::string& from, const std::string& to) {
+// Moves the temporary file over the final one. Where the final file exists
+// and the file system can, the two names are exchanged first and the
+// result checked: if what took the final name is not `r`'s file (another
+// program swapped the temporary name meanwhile), they are exchanged back.
+// 1 moved; 0 put back; -1 with errno.
+int swap_into_place(const ReplaceFile& r) {
   if (fault_hit(kFaultRename)) return -1;
-  int done = std::rename(from.c_str(), to.c_str());
-  if (done == 0) dos_entry_renamed(from, to);
-  return done;
+  struct stat ours {};
+  if (::fstat(r.fd, &ours) != 0) return -1;
+#ifdef RENAME_EXCHANGE
+  if (r.final_fd >= 0 &&
+      ::renameat2(AT_FDCWD, r.host_temp.c_str(), AT_FDCWD, r.host.c_str(), RENAME_EXCHANGE) == 0) {
+    if (!names_file(r.host, ours)) {
+      ::renameat2(AT_FDCWD, r.host_temp.c_str(), AT_FDCWD, r.host.c_str(), RENAME_EXCHANGE);
+      return 0;
+    }
+    // The old file now has the temporary name: it goes, as a rename would
+    // have taken it, in the same step (one the fault hook counts once).
+    if (::unlink(r.host_temp.c_str()) == 0) dos_entry_gone(r.host_temp);
+    return 1;
+  }
+#endif
+  if (std::rename(r.host_temp.c_str(), r.host.c_str()) != 0) return -1;
+  dos_entry_renamed(r.host_temp, r.host);
+  return 1;
 }
 
 // Records a failure of the replacement; -1.
@@ -325,8 +345,29 @@ int replace_sync_fs(int fd) {
 
 int replace_rename(ReplaceFile* r) {
   if (!r->synced && replace_sync(r) != 1) return -1;
-  if (rename_host(r->host_temp, r->host) != 0) return failed(r, kReplaceFailed);
+  // The temporary name must still be this run's file: whatever another
+  // program put under it instead is never renamed into place.
+  struct stat ours {};
+  if (::fstat(r->fd, &ours) != 0) return failed(r, kReplaceFailed);
+  if (!names_file(r->host_temp, ours))
+    return refused(r, EBUSY, r->host_temp + " was replaced by another program");
+  const int moved = swap_into_place(*r);
+  if (moved < 0) return failed(r, kReplaceFailed);
+  if (moved == 0) {
+    // Swapped between the look and the exchange: put back, refused.
+    return refused(r, EBUSY, r->host_temp + " was replaced by another program");
+  }
   r->done = true;
+  if (!names_file(r->host, ours)) {
+    // A plain rename (no exchange here) took what was swapped in: it is
+    // not this run's file, and the run says so.
+    r->status = kReplaceRefused;
+    r->error = EBUSY;
+    r->why = r->host_temp + " was replaced by another program";
+    errno = EBUSY;
+    replace_abandon(r);
+    return -1;
+  }
   // The new file is in place and its bytes on the disk: the close after a
   // sync has nothing left to lose.
   if (r->f)

@@ -84,9 +84,9 @@ int replace_sync(ReplaceFile* r);
 // renames it over the final name and forces the directory (a failure of
 // that last step, after the rename, is not one of the replacement). 1, or
 // -1 with status and error after the temporary file is removed and the
-// final file left as it was. Another writer may have filled the temporary
-// file by its name meanwhile (the index library does), as long as it has
-// closed it.
+// final file left as it was (but see in_place). A temporary name that no
+// longer names the file this replacement made (another program put
+// something else there) is refused, never renamed into place.
 int replace_commit(ReplaceFile* r);
 
 // For many replacements committed together (DELVE's lists): replace_flush

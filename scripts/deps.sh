@@ -39,8 +39,10 @@ install_missing() {
   fi
   echo "installing: $what" >&2
   # shellcheck disable=SC2086  # one word per package
-  if { [ "$wren_apt_updated" = 1 ] || apt-get update -qq; } && wren_apt_updated=1 &&
-    DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends $what; then
+  # What apt-get prints goes to standard error: a script's standard output
+  # is its own (main-job.sh > BBS.CTL).
+  if { [ "$wren_apt_updated" = 1 ] || apt-get update -qq >&2; } && wren_apt_updated=1 &&
+    DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends $what >&2; then
     return 0
   fi
   echo "missing: $what; apt-get could not install them (no network or no such package?)" >&2
@@ -71,7 +73,7 @@ wants_test_tools() {
   wants_command groff groff-base
   wants_command dpkg-deb dpkg
   wants_command dpkg-shlibdeps dpkg-dev
-  wants_command strace strace  # markseed's order of writes, seen in its system calls
+  wants_command strace strace  # the order of a run's syncs and renames
 }
 
 need_build_tools() { wants_build_tools; install_missing; }

@@ -148,8 +148,9 @@ TEST_P(NamedexInterrupted, TheIndexIsWholeAndASecondRunFinishesTheJob) {
     EXPECT_TRUE(index == kOldIndex || index == clean.after.at("user.ndx")) << "user.ndx is cut";
   };
   int end = sweep_interrupted(shard, lay_out_users, p, kind, clean, whole);
+  // The index is written by positioned writes, each of which may be torn.
   if (shard == 0) {
-    EXPECT_GT(end, kind == kKillFault ? 20 : 5);
+    EXPECT_GT(end, 5);
   }
 }
 

@@ -1,9 +1,14 @@
 // NAMEDEX as a sysop runs it: console output, user.ndx bytes, index content.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <tuple>
 #include <random>
 #include <set>
@@ -254,6 +259,59 @@ TEST(Namedex, IndexThatCannotBeCreatedEndsWith255) {
     EXPECT_EQ(r.status, 255) << c.blocked;
     EXPECT_EQ(r.out, c.out) << c.blocked;
     EXPECT_FALSE(file_exists(nd.dir / (std::string(c.blocked) == "user.ndx" ? "user.ndx.tmp" : "user.ndx")));
+  }
+}
+
+// Runs NAMEDEX in `cwd` with its standard output on `out` (which the run
+// takes over), SIGPIPE at its default; gives the exit status, or 128 + the
+// signal that ended it.
+int run_with_stdout(const std::string& cwd, int out) {
+  const pid_t pid = fork();
+  if (pid == 0) {
+    std::signal(SIGPIPE, SIG_DFL);
+    dup2(out, 1);
+    if (chdir(cwd.c_str()) != 0) _exit(126);
+    execl(PROGRAM_NAMEDEX, PROGRAM_NAMEDEX, static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  close(out);
+  int status = 0;
+  if (pid < 0 || waitpid(pid, &status, 0) != pid) return -1;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+// The listing is lost (`namedex | head -1` once head has gone, or a full
+// disk), more of it than the output buffer holds: the index is rebuilt all
+// the same, and the run ends with the status of a lost console.
+TEST(Namedex, ALostListingStopsNothing) {
+  std::vector<std::string> names;
+  for (int i = 0; i < 3000; ++i) names.push_back("User" + std::to_string(i) + " Name");
+  const std::string users = user_file_bytes(names);
+  Namedex clean;
+  ASSERT_EQ(clean.run(users).status, 1);
+  const struct {
+    const char* name;
+    std::function<int()> out;
+  } cases[] = {
+      {"a pipe whose reader has gone",
+       [] {
+         int p[2];
+         if (pipe(p) != 0) return -1;
+         close(p[0]);
+         return p[1];
+       }},
+      {"a full disk", [] { return open("/dev/full", O_WRONLY | O_CLOEXEC); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Namedex nd;
+    write_file(nd.dir / "user.dat", users);
+    write_file(nd.dir / "user.ndx", "the board's index");
+    const int out = c.out();
+    ASSERT_GE(out, 0);
+    EXPECT_EQ(run_with_stdout(nd.dir.path(), out), 3);
+    EXPECT_EQ(nd.index(), clean.index());
+    EXPECT_FALSE(file_exists(nd.dir / "user.ndx.tmp"));
   }
 }
 

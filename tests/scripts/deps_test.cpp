@@ -42,6 +42,16 @@ class Sandbox {
   void apt_get(int status) const {
     script("apt-get", "echo \"$*\" >> '" + apt_log() + "'\nexit " + std::to_string(status) + "\n");
   }
+  // apt-get that installs and says so on its standard output, as it does.
+  void talkative_apt_get() const { script("apt-get", "echo \"$*\" >> '" + apt_log() + "'\necho Setting up\n"); }
+  // A copy of deps.sh in the sandbox, which any user may read: the checkout
+  // may lie in a directory that only its owner can enter.
+  std::string deps_copy() const {
+    const std::string copy = dir_ / "deps.sh";
+    write_file(copy, read_file(SOURCE_DIR "/scripts/deps.sh"));
+    chmod(copy.c_str(), 0644);
+    return copy;
+  }
   // A real system command, for the scripts' own start-up (dirname).
   void system_command(const std::string& name, const std::string& target) const {
     ASSERT_EQ(symlink(target.c_str(), (bin() + "/" + name).c_str()), 0);
@@ -62,8 +72,9 @@ RunResult run_in(const Sandbox& box, const std::string& program, const std::vect
 }
 
 // bash's arguments for calling functions of scripts/deps.sh.
-std::vector<std::string> deps_call(const std::string& functions) {
-  return {"-c", "source \"$1\" && " + functions, "bash", SOURCE_DIR "/scripts/deps.sh"};
+std::vector<std::string> deps_call(const std::string& functions,
+                                   const std::string& deps = SOURCE_DIR "/scripts/deps.sh") {
+  return {"-c", "source \"$1\" && " + functions, "bash", deps};
 }
 
 struct DepsCase {
@@ -119,7 +130,7 @@ TEST(Deps, NotRootSaysWhatToInstallAndInstallsNothing) {
   ASSERT_EQ(missing_tool(SETPRIV_COMMAND, "setpriv"), "");
   Sandbox box;
   box.apt_get(0);
-  std::vector<std::string> args = deps_call("need_build_tools");
+  std::vector<std::string> args = deps_call("need_build_tools", box.deps_copy());
   RunResult r;
   if (geteuid() == 0) {
     // As the user nobody.
@@ -132,6 +143,18 @@ TEST(Deps, NotRootSaysWhatToInstallAndInstallsNothing) {
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.err, "missing: " + kBuildTools + "; install as root with: apt-get install " + kBuildTools + "\n");
   EXPECT_FALSE(file_exists(box.apt_log()));
+}
+
+// Installing prints nothing on standard output, which is the scripts' own:
+// `scripts/main-job.sh > BBS.CTL` holds the control text alone.
+TEST(Deps, WhatAptGetSaysGoesToStandardError) {
+  if (geteuid() != 0) GTEST_SKIP() << "installing needs root";
+  Sandbox box;
+  box.talkative_apt_get();
+  RunResult r = run_in(box, BASH_COMMAND, deps_call("need_build_tools"));
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err, "installing: " + kBuildTools + "\nSetting up\nSetting up\n");
 }
 
 // The README's two commands on a machine without the tools, when they cannot
