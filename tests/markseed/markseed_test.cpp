@@ -5,14 +5,13 @@
 #include <unistd.h>
 
 #include <set>
-#include <sstream>
 
 #include "common/le.h"
 #include "formats/user_record.h"
 #include "tests/support/area_builder.h"
 #include "tests/support/files.h"
 #include "tests/support/run.h"
-#include "tests/support/tools.h"
+#include "tests/support/op_trace.h"
 #include "tests/support/user_builder.h"
 
 namespace {
@@ -39,9 +38,8 @@ struct Board {
   std::string lread(const std::string& dir) const { return root / ("MSGS/" + dir + "/LREAD.DAT"); }
   std::string user_file() const { return root / "SYS/USER.DAT"; }
 
-  // `before` goes ahead of the arguments (a program that runs markseed).
-  RunResult run(uint32_t now = kStart, const char* program = PROGRAM_MARKSEED,
-                std::map<std::string, std::string> env = {}, std::vector<std::string> before = {}) {
+  // The files written, and how a run on them is made.
+  RunOptions options(uint32_t now, std::map<std::string, std::string> env = {}) {
     if (!file_exists(user_file())) write_file(user_file(), user_file_bytes(users));
     if (!file_exists(root / "SYS/SysMsg.Dat")) write_file(root / "SYS/SysMsg.Dat", areas);
     env["SOURCE_DATE_EPOCH"] = std::to_string(now);
@@ -49,8 +47,12 @@ struct Board {
     std::vector<std::string> unset;
     for (const char* v : {"WREN_FAULT_AT", "WREN_FAULT_MARK"})
       if (!env.count(v)) unset.push_back(v);
-    before.insert(before.end(), {"C:\\SYS\\USER.DAT", "C:\\SYS\\SYSMSG.DAT"});
-    return run_program(program, before, RunOptions{root.path(), env, unset, "", false});
+    return RunOptions{root.path(), env, unset, "", false};
+  }
+  static std::vector<std::string> args() { return {"C:\\SYS\\USER.DAT", "C:\\SYS\\SYSMSG.DAT"}; }
+  RunResult run(uint32_t now = kStart, const char* program = PROGRAM_MARKSEED,
+                std::map<std::string, std::string> env = {}) {
+    return run_program(program, args(), options(now, env));
   }
 };
 
@@ -409,38 +411,34 @@ TEST(Markseed, EveryFailedOperationIsReported) {
 // system calls show the order: every write to USER.DAT is followed by a
 // sync of it before the next rename of an LREAD.DAT.
 TEST(Markseed, RenewedIdentifiersAreOnTheDiskBeforeAnLreadNamesThem) {
-  const std::string missing = missing_tool(STRACE_COMMAND, "strace");
-  if (!missing.empty()) GTEST_SKIP() << missing;
+  if (!op_trace_available()) GTEST_SKIP() << "strace is not installed (scripts/deps.sh installs it)";
   Board b;
   b.area(1, "ONE");
   b.area(2, "TWO");
   b.area(3, "THREE");
   b.user("Ann", 0).lastread(1, 1).lastread(2, 2).lastread(3, 3);
   b.user("Bob", 0).lastread(2, 4);
-  const std::string trace = b.root / "trace";
-  // The leak checker of a sanitized build cannot work under ptrace.
-  RunResult r = b.run(kStart, STRACE_COMMAND, {{"ASAN_OPTIONS", "detect_leaks=0"}},
-                      {"-f", "-y", "-o", trace, "-e",
-                       "trace=openat,write,pwrite64,fsync,fdatasync,syncfs,rename,renameat,renameat2,unlink,unlinkat",
-                       PROGRAM_MARKSEED});
+  RunOptions o = b.options(kStart);
+  o.env["ASAN_OPTIONS"] = "detect_leaks=0";  // the leak checker cannot work under ptrace
+  std::vector<FileOp> ops;
+  RunResult r = run_traced(PROGRAM_MARKSEED, b.args(), o, &ops);
   ASSERT_EQ(r.status, 0) << r.out << r.err;
-  std::stringstream lines(read_file(trace));
+  const auto ends_in = [](const std::string& path, const std::string& tail) {
+    return path.size() >= tail.size() && path.compare(path.size() - tail.size(), tail.size(), tail) == 0;
+  };
   bool unsynced = false;
   int writes = 0, syncs = 0, renames = 0;
-  for (std::string line; std::getline(lines, line);) {
-    const size_t call = line.find_first_not_of("0123456789 ");
-    if (call == std::string::npos) continue;
-    const std::string name = line.substr(call, line.find('(', call) - call);
-    const bool user_file = line.find("/SYS/USER.DAT>") != std::string::npos;
-    if ((name == "write" || name == "pwrite64") && user_file) {
+  for (const FileOp& op : ops) {
+    const bool user_file = ends_in(op.path, "/SYS/USER.DAT");
+    if (op.kind == kOpWrite && user_file) {
       unsynced = true;
       ++writes;
-    } else if (((name == "fsync" || name == "fdatasync") && user_file) || name == "syncfs") {
+    } else if ((op.kind == kOpFsync && user_file) || op.kind == kOpSyncfs) {
       unsynced = false;
       ++syncs;
-    } else if (name.compare(0, 6, "rename") == 0 && line.find("/LREAD.DAT\"") != std::string::npos) {
+    } else if (op.kind == kOpRename && ends_in(op.to, "/LREAD.DAT")) {
       ++renames;
-      EXPECT_FALSE(unsynced) << "renamed before the user file was synced: " << line;
+      EXPECT_FALSE(unsynced) << "renamed before the user file was synced: " << op.to;
     }
   }
   EXPECT_EQ(writes, 2) << "one write back per renewed user";
