@@ -7,6 +7,7 @@
 #include "delve/delve.h"
 #include "formats/area_records.h"
 #include "platform/dos_file.h"
+#include "platform/dos_path.h"
 
 namespace {
 
@@ -38,7 +39,7 @@ int lookup_area(long area, uint32_t* offset) {
     }
     cbkeyfold(CB_FOLD_LOWER);  // the fold the board's area indexes are kept in
     std::string index_name = system_dir + "NUMBER.FDX";
-    number_index = cbopen(index_name.c_str(), nullptr);
+    number_index = cbopen_read(index_name.c_str(), nullptr);  // read only, under a shared lock
     if (!number_index) {
       cbprterr();
       end_index();
@@ -88,10 +89,16 @@ int read_download_path(uint32_t offset, std::string* dir) {
 
 }  // namespace
 
-int area_directory(long area, std::string* dir) {
+int area_directory(long area, std::string* shown, std::string* dir) {
   uint32_t offset = 0;
-  if (lookup_area(area, &offset) != 1) return -1;
-  return read_download_path(offset, dir);
+  if (lookup_area(area, &offset) != 1 || read_download_path(offset, shown) != 1) return -1;
+  // A path stored in the board stays on the drives the sysop mapped.
+  std::string why;
+  if (!dos_board_path(*shown, dir, &why)) {
+    refuse(*shown, why);
+    return -1;
+  }
+  return 1;
 }
 
 void end_area_lookups() {

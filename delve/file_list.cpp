@@ -4,26 +4,35 @@
 // FILES.BBS. FILES.BBS is a board file in DOS text form (CR LF line ends);
 // the console echo keeps the host's line ends.
 //
+// A list that comes out byte for byte as the FILES.BBS already there is not
+// written: FILES.BBS and FILES.BAK stay exactly as they are. So a run after
+// one that was killed, or a second run, keeps the list from before as
+// FILES.BAK instead of rotating a list into it that FILES.BBS still holds.
+//
 // Forcing each file and directory to the disk one by one costs four waits
 // for the disk per area, most of a run's time. So the finished lists of up
 // to 1024 areas wait, written but not yet forced, each with the old list
 // for FILES.BAK under a second name (or a copy), locked and under their
 // temporary names; then, for all of them together: their file systems are
-// forced (syncfs), every
-// FILES.BAK is renamed into place, the file systems forced again, every
-// FILES.BBS renamed into place, and the file systems forced once more. Each
-// rename still follows the sync of its bytes, and every FILES.BAK is on the
-// disk before its FILES.BBS is replaced, so at every instant, a power cut
-// included, every list is whole under FILES.BBS or FILES.BAK and no renamed
-// file comes back empty. A failure commits the areas before the failing one
-// and gives up that one and those after: what a run that stopped at the
-// failing area leaves.
+// forced (syncfs), every FILES.BAK is renamed into place, the file systems
+// forced again, every FILES.BBS renamed into place, and the file systems
+// forced once more; only then does an older FILES.BAK of an area that had
+// no FILES.BBS go. Each step waits for the sync before it and is not taken
+// for an area whose sync failed, so at every instant, a power cut included,
+// every list is whole under FILES.BBS or FILES.BAK, no renamed file comes
+// back empty and no area has fewer lists than before. A failure fails that
+// area alone: it is reported, the area keeps its old list, and the others
+// go on.
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstring>
+#include <map>
 #include <memory>
+#include <tuple>
 #include <vector>
 
 #include "delve/delve.h"
@@ -70,9 +79,16 @@ struct PendingList {
   ReplaceFile backup;  // the old FILES.BBS (a second name of it, or a copy) for FILES.BAK
   bool has_backup = false;  // else an older FILES.BAK goes, if there is one
   bool backup_in_place = false;  // FILES.BAK is the old FILES.BBS already
+  bool failed = false;   // given up while committed (reported)
+  bool renamed = false;  // the new list is FILES.BBS
 };
 
 std::vector<std::unique_ptr<PendingList>> pending;
+
+// The lists of this run, each once: the directory (device and inode, so
+// that every spelling and every way to it is one) and the list's name in
+// upper case, with the area that took it.
+std::map<std::tuple<dev_t, ino_t, std::string>, long> lists_taken;
 
 // What a list holds back before it writes: one write for most lists.
 constexpr size_t kListChunk = 64 * 1024;
@@ -106,6 +122,42 @@ bool gives_file_line(const FdbEntry& e) {
          !(e.flags & (kFdbNoFileLine | kFdbNoFileLineAlt));
 }
 
+// Whether the old list holds `n` bytes at list->at that are `bytes`: read
+// a piece at a time, so any length takes the same memory.
+bool old_list_holds(const ListFile& list, const char* bytes, size_t n) {
+  char buf[16 * 1024];
+  for (size_t done = 0; done < n;) {
+    const size_t want = std::min(sizeof buf, n - done);
+    const ssize_t got = dos_pread(list.old_fd, buf, want, off_t(list.at + done));
+    if (got <= 0 || std::memcmp(buf, bytes + done, size_t(got)) != 0) return false;
+    done += size_t(got);
+  }
+  return true;
+}
+
+// The list is not the old one after all: the bytes so far, which are the
+// old list's, go to the new file first. 1, or -1 with list->error set.
+int part_from_old_list(ListFile* list) {
+  list->same = false;
+  char buf[16 * 1024];
+  for (uint64_t done = 0; done < list->at;) {
+    const size_t want = size_t(std::min<uint64_t>(sizeof buf, list->at - done));
+    const ssize_t got = dos_pread(list->old_fd, buf, want, off_t(done));
+    if (got <= 0 || !write_whole(list->fd, buf, size_t(got))) {
+      list->error = got == 0 ? EIO : errno ? errno : EIO;
+      return -1;
+    }
+    done += uint64_t(got);
+  }
+  return 1;
+}
+
+// True when the whole list, now held, is the old list to the last byte.
+bool same_as_old_list(const ListFile& list) {
+  struct stat st {};
+  return list.same && list.held.empty() && ::fstat(list.old_fd, &st) == 0 && uint64_t(st.st_size) == list.at;
+}
+
 // One open file on each file system the pending lists are on (they may be
 // on several drives), for replace_sync_fs. Closes them when it goes.
 struct FileSystems {
@@ -131,37 +183,63 @@ struct FileSystems {
   }
   FileSystems(const FileSystems&) = delete;
   FileSystems& operator=(const FileSystems&) = delete;
-  // Whether every one was forced to the disk.
-  bool sync() const {
-    bool all = complete;
-    for (int fd : fds) all = replace_sync_fs(fd) == 0 && all;
-    return all;
+  // Forces every one to the disk: 0, or the errno of a failure.
+  int sync() const {
+    int error = complete ? 0 : EMFILE;
+    for (int fd : fds)
+      if (replace_sync_fs(fd) != 0 && error == 0) error = errno ? errno : EIO;
+    return error;
   }
 };
 
-// Commits the pending lists in three steps (see the top of the file). The
-// first failure is reported; the areas before it are committed all the
-// same. 1, or -1 after an abnormal end.
-int commit_pending() {
-  size_t n = pending.size();
-  if (n == 0) return 1;
-  int result = 1;
-  const auto fail_at = [&](size_t i, const std::string& message, int error) {
-    if (result == 1) result = abnormal_end(message, error ? error : EIO);
-    n = i;
+// A file of the area that DELVE will not touch: the console says so, the
+// error stream why.
+void refuse_file(const std::string& name, const std::string& why) {
+  say(quoted(name) + " is refused\n");
+  refuse(name, why);
+}
+
+// A replacement of the area's `name` failed: in use, refused (with the
+// platform's reason), or `message`.
+void report_failure(const ReplaceFile& r, const std::string& name, const std::string& message) {
+  if (r.status == kReplaceInUse)
+    fail_area(quoted(name) + " is in use\n", r.error);
+  else if (r.status != kReplaceFailed)
+    refuse_file(name, replace_reason(r));
+  else
+    fail_area(message, r.error);
+}
+
+// Commits the pending lists in steps (see the top of the file). A failure
+// gives that area up, reported; the others go on.
+void commit_pending() {
+  if (pending.empty()) return;
+  // Reported, the area is given up: its temporary files go.
+  const auto give_up = [](PendingList& p) {
+    p.failed = true;
+    replace_abandon(&p.list);
+    replace_abandon(&p.backup);
+  };
+  const auto list_failed = [&give_up](PendingList& p) {
+    report_failure(p.list, p.bbs, "cannot write " + quoted(p.bbs) + "\n");
+    give_up(p);
+  };
+  const auto backup_failed = [&give_up](PendingList& p) {
+    report_failure(p.backup, p.bak, "cannot rename " + quoted(p.bbs) + " to " + quoted(p.bak) + "\n");
+    give_up(p);
   };
   FileSystems fs;
   // Should that fail, each file is forced on its own, to learn which failed.
-  const bool synced = fs.sync();
-  for (size_t i = 0; i < n; ++i) {
-    PendingList& p = *pending[i];
+  const bool synced = fs.sync() == 0;
+  for (auto& pp : pending) {
+    PendingList& p = *pp;
     if (synced) {
       replace_mark_synced(&p.list);
       if (p.has_backup) replace_mark_synced(&p.backup);
     } else if (replace_sync(&p.list) != 1) {
-      fail_at(i, "cannot write " + quoted(p.bbs) + "\n", p.list.error);
+      list_failed(p);
     } else if (p.has_backup && replace_sync(&p.backup) != 1) {
-      fail_at(i, "cannot rename " + quoted(p.bbs) + " to " + quoted(p.bak) + "\n", p.backup.error);
+      backup_failed(p);
     }
   }
   // The files renamed over are closed together, on threads.
@@ -170,43 +248,76 @@ int commit_pending() {
     const int fd = replace_take_final(r);
     if (fd >= 0) replaced.push_back(fd);
   };
-  for (size_t i = 0; i < n; ++i) {
-    PendingList& p = *pending[i];
-    if (p.has_backup) take_final(&p.backup);
-    if (p.has_backup && replace_rename(&p.backup) != 1) {
-      int error = p.backup.error;
-      if (p.backup.status == kReplaceInUse)
-        fail_at(i, quoted(p.bak) + " is in use\n", error);
-      else
-        fail_at(i, "cannot rename " + quoted(p.bbs) + " to " + quoted(p.bak) + "\n", error);
-    } else if (!p.has_backup && !p.backup_in_place && dos_exists(p.bak) && dos_remove(p.bak) != 0) {
-      fail_at(i, "cannot delete " + quoted(p.bak) + "\n", errno);
-    }
+  bool backups = false;
+  for (auto& pp : pending) {
+    PendingList& p = *pp;
+    if (p.failed || !p.has_backup) continue;
+    take_final(&p.backup);
+    if (replace_rename(&p.backup) == 1)
+      backups = true;
+    else
+      backup_failed(p);
   }
   // The older FILES.BAKs renamed over go while the disk takes the renames:
   // their closes wait for the disk to discard their blocks.
   Closing closing;
   start_closing(&replaced, &closing);
-  // The directories, as a lone replacement leaves them to the journal when
-  // they cannot be forced.
-  fs.sync();
-  for (size_t i = 0; i < n; ++i) {
-    PendingList& p = *pending[i];
-    take_final(&p.list);
-    if (replace_rename(&p.list) != 1) fail_at(i, "cannot write " + quoted(p.bbs) + "\n", p.list.error);
+  // Every FILES.BAK named on the disk before its FILES.BBS is replaced.
+  if (int error = backups ? fs.sync() : 0)
+    for (auto& pp : pending)
+      if (!pp->failed && pp->has_backup) {
+        fail_area("cannot sync " + quoted(pp->bak) + "\n", error);
+        give_up(*pp);
+      }
+  bool lists = false;
+  for (auto& pp : pending) {
+    PendingList& p = *pp;
+    if (p.failed) continue;
+    // The old list stays locked through the rename: where it can, the
+    // platform exchanges the names and checks what took FILES.BBS. Its
+    // close is cheap, FILES.BAK keeping the file.
+    if (replace_rename(&p.list) != 1) {
+      list_failed(p);
+    } else {
+      lists = p.renamed = true;
+    }
   }
-  fs.sync();
+  // The new names on the disk: then, and only then, an older FILES.BAK
+  // without a list to back up goes.
+  const int error = lists ? fs.sync() : 0;
+  for (auto& pp : pending) {
+    PendingList& p = *pp;
+    if (!p.renamed) continue;
+    if (error) {
+      fail_area("cannot sync " + quoted(p.bbs) + "\n", error);
+    } else if (!p.has_backup && !p.backup_in_place && dos_exists(p.bak) && dos_remove(p.bak) != 0) {
+      fail_area("cannot delete " + quoted(p.bak) + "\n", errno);
+    }
+  }
   close_all(&replaced);
   finish_closing(&closing);
-  // Given up: the lists from the failing one on (their temporary files go).
+  // Given up: the lists that failed (their temporary files go).
   pending.clear();
-  return result;
 }
 
 // An abnormal end in an area: the lists before it are committed first.
 int end_area(const std::string& message, int error) {
-  if (commit_pending() != 1) return -1;
+  commit_pending();
   return abnormal_end(message, error);
+}
+
+// How many names the old list has besides FILES.BBS and those a stopped run
+// of DELVE gave it (FILES.BAK, FILES.BAK.tmp); -1 when it cannot be told.
+long other_names(const PendingList& p) {
+  struct stat st {};
+  if (::fstat(p.list.final_fd, &st) != 0) return -1;
+  long others = long(st.st_nlink) - 1;
+  for (const std::string& name : {p.bak, replace_temp_name(p.bak)}) {
+    struct stat o {};
+    const std::string host = dos_host_path(name);
+    if (!host.empty() && ::lstat(host.c_str(), &o) == 0 && o.st_dev == st.st_dev && o.st_ino == st.st_ino) --others;
+  }
+  return others;
 }
 
 // The old list becomes FILES.BAK under a second name, or as a copy where it
@@ -214,10 +325,24 @@ int end_area(const std::string& message, int error) {
 // always the last complete list. A second name writes nothing and leaves no
 // file to free when FILES.BBS is renamed over. A run stopped between the
 // two renames left FILES.BAK naming the old list already. Without an old
-// list an older FILES.BAK goes (when the batch is committed). 1, or -1 after
-// an abnormal end.
+// list an older FILES.BAK goes (once the new list is in place). The old
+// list is read only through the descriptor that holds its lock, and one
+// with a name elsewhere (a hard link: a file of someone else's, maybe) is
+// never copied or linked into a backup: the area is refused. 1, or -1
+// after the area failed (reported).
 int copy_old_list(PendingList* p) {
   if (!p->list.final_exists) return 1;
+  if (p->list.final_fd < 0) {
+    refuse_file(p->bbs, "not a regular file DELVE can lock; it is left as it is");
+    return -1;
+  }
+  const long others = other_names(*p);
+  if (others != 0) {
+    refuse_file(p->bbs,
+                others < 0 ? std::string(std::strerror(errno))
+                           : "it has other names (hard links); it is not copied into FILES.BAK, the area is left as it is");
+    return -1;
+  }
   if (replace_names_final_of(p->list, p->bak)) {
     p->backup_in_place = true;
     return 1;
@@ -227,15 +352,43 @@ int copy_old_list(PendingList* p) {
   if (linked == 1) return 1;
   if (linked == 0 && replace_open_copy_of(&p->backup, p->list, p->bak) == 1 && replace_flush(&p->backup) == 1)
     return 1;
-  int error = p->backup.error ? p->backup.error : errno ? errno : EIO;
-  if (p->backup.status == kReplaceInUse) return end_area(quoted(p->bak) + " is in use\n", error);
-  return end_area("cannot rename " + quoted(p->bbs) + " to " + quoted(p->bak) + "\n", error);
+  if (p->backup.error == 0) p->backup.error = errno ? errno : EIO;
+  report_failure(p->backup, p->bak, "cannot rename " + quoted(p->bbs) + " to " + quoted(p->bak) + "\n");
+  return -1;
+}
+
+// Whether the list of `dir` was taken by an area before in this run; the
+// console then says so. Each list is written once per run, by the first
+// area record naming it: the list from before the run stays its backup.
+bool taken_before(long area, const std::string& dir, const std::string& bbs) {
+  // The directory as the file system knows it (dir always has a drive).
+  const size_t sep = dir.find_last_of("\\/");
+  const size_t cut = sep == std::string::npos ? std::min<size_t>(2, dir.size()) : sep + 1;
+  const std::string host = dos_host_path(dir.substr(0, cut));
+  struct stat st {};
+  if (host.empty() || ::stat(host.c_str(), &st) != 0) return false;
+  std::string name = dir.substr(cut) + "FILES.BBS";
+  for (char& c : name)
+    if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
+  const auto [at, added] = lists_taken.emplace(std::make_tuple(st.st_dev, st.st_ino, name), area);
+  if (added) return false;
+  say("\nArea " + std::to_string(area) + ": " + quoted(bbs) + " holds the list of area " +
+      std::to_string(at->second) + " in this run; it is not written again\n");
+  return true;
 }
 
 }  // namespace
 
 int flush_list(ListFile* list) {
-  bool written = write_whole(list->fd, list->held.data(), list->held.size());
+  const size_t n = list->held.size();
+  if (list->same && old_list_holds(*list, list->held.data(), n)) {
+    list->at += n;
+    list->held.clear();
+    return 1;
+  }
+  if (list->same && part_from_old_list(list) != 1) return -1;
+  bool written = write_whole(list->fd, list->held.data(), n);
+  list->at += n;
   list->held.clear();
   if (written) return 1;
   list->error = errno ? errno : EIO;
@@ -267,10 +420,10 @@ void report_walk_end(uint16_t area, const std::string& dat_name) {
 }
 
 int finish_file_lists() {
-  int done = commit_pending();
+  commit_pending();
   adx_file.reset();
   dat_file.reset();
-  return done;
+  return 1;
 }
 
 int write_file_list(long area, const std::string& dir) {
@@ -295,36 +448,50 @@ int write_file_list(long area, const std::string& dir) {
   FILE* dat = dat_file.get();
   std::clearerr(dat);
 
-  if (pending.size() >= batch_size() && commit_pending() != 1) return -1;
   auto p = std::make_unique<PendingList>();
   p->bbs = dir + "FILES.BBS";
   p->bak = dir + "FILES.BAK";
+  if (taken_before(area, dir, p->bbs)) return 1;
+  if (pending.size() >= batch_size()) commit_pending();
   // Every run spells these two, and so their temporary names, the same.
   p->list.temp_as_spelled = p->backup.temp_as_spelled = true;
   ReplaceFile& out = p->list;
   int opened = replace_open_fd(&out, p->bbs);
-  // A directory met twice (or under two names) in one batch is locked by
-  // this run's own waiting list: that one goes first.
+  // A list met under another name in one batch is locked by this run's own
+  // waiting list: that one goes first.
   if (opened != 1 && out.status == kReplaceInUse && !pending.empty()) {
-    if (commit_pending() != 1) return -1;
+    commit_pending();
     opened = replace_open_fd(&out, p->bbs);
   }
   if (opened != 1) {
-    if (out.status == kReplaceInUse) return end_area(quoted(p->bbs) + " is in use\n", out.error);
-    return end_area("Unable to open " + quoted(p->bbs) + "\n", out.error);
+    report_failure(out, p->bbs, "Unable to open " + quoted(p->bbs) + "\n");
+    return 1;
   }
   ListFile list;
   list.fd = out.fd;
+  list.old_fd = out.final_fd;
+  list.same = out.final_fd >= 0;
 
   int walked = walk_fdb_area(dat, rec, full_mode,
                              [&list](const FdbEntry& e) { return write_list_entry(&list, e); });
   if (walked != 1 && fdb_status == kFdbRead)
     return end_area("Unable to read " + quoted(dat_name) + "\n", fdb_errno);
-  if ((walked != 1 && fdb_status == kFdbOutput) || flush_list(&list) != 1)
-    return end_area("cannot write " + quoted(p->bbs) + "\n", list.error);
-  if (replace_flush(&out) != 1) return end_area("cannot write " + quoted(p->bbs) + "\n", out.error);
-  if (copy_old_list(p.get()) != 1) return -1;
+  if ((walked != 1 && fdb_status == kFdbOutput) || flush_list(&list) != 1 ||
+      (list.same && !same_as_old_list(list) && part_from_old_list(&list) != 1)) {
+    fail_area("cannot write " + quoted(p->bbs) + "\n", list.error);
+    return 1;
+  }
+  if (list.same) {
+    // FILES.BBS is this list already: nothing changes.
+    replace_abandon(&out);
+  } else {
+    if (replace_flush(&out) != 1) {
+      fail_area("cannot write " + quoted(p->bbs) + "\n", out.error);
+      return 1;
+    }
+    if (copy_old_list(p.get()) != 1) return 1;
+  }
   if (walked != 1) report_walk_end(rec.area, dat_name);
-  pending.push_back(std::move(p));
+  if (!list.same) pending.push_back(std::move(p));
   return 1;
 }

@@ -9,11 +9,18 @@
 #include "delve/file_db.h"
 
 // FILES.BBS as it is written; the first failed write ends the list. Lines
-// are held back and written in large pieces.
+// are held back and written in large pieces. With `old_fd` (the list
+// already there, open for reading) and `same` set, the pieces are compared
+// with it instead as long as they match, and written only from the first
+// one that does not (with the old list's bytes before it): a list that
+// comes out the same is never written.
 struct ListFile {
   int fd = -1;
   std::string held;  // lines not yet written, in DOS text form
   int error = 0;     // errno of the first failed write
+  int old_fd = -1;
+  bool same = false;      // every byte so far is the old list's
+  uint64_t at = 0;        // bytes of the list so far
 };
 
 // Writes what the list holds back; 1, or -1 with list->error set.

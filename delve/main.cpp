@@ -14,6 +14,7 @@
 #include "delve/command_line.h"
 #include "delve/delve.h"
 #include "delve/file_db.h"
+#include "platform/console.h"
 #include "platform/dos_file.h"
 
 namespace {
@@ -26,9 +27,9 @@ int list_named_areas(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     long area = area_number(argv[i]);
     say_processing(area);
-    std::string dir;
-    if (area_directory(area, &dir) != 1) continue;
-    say("filepath = " + quoted(dir) + "\n");
+    std::string shown, dir;
+    if (area_directory(area, &shown, &dir) != 1) continue;
+    say("filepath = " + quoted(shown) + "\n");
     if (write_file_list(area, dir) != 1) return -1;
   }
   return finish_file_lists();
@@ -41,8 +42,8 @@ int list_all_areas() {
   FdbArea rec;
   while (read_fdb_area(adx.get(), &rec) == 1) {
     say_processing(rec.area);
-    std::string dir;
-    if (area_directory(rec.area, &dir) != 1) continue;
+    std::string shown, dir;
+    if (area_directory(rec.area, &shown, &dir) != 1) continue;
     if (write_file_list(rec.area, dir) != 1) return -1;
   }
   if (finish_file_lists() != 1) return -1;
@@ -51,23 +52,27 @@ int list_all_areas() {
   return 1;
 }
 
+// The run's status: a lost console fails a run that did its work.
+int status(int done) { return console_lost() || done != 1 ? kDelveAbnormalEnd : 0; }
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  console_keep_going();
   // Some 10 KiB of echo per area: into a file or a pipe it goes 64 KiB at a
   // time; a terminal keeps its line buffering, so the sysop sees the run.
   static char stdout_buffer[64 * 1024];
   if (!isatty(fileno(stdout))) std::setvbuf(stdout, stdout_buffer, _IOFBF, sizeof stdout_buffer);
   if (wants_usage(argc, argv)) {
     write_usage();
-    return 0;
+    return status(1);
   }
   std::printf("DELVE v0.%d convert Wren 1.70 file areas to FILES.BBS\n\n", kDelveVersion);
-  if (find_system_path(&system_dir) != 1) return kDelveAbnormalEnd;
-  say("sys files path = " + quoted(system_dir) + "\n");
+  std::string shown;
+  if (find_system_path(&shown, &system_dir) != 1) return kDelveAbnormalEnd;
+  say("sys files path = " + quoted(shown) + "\n");
   scan_switches(argc, argv);
   int done = (!full_mode && argc > 1) ? list_named_areas(argc, argv) : list_all_areas();
   end_area_lookups();
-  std::fflush(stdout);
-  return done == 1 ? 0 : kDelveAbnormalEnd;
+  return status(done == 1 && !area_failed ? 1 : -1);
 }

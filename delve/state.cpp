@@ -4,3 +4,4 @@
 
 bool full_mode = false;
 std::string system_dir;
+bool area_failed = false;

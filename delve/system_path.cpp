@@ -7,6 +7,7 @@
 #include "common/le.h"
 #include "formats/prm.h"
 #include "platform/dos_file.h"
+#include "platform/dos_path.h"
 
 namespace {
 constexpr size_t kNameMax = 79;       // characters of WREN taken as the file name
@@ -14,7 +15,7 @@ constexpr size_t kHeadSize = 797;     // what is read of the fixed record
 constexpr size_t kPathMax = 79;       // characters of system_path
 }  // namespace
 
-int find_system_path(std::string* dir) {
+int find_system_path(std::string* shown, std::string* dir) {
   const char* value = std::getenv("WREN");
   if (!value) {
     say("\nSET WREN= doesn't exist in your environment!\n");
@@ -52,6 +53,12 @@ int find_system_path(std::string* dir) {
     say("\nNo system path in " + name + "!\n");
     return -1;
   }
-  *dir = field_text(text, len);
+  *shown = field_text(text, len);
+  // A path stored in the board stays on the drives the sysop mapped.
+  std::string why;
+  if (!dos_board_path(*shown, dir, &why)) {
+    refuse(*shown, why);
+    return -1;
+  }
   return 1;
 }

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <system_error>
 #include <thread>
@@ -113,6 +114,14 @@ bool follow_links(std::string* host) {
   return false;
 }
 
+// Whether two host paths end in the same name, letter case aside.
+bool same_name(const std::string& a, const std::string& b) {
+  const std::string x = a.substr(a.rfind('/') + 1), y = b.substr(b.rfind('/') + 1);
+  return x.size() == y.size() && std::equal(x.begin(), x.end(), y.begin(), [](char p, char q) {
+           return std::toupper(static_cast<unsigned char>(p)) == std::toupper(static_cast<unsigned char>(q));
+         });
+}
+
 // The directory part of a host path ("" for the current directory).
 std::string host_dir(const std::string& host) {
   const size_t slash = host.rfind('/');
@@ -138,6 +147,10 @@ int lock_final(ReplaceFile* r) {
     if (!dos_host_inside(host_dir(host), root))
       return refused(r, EXDEV, host == named ? "its directory lies outside its drive"
                                              : "a symlink to " + host + ", outside its drive");
+    // A link keeps the sysop's layout only to a file of its own kind: a
+    // list linked to the user file would be written over it.
+    if (host != named && !same_name(host, named))
+      return refused(r, EXDEV, "a symlink to " + host + ", a file of another name");
     r->host = host;
     r->followed = host != named;
     if (::lstat(host.c_str(), &st) != 0) {
@@ -493,21 +506,10 @@ int replace_open_link_of(ReplaceFile* r, const ReplaceFile& from, const std::str
     if (names_file(left, st) && (remove_host(left) != 0 || ::fstat(from.final_fd, &st) != 0)) return 0;
     if (st.st_nlink > 1) return 0;
   }
-  if (start_replacement(r, to) != 1) return -1;
-  // A leftover under the temporary name (a copy a stopped run made) goes,
-  // once no other run holds it; a symlink there goes, never its target.
-  int left = open_host(r->host_temp, O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-  if (left >= 0) {
-    const bool gone = dos_lock(left, kDosLockExclusive) == 0 && remove_host(r->host_temp) == 0;
-    const int error = errno;
-    dos_close(left);
-    errno = error;
-    if (!gone) return failed(r, kReplaceFailed);
-  } else if (errno == ELOOP) {
-    if (remove_host(r->host_temp) != 0) return failed(r, kReplaceFailed);
-  } else if (errno != ENOENT) {
-    return failed(r, kReplaceFailed);
-  }
+  // A leftover under the temporary name (a copy a stopped run made, a
+  // symlink, a special file) goes, once no other run holds it; the link
+  // is then made where nothing is (link(2) never replaces a name).
+  if (start_replacement(r, to) != 1 || remove_leftover(r) != 1) return -1;
   if (link_host(from.host, r->host_temp) != 0) {
     replace_abandon(r);  // only the final file's lock to let go: no name was made
     return 0;
@@ -525,7 +527,12 @@ int replace_open_link_of(ReplaceFile* r, const ReplaceFile& from, const std::str
 }
 
 int replace_open_copy_of(ReplaceFile* r, const ReplaceFile& from, const std::string& to) {
-  if (from.final_fd < 0) return replace_open_copy(r, from.path, to);
+  if (from.final_fd < 0) {
+    // Never by its name, which may lead elsewhere by now.
+    r->status = kReplaceFailed;
+    r->error = errno = EBADF;
+    return -1;
+  }
   if (replace_open_fd(r, to) != 1) return -1;
   off_t at = 0;
   const int fd = from.final_fd;

@@ -149,8 +149,9 @@ void replace_abandon(ReplaceFile* r);
 // given up; `to` is then as it was.
 int replace_open_copy(ReplaceFile* r, const std::string& from, const std::string& to);
 // The same with the file still under the final name of the open replacement
-// `from` as the source: read through the descriptor that holds its lock
-// when there is one, so it is neither looked up nor opened again.
+// `from` as the source: read through the descriptor that holds its lock,
+// so it is neither looked up nor opened again; without one (no file, or
+// none that could be locked) -1 with EBADF, nothing copied.
 int replace_open_copy_of(ReplaceFile* r, const ReplaceFile& from, const std::string& to);
 // The same without copying: the new bytes of `to` are the very file under
 // the final name of `from`, given a second name (a hard link) as the

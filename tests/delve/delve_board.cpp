@@ -22,7 +22,10 @@ void write_number_index(const std::string& host_path,
   write_file(host_path, area_index_bytes(entries));
 }
 
-DelveBoard::DelveBoard() {
+DelveBoard::DelveBoard() : DelveBoard("") {}
+
+DelveBoard::DelveBoard(const std::string& below) : drive_(below.empty() ? root_.path() : root_ / below) {
+  cwd = drive_;
   write_file(host("BOARD/MAIN.PRM"), prm_with_system_path("C:\\SYS\\"));
   make_dirs(host("SYS"));
 }
@@ -42,17 +45,21 @@ void DelveBoard::write() const {
   db.write(host("SYS"));
 }
 
-RunResult DelveBoard::run_program_as(const std::string& program,
-                                     const std::vector<std::string>& args,
-                                     const std::map<std::string, std::string>& env,
-                                     const std::vector<std::string>& unset) const {
+RunOptions DelveBoard::options(const std::map<std::string, std::string>& env,
+                               const std::vector<std::string>& unset) const {
   RunOptions opt;
-  opt.cwd = root_.path();
-  opt.env = {{"WREN_DRIVE_C", root_.path()}, {"WREN", "C:\\BOARD\\MAIN"}};
+  opt.cwd = cwd;
+  opt.env = {{"WREN_DRIVE_C", drive_}, {"WREN", "C:\\BOARD\\MAIN"}};
   for (const auto& [k, v] : env) opt.env[k] = v;
   for (const auto& u : unset) opt.env.erase(u);
   opt.unset = unset;
-  return run_program(program, args, opt);
+  return opt;
+}
+
+RunResult DelveBoard::run_program_as(const std::string& program, const std::vector<std::string>& args,
+                                     const std::map<std::string, std::string>& env,
+                                     const std::vector<std::string>& unset) const {
+  return run_program(program, args, options(env, unset));
 }
 
 RunResult DelveBoard::run(const std::vector<std::string>& args,

@@ -22,8 +22,16 @@ class DelveBoard {
  public:
   DelveBoard();
 
+  // A board whose drive C: is the directory `below` inside the scratch
+  // directory (tree()), so that what lies around the drive can be watched.
+  explicit DelveBoard(const std::string& below);
+
   // Host path of a path relative to drive C:.
-  std::string host(const std::string& rel) const { return root_ / rel; }
+  std::string host(const std::string& rel) const { return drive_ + "/" + rel; }
+  // Host path of a path relative to the scratch directory around it.
+  std::string tree(const std::string& rel = "") const { return root_ / rel; }
+  // Where the runs start (drive C:'s root unless set).
+  std::string cwd;
 
   // A file area: a SysFile.Dat record with this DOWNLOAD PATH (a DOS path)
   // and its NUMBER.FDX key.
@@ -40,16 +48,20 @@ class DelveBoard {
 
   // Writes SysFile.Dat, NUMBER.FDX, filesbbs.adx and filesbbs.dat.
   void write() const;
-    // Runs in drive C:'s root with WREN=C:\BOARD\MAIN unless env says otherwise.
+  // Runs in `cwd` with WREN=C:\BOARD\MAIN unless env says otherwise.
   RunResult run(const std::vector<std::string>& args,
                 const std::map<std::string, std::string>& env = {},
                 const std::vector<std::string>& unset = {}) const;
+  // The options of those runs.
+  RunOptions options(const std::map<std::string, std::string>& env = {},
+                     const std::vector<std::string>& unset = {}) const;
   RunResult run_program_as(const std::string& program, const std::vector<std::string>& args,
                            const std::map<std::string, std::string>& env = {},
                            const std::vector<std::string>& unset = {}) const;
 
  private:
   TempDir root_;
+  std::string drive_;
   std::string sysfile_;
   std::vector<std::pair<uint16_t, int32_t>> keys_;
 };

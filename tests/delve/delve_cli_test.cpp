@@ -1,6 +1,8 @@
 // DELVE's command line and its way to the system directory.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include "formats/prm.h"
 #include "tests/delve/delve_board.h"
 #include "tests/support/prm_builder.h"
@@ -137,6 +139,29 @@ TEST(DelveSystemPath, SystemPathIsCutAt79Characters) {
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.out, std::string(kBanner) + "sys files path = `" + path.substr(0, 79) +
                        "'\nprocessing area 5\n" + kNumberIndexOpenFailed);
+}
+
+// The console is not the work: with standard output full, closed or a
+// pipe no one reads, every list is still written, and the lost console
+// fails the run.
+TEST(DelveConsole, ALostConsoleFailsTheRunButNotTheWork) {
+  const char* const redirections[] = {
+      ">/dev/full",
+      ">&-",
+      // A FIFO whose only reader is gone before DELVE starts: a broken pipe.
+      "3<>fifo 4>fifo 3<&- >&4 4>&-",
+  };
+  for (const char* to : redirections) {
+    DelveBoard board;
+    board.area(1, "C:\\FILES\\UP\\");
+    board.one_file(1, "ONE.ZIP", "first");
+    board.write();
+    make_dirs(board.host("FILES/UP"));
+    ASSERT_EQ(::mkfifo(board.host("fifo").c_str(), 0600), 0);
+    RunResult r = board.run_program_as("/bin/sh", {"-c", std::string("exec \"") + PROGRAM_DELVE + "\" 1 " + to});
+    EXPECT_EQ(r.status, 3) << to;
+    EXPECT_EQ(read_file(board.host("FILES/UP/FILES.BBS")), "ONE.ZIP        first\r\n") << to;
+  }
 }
 
 }  // namespace

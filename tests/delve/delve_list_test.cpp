@@ -39,6 +39,11 @@ std::string console_of(const std::string& list) {
   return out;
 }
 
+// A file line as FILES.BBS holds it.
+std::string padded_line(const std::string& name, const std::string& desc) {
+  return name + std::string(name.size() < 13 ? 13 - name.size() : 0, ' ') + "  " + desc + "\r\n";
+}
+
 std::set<std::string> dir_names(const std::string& dir) {
   std::set<std::string> names;
   if (DIR* d = opendir(dir.c_str())) {
@@ -186,21 +191,18 @@ TEST(DelveRotation, OldListBecomesFilesBak) {
 // The old list becomes FILES.BAK without a copy: FILES.BAK is the very file
 // that was FILES.BBS. What a stopped run leaves (FILES.BAK.tmp or FILES.BAK
 // naming the list already, or a copy under FILES.BAK.tmp) is taken in
-// stride; a list that has a name elsewhere too is copied instead, so that
-// the other name keeps it unchanged.
+// stride.
 TEST(DelveRotation, TheOldListBecomesFilesBakUnderASecondName) {
   struct Case {
     const char* name;
     bool leftover;  // a FILES.BAK.tmp
     bool leftover_is_link;
     bool bak_is_list;      // FILES.BAK names the old FILES.BBS already
-    bool shared;           // the old FILES.BBS has a name outside the area too
   } cases[] = {
-      {"plain", false, false, false, false},
-      {"a link left by a stopped run", true, true, false, false},
-      {"a copy left by a stopped run", true, false, false, false},
-      {"the backup already in place", false, false, true, false},
-      {"a list with another name", false, false, false, true},
+      {"plain", false, false, false},
+      {"a link left by a stopped run", true, true, false},
+      {"a copy left by a stopped run", true, false, false},
+      {"the backup already in place", false, false, true},
   };
   const auto inode = [](const std::string& path) {
     struct stat st {};
@@ -213,7 +215,7 @@ TEST(DelveRotation, TheOldListBecomesFilesBakUnderASecondName) {
     b.write();
     const std::string bbs = b.host("FILES/UPLOADS/FILES.BBS"), bak = b.host("FILES/UPLOADS/FILES.BAK");
     write_file(bbs, "old list\r\n");
-    const std::string leftover = b.host("FILES/UPLOADS/FILES.BAK.tmp"), shared = b.host("SHARED.LST");
+    const std::string leftover = b.host("FILES/UPLOADS/FILES.BAK.tmp");
     if (c.bak_is_list) {
       ASSERT_EQ(::link(bbs.c_str(), bak.c_str()), 0);
     } else {
@@ -224,9 +226,6 @@ TEST(DelveRotation, TheOldListBecomesFilesBakUnderASecondName) {
     } else if (c.leftover) {
       write_file(leftover, "half a copy");
     }
-    if (c.shared) {
-      ASSERT_EQ(::link(bbs.c_str(), shared.c_str()), 0);
-    }
     const ino_t old_list = inode(bbs);
 
     RunResult r = b.run({"1"});
@@ -235,21 +234,16 @@ TEST(DelveRotation, TheOldListBecomesFilesBakUnderASecondName) {
     EXPECT_EQ(b.uploads("FILES.BAK"), "old list\r\n");
     EXPECT_EQ(dir_names(b.host("FILES/UPLOADS")), (std::set<std::string>{"FILES.BAK", "FILES.BBS"}));
     EXPECT_NE(inode(bbs), old_list);
-    if (c.shared) {
-      EXPECT_NE(inode(bak), old_list);
-      EXPECT_EQ(inode(shared), old_list);
-      EXPECT_EQ(read_file(shared), "old list\r\n");
-    } else {
-      EXPECT_EQ(inode(bak), old_list);
-    }
+    EXPECT_EQ(inode(bak), old_list);
   }
 }
 
-// Lists are committed a batch at a time; a directory met again in the same
-// run (the same area, or one named in another spelling) still sees the list
-// written before as its old one, as a second run would.
-TEST(DelveRotation, ADirectoryMetTwiceBacksUpTheListOfItsFirstTurn) {
-  for (const char* second_dir : {"C:\\FILES\\UPLOADS\\", "c:\\files\\Uploads\\"}) {
+// A directory that two area records name (in any spelling), or one area
+// named twice, gets its list once per run, from the first of them; the
+// list from before the run stays its FILES.BAK, and the console says why
+// the second is not written.
+TEST(DelveRotation, ADirectoryNamedTwiceGetsOneListAndKeepsItsBackup) {
+  for (const char* second_dir : {"C:\\FILES\\UPLOADS\\", "c:\\files\\Uploads\\", "C:\\FILES\\GAMES\\..\\UPLOADS\\"}) {
     ListBoard b;
     b.area(3, second_dir);
     b.one_file(1, "NEW.ZIP", "new");
@@ -259,8 +253,15 @@ TEST(DelveRotation, ADirectoryMetTwiceBacksUpTheListOfItsFirstTurn) {
     RunResult r = b.run({"1", "1", "3"});
     EXPECT_EQ(r.status, 0) << second_dir << r.out;
     EXPECT_EQ(r.err, "") << second_dir;
-    EXPECT_EQ(b.uploads("FILES.BBS"), "THIRD.ZIP      third\r\n") << second_dir;
-    EXPECT_EQ(b.uploads("FILES.BAK"), "NEW.ZIP        new\r\n") << second_dir;
+    EXPECT_EQ(r.out, kArea1Head + "NEW.ZIP        new\n" + "processing area 1\nfilepath = `C:\\FILES\\UPLOADS\\'\n" +
+                         "\nArea 1: `C:\\FILES\\UPLOADS\\FILES.BBS' holds the list of area 1 in this run; it is "
+                         "not written again\n"
+                         "processing area 3\nfilepath = `" + second_dir + "'\n" +
+                         "\nArea 3: `" + second_dir + "FILES.BBS' holds the list of area 1 in this run; it is "
+                         "not written again\n")
+        << second_dir;
+    EXPECT_EQ(b.uploads("FILES.BBS"), "NEW.ZIP        new\r\n") << second_dir;
+    EXPECT_EQ(b.uploads("FILES.BAK"), "old list\r\n") << second_dir;
     EXPECT_EQ(dir_names(b.host("FILES/UPLOADS")), (std::set<std::string>{"FILES.BAK", "FILES.BBS"}))
         << second_dir;
   }
@@ -364,9 +365,9 @@ TEST(DelveAreas, AllAreasInFileDatabaseOrder) {
   }
 }
 
-// An area that filesbbs.adx names twice is listed from its first record
-// every time, whether named or met in the file, and however the lookups of
-// the run follow one another.
+// An area that filesbbs.adx names twice is listed from its first record,
+// whether named or met in the file, and however the lookups of the run
+// follow one another; its list is written once.
 TEST(DelveAreas, AnAreaNamedTwiceInTheFileDatabaseTakesItsFirstRecord) {
   for (const auto& args : {std::vector<std::string>{"2", "1", "9", "1"}, std::vector<std::string>{}}) {
     ListBoard b;
@@ -382,13 +383,17 @@ TEST(DelveAreas, AnAreaNamedTwiceInTheFileDatabaseTakesItsFirstRecord) {
     const std::string area1 = args.empty() ? "processing area 1\nU1.ZIP         first record\n"
                                            : "processing area 1\nfilepath = `C:\\FILES\\UPLOADS\\'\n"
                                              "U1.ZIP         first record\n";
+    const std::string again = std::string(args.empty() ? "processing area 1\n"
+                                                       : "processing area 1\nfilepath = `C:\\FILES\\UPLOADS\\'\n") +
+                              "\nArea 1: `C:\\FILES\\UPLOADS\\FILES.BBS' holds the list of area 1 in this run; it "
+                              "is not written again\n";
     const std::string area2 = args.empty() ? "processing area 2\nG.ZIP          game\n"
                                            : "processing area 2\nfilepath = `C:\\FILES\\GAMES\\'\n"
                                              "G.ZIP          game\n";
     EXPECT_EQ(r.out, std::string(kDelveHead) +
-                         (args.empty() ? area1 + area2 + area1 : area2 + area1 + "processing area 9\n" + area1));
+                         (args.empty() ? area1 + area2 + again : area2 + area1 + "processing area 9\n" + again));
     EXPECT_EQ(b.uploads("FILES.BBS"), "U1.ZIP         first record\r\n");
-    EXPECT_EQ(b.uploads("FILES.BAK"), "U1.ZIP         first record\r\n");
+    EXPECT_FALSE(b.in_uploads("FILES.BAK"));
   }
 }
 
@@ -483,7 +488,9 @@ TEST(DelveFailures, MissingFileDatabaseLeavesTheListsAsTheyWere) {
   }
 }
 
-TEST(DelveFailures, ListsWrittenBeforeAnAbnormalEndStay) {
+// An older FILES.BAK goes only once the new list is in place: one that
+// cannot be deleted fails the run after the lists are written.
+TEST(DelveFailures, AnOlderBackupThatCannotGoFailsTheRunAfterTheNewList) {
   ListBoard b;
   b.one_file(2, "G.ZIP", "game");
   b.one_file(1, "U.ZIP", "upload");
@@ -491,15 +498,14 @@ TEST(DelveFailures, ListsWrittenBeforeAnAbnormalEndStay) {
   make_dirs(b.host("FILES/UPLOADS/FILES.BAK"));  // cannot be deleted
   RunResult r = b.run({"2", "1"});
   EXPECT_EQ(r.status, 3);
-  // The new list is complete (and echoed) before the old one is rotated.
   EXPECT_EQ(r.out, std::string(kDelveHead) +
                        "processing area 2\nfilepath = `C:\\FILES\\GAMES\\'\nG.ZIP          game\n"
                        "processing area 1\nfilepath = `C:\\FILES\\UPLOADS\\'\nU.ZIP          upload\n"
                        "cannot delete `C:\\FILES\\UPLOADS\\FILES.BAK'\n");
   EXPECT_EQ(r.err, "Is a directory\n");
   EXPECT_EQ(read_file(b.host("FILES/GAMES/FILES.BBS")), "G.ZIP          game\r\n");
-  EXPECT_FALSE(b.in_uploads("FILES.BBS"));
-  EXPECT_FALSE(b.in_uploads("FILES.BBS.tmp"));
+  EXPECT_EQ(b.uploads("FILES.BBS"), "U.ZIP          upload\r\n");
+  EXPECT_EQ(dir_names(b.host("FILES/UPLOADS")), (std::set<std::string>{"FILES.BAK", "FILES.BBS"}));
 }
 
 // A file database that cannot be read is no empty database.
@@ -528,6 +534,67 @@ TEST(DelveFailures, MissingAreaDirectoryCannotTakeTheList) {
   EXPECT_EQ(r.status, 3);
   EXPECT_EQ(r.out, kArea1Head + "Unable to open `C:\\FILES\\UPLOADS\\FILES.BBS'\n");
   EXPECT_EQ(r.err, "No such file or directory\n");
+}
+
+}  // namespace
+
+namespace {
+
+// A list that comes out byte for byte as the FILES.BBS already there
+// leaves FILES.BBS and FILES.BAK exactly as they are (the same files, not
+// touched), so a second run keeps the list from before as FILES.BAK; one
+// byte more, less or other anywhere, in a list of several pieces, and the
+// list is rotated as usual.
+TEST(DelveRotation, AListThatComesOutTheSameChangesNothing) {
+  ListBoard b;
+  // Some 150 KiB: the list is made, and compared, in several pieces.
+  uint32_t first = 0;
+  std::string list;
+  for (int i = 0; i < 3000; ++i) {
+    char name[16];
+    std::snprintf(name, sizeof name, "F%05d.ZIP", i);
+    const std::string desc = "file number " + std::to_string(i) + std::string(30, '.');
+    uint32_t at = b.db.add(FdbEntryBuilder(1, name, F).description(desc));
+    if (i == 0) first = at;
+    list += padded_line(name, desc);
+  }
+  b.db.area(1, first);
+  b.write();
+  ASSERT_GT(list.size(), 2u * 64 * 1024);
+  struct Case {
+    const char* name;
+    std::string old_list;
+  } const cases[] = {
+      {"the same", list},
+      {"one byte more", list + "x"},
+      {"one byte less", list.substr(0, list.size() - 1)},
+      {"the first byte other", "G" + list.substr(1)},
+      {"the last byte other", list.substr(0, list.size() - 1) + "\t"},
+      {"a byte in the second piece other", list.substr(0, 70000) + "#" + list.substr(70001)},
+  };
+  const auto inode = [](const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 ? st.st_ino : ino_t(0);
+  };
+  const std::string bbs = b.host("FILES/UPLOADS/FILES.BBS"), bak = b.host("FILES/UPLOADS/FILES.BAK");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    write_file(bbs, c.old_list);
+    write_file(bak, "older list\r\n");
+    const ino_t old_bbs = inode(bbs), old_bak = inode(bak);
+    RunResult r = b.run({"1"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(b.uploads("FILES.BBS"), list);
+    const bool same = c.old_list == list;
+    EXPECT_EQ(b.uploads("FILES.BAK"), same ? "older list\r\n" : c.old_list);
+    EXPECT_EQ(inode(bbs) == old_bbs, same);
+    EXPECT_EQ(inode(bak) == old_bak, same);
+    EXPECT_EQ(dir_names(b.host("FILES/UPLOADS")), (std::set<std::string>{"FILES.BAK", "FILES.BBS"}));
+    // A second run finds the list up to date: the backup stays.
+    const std::string backup = b.uploads("FILES.BAK");
+    EXPECT_EQ(b.run({"1"}).status, 0);
+    EXPECT_EQ(b.uploads("FILES.BAK"), backup);
+  }
 }
 
 }  // namespace

@@ -91,15 +91,25 @@ TEST(ReplaceFile, ASymlinkIsFollowedOnlyInsideItsDrive) {
   EXPECT_EQ(read_file(outside / "target"), "not the board's");
   EXPECT_EQ(read_tree(outside.path()).size(), 1u);
 
+  // Inside, but to a file of another name: a list would be written over
+  // another kind of file.
+  ReplaceFile other;
+  EXPECT_EQ(replace_open(&other, "C:\\INSIDE.DAT"), -1);
+  EXPECT_EQ(other.status, kReplaceRefused);
+  EXPECT_EQ(read_file(t / "SYS/LREAD.REAL"), "old");
+
+  write_file(t / "SYS/Inside.Dat", "old");
+  ::unlink((t / "INSIDE.DAT").c_str());
+  ASSERT_EQ(::symlink("SYS/Inside.Dat", (t / "INSIDE.DAT").c_str()), 0);
   ReplaceFile in;
   ASSERT_EQ(replace_open(&in, "C:\\INSIDE.DAT"), 1);
   ASSERT_TRUE(dos_fputs("entries", in.f));
   ASSERT_EQ(replace_commit(&in), 1);
-  EXPECT_EQ(read_file(t / "SYS/LREAD.REAL"), "entries");
+  EXPECT_EQ(read_file(t / "SYS/Inside.Dat"), "entries");
   struct stat st {};
   ASSERT_EQ(::lstat((t / "INSIDE.DAT").c_str(), &st), 0);
   EXPECT_TRUE(S_ISLNK(st.st_mode));
-  EXPECT_FALSE(file_exists(t / "SYS/LREAD.REAL.tmp"));
+  EXPECT_FALSE(file_exists(t / "SYS/Inside.Dat.tmp"));
   unsetenv("WREN_DRIVE_C");
 }
 
