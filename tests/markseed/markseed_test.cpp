@@ -334,27 +334,39 @@ TEST(Markseed, ReportsAnLreadDatItCannotCreate) {
   EXPECT_EQ(read_file(b.user_file()), users_with_ids(b.users, {kStart + 1, kStart + 2}));
 }
 
-// An LREAD.DAT that is a symlink: followed to a target on the drive, which
-// gets the entries while the link stays; refused, with the reason, when the
-// target lies outside, and the other areas go on.
-TEST(Markseed, FollowsAnLreadLinkOnlyOnItsDrive) {
+// An LREAD.DAT that is a symlink: followed to an LREAD.DAT on the drive,
+// which gets the entries while the link stays; refused, with the reason,
+// when the target lies outside or has another name, and the other areas go
+// on.
+TEST(Markseed, FollowsAnLreadLinkOnlyToAnLreadOnItsDrive) {
   TempDir outside;
-  for (bool inside : {true, false}) {
-    SCOPED_TRACE(inside ? "inside" : "outside");
+  struct Case {
+    const char* name;
+    bool on_drive;
+    const char* target;  // below the drive's root, or outside it
+    const char* why;     // "" when followed; after "a symlink to <target>, "
+  } cases[] = {
+      {"on the drive", true, "KEPT/LREAD.DAT", ""},
+      {"another name", true, "KEPT/KEPT.DAT", "a file of another name (Invalid cross-device link)"},
+      {"outside", false, "LREAD.DAT", "outside its drive (Invalid cross-device link)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
     Board b;
     b.area(1, "ONE");
     b.area(2, "TWO");
     b.user("Ann", 0).lastread(1, 1).lastread(2, 2);
-    const std::string target = inside ? b.root / "MSGS/TWO/KEPT.DAT" : outside / "KEPT.DAT";
+    const std::string target = (c.on_drive ? b.root.path() : outside.path()) + "/" + c.target;
     write_file(target, "kept");
     ASSERT_EQ(::symlink(target.c_str(), b.lread("ONE").c_str()), 0);
     RunResult r = b.run();
-    EXPECT_EQ(r.status, inside ? 0 : 2);
-    EXPECT_EQ(r.out, updating("ONE", 1) + (inside ? user_line("Ann") : "\nCouldn't create LREAD.DAT file: C:\\MSGS\\ONE\\LREAD.DAT\n") +
+    const bool followed = *c.why == '\0';
+    EXPECT_EQ(r.status, followed ? 0 : 2);
+    EXPECT_EQ(r.out, updating("ONE", 1) +
+                         (followed ? user_line("Ann") : "\nCouldn't create LREAD.DAT file: C:\\MSGS\\ONE\\LREAD.DAT\n") +
                          updating("TWO", 2) + user_line("Ann"));
-    EXPECT_EQ(r.err, inside ? "" : "markseed: " + b.root / "MSGS/ONE/LREAD.DAT: a symlink to " + target +
-                                       ", outside its drive (Invalid cross-device link)\n");
-    EXPECT_EQ(read_file(target), inside ? entry(kStart + 1, 1) : "kept");
+    EXPECT_EQ(r.err, followed ? "" : "markseed: " + b.root / "MSGS/ONE/LREAD.DAT: a symlink to " + target + ", " + c.why + "\n");
+    EXPECT_EQ(read_file(target), followed ? entry(kStart + 1, 1) : "kept");
     struct stat st {};
     ASSERT_EQ(::lstat(b.lread("ONE").c_str(), &st), 0);
     EXPECT_TRUE(S_ISLNK(st.st_mode));
