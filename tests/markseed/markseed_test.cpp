@@ -430,10 +430,8 @@ TEST(Markseed, RenewedIdentifiersAreOnTheDiskBeforeAnLreadNamesThem) {
   b.area(3, "THREE");
   b.user("Ann", 0).lastread(1, 1).lastread(2, 2).lastread(3, 3);
   b.user("Bob", 0).lastread(2, 4);
-  RunOptions o = b.options(kStart);
-  o.env["ASAN_OPTIONS"] = "detect_leaks=0";  // the leak checker cannot work under ptrace
   std::vector<FileOp> ops;
-  RunResult r = run_traced(PROGRAM_MARKSEED, b.args(), o, &ops);
+  RunResult r = run_traced(PROGRAM_MARKSEED, b.args(), b.options(kStart), &ops);
   ASSERT_EQ(r.status, 0) << r.out << r.err;
   const auto ends_in = [](const std::string& path, const std::string& tail) {
     return path.size() >= tail.size() && path.compare(path.size() - tail.size(), tail.size(), tail) == 0;
