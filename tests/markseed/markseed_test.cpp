@@ -347,8 +347,8 @@ TEST(Markseed, FollowsAnLreadLinkOnlyToAnLreadOnItsDrive) {
     const char* why;     // "" when followed; after "a symlink to <target>, "
   } cases[] = {
       {"on the drive", true, "KEPT/LREAD.DAT", ""},
-      {"another name", true, "KEPT/KEPT.DAT", "a file of another name (Invalid cross-device link)"},
-      {"outside", false, "LREAD.DAT", "outside its drive (Invalid cross-device link)"},
+      {"another name", true, "KEPT/KEPT.DAT", "a file of another name"},
+      {"outside", false, "LREAD.DAT", "outside its drive"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -373,7 +373,7 @@ TEST(Userfix, KeepsOwnerAndModeFollowsLinksOnTheDriveAndRefusesTheRest) {
          EXPECT_EQ(::symlink(away.c_str(), (d / "USER.DAT").c_str()), 0);
        },
        false, away, false, 0644, ::geteuid(),
-       "userfix: USER.DAT: a symlink to " + away + ", outside its drive (Invalid cross-device link)\n"},
+       "userfix: USER.DAT: a symlink to " + away + ", outside its drive\n"},
   };
   const std::string no_setpriv = missing_tool(SETPRIV_COMMAND, "setpriv");
   for (const Case& c : cases) {
