@@ -20,7 +20,7 @@
 #include "common/le.h"
 #include "tests/support/files.h"
 #include "tests/support/run.h"
-#include "tests/support/tree_check.h"
+#include "CBT/cbcheck.h"
 #include "tests/support/user_builder.h"
 
 namespace {
