@@ -292,7 +292,8 @@ void commit_pending() {
     if (error) {
       fail_area(p.area, "cannot sync " + quoted(p.bbs) + "\n", error, p.bbs);
     } else if (!p.has_backup && !p.backup_in_place && dos_exists(p.bak) && dos_remove(p.bak) != 0) {
-      fail_area(p.area, "cannot delete " + quoted(p.bak) + "\n", errno, p.bak);
+      const int failed = errno;
+      fail_area(p.area, "cannot delete " + quoted(p.bak) + "\n", failed, p.bak);
     }
     mark_done(p.area);  // unless it failed
   }
@@ -442,7 +443,8 @@ int area_record_at(uint64_t index, uint16_t* area) {
   int got = -1;
   if (dos_fseek(adx, long(at), SEEK_SET) != 0 || ((got = read_fdb_area(adx, &rec)) != 1 && std::ferror(adx))) {
     // A read error is not the end of the area list.
-    return end_area(kNoArea, "Unable to read " + quoted(adx_file.name) + "\n", errno, adx_file.name);
+    const int read_error = errno;
+    return end_area(kNoArea, "Unable to read " + quoted(adx_file.name) + "\n", read_error, adx_file.name);
   }
   if (got != 1) return 0;  // a short read: the end of the list
   *area = rec.area;
@@ -471,7 +473,8 @@ int write_file_list(long area, const std::string& dir) {
   if (!adx) return end_area(area, "Unable to open " + quoted(adx_name) + "\n", adx_file.error, adx_name);
   std::clearerr(adx);
   int found = find_fdb_area(adx, area, &rec, &adx_index);
-  if (found < 0) return end_area(area, "Unable to read " + quoted(adx_name) + "\n", errno, adx_name);
+  const int read_error = errno;
+  if (found < 0) return end_area(area, "Unable to read " + quoted(adx_name) + "\n", read_error, adx_name);
   if (found == 0) return 1;
   // A database that cannot be read ends the run before the old list is
   // touched: FILES.BBS and FILES.BAK stay as they were.
