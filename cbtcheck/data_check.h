@@ -24,15 +24,35 @@ enum DataKind : int { kDataNone, kDataUsers, kDataAreaNumbers, kDataFileNames, k
 // What an index of that name indexes (letter case does not count).
 DataKind data_kind_for(const std::string& index_path);
 
+// At most this many faults are kept as texts; the rest are counted.
+constexpr size_t kFaultsShown = 5;
+
+// The names of user records that no entry names, held to know the first
+// record of each (a later one with an equal key is no fault: NAMEDEX refuses
+// it): past this many, further ones are not counted and the count is a
+// lower bound.
+constexpr size_t kUnindexedNamesHeld = size_t(1) << 18;
+
 struct DataReport {
   long records = 0;                  // user records or areas read
-  std::vector<std::string> faults;   // in the order found
+  size_t fault_count = 0;            // every fault found
+  bool count_exact = true;           // false: at least fault_count
+  std::vector<std::string> faults;   // the first kFaultsShown, in the order found
   std::vector<std::string> further;  // further names of areas (NAME.FDX, NAME.MDX)
+  void add_fault(std::string text);
+  // The same with the text made only when it is kept.
+  template <typename MakeText>
+  void count_fault(const MakeText& text) {
+    if (faults.size() < kFaultsShown) faults.push_back(text());
+    ++fault_count;
+  }
+  void add_faults(const DataReport& more);  // its faults after these
 };
 
-// Reads the data file from its start and compares it with the entries (in
-// key order). `data_name` names the file in the fault texts. 1 when compared
-// (faults or not); -1 when reading the data file failed, with *why.
+// Reads the data file from its start, one record at a time, and compares it
+// with the entries (in key order); what it holds grows with the entries, not
+// with the data file. `data_name` names the file in the fault texts. 1 when
+// compared (faults or not); -1 when reading the data file failed, with *why.
 int check_against_data(DataKind kind, const std::vector<IndexEntry>& entries, FILE* data,
                        uint64_t data_size, const std::string& data_name, DataReport* report,
                        std::string* why);

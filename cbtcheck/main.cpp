@@ -27,6 +27,7 @@
 #include "cbtcheck/read_locked.h"
 #include "cbtcheck/report.h"
 #include "common/version.h"
+#include "platform/console.h"
 #include "platform/dos_file.h"
 
 namespace {
@@ -113,7 +114,7 @@ int check_data(const Request& req, const std::string& file, const std::string& b
   const bool users = kind == kDataUsers;
   report_data(file, req.data, entry_count, rep, users ? "records" : "areas",
               users ? "rebuild it with namedex " + req.data + " in the directory of " + file : "");
-  return rep.faults.empty() ? kExitSound : kExitFaulty;
+  return rep.fault_count == 0 ? kExitSound : kExitFaulty;
 }
 
 int check_one(const Request& req, const std::string& file) {
@@ -146,7 +147,8 @@ int check_one(const Request& req, const std::string& file) {
 
 // A report that did not reach its file is no report: status 2.
 int finish(int status) {
-  if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+  errno = 0;  // the reason of a failed flush, not of something earlier
+  if (console_lost()) {
     std::fprintf(stderr, "cbtcheck: standard output: %s\n", std::strerror(errno ? errno : EIO));
     return kExitNotChecked;
   }
@@ -156,6 +158,7 @@ int finish(int status) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  console_keep_going();
   Request req;
   switch (scan_arguments(argc, argv, &req)) {
     case kScanHelp:

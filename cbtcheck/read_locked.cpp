@@ -3,7 +3,6 @@
 #include <sys/stat.h>
 
 #include <cerrno>
-#include <cstring>
 
 #include "platform/dos_file.h"
 
@@ -18,16 +17,14 @@ FILE* refuse(FILE* f, std::string* why, const std::string& text) {
 }  // namespace
 
 FILE* open_locked(const std::string& dos_path, uint64_t* size, std::string* why) {
-  FILE* f = dos_fopen(dos_path, "rb");
-  if (!f) return refuse(nullptr, why, std::strerror(errno));
+  // Refuses a FIFO, device or socket without blocking on it, and takes the
+  // lock on the file the name names once locked.
+  FILE* f = dos_fopen_locked(dos_path, "rb", kDosLockShared);
+  if (!f && errno == EWOULDBLOCK) return refuse(nullptr, why, "a program is writing it (locked)");
+  if (!f) return refuse(nullptr, why, dos_strerror(errno));
   struct stat st {};
-  if (fstat(fileno(f), &st) != 0) return refuse(f, why, std::strerror(errno));
-  if (S_ISDIR(st.st_mode)) return refuse(f, why, std::strerror(EISDIR));
-  if (dos_lock(fileno(f), kDosLockShared) != 0) {
-    if (errno == EWOULDBLOCK) return refuse(f, why, "a program is writing it (locked)");
-    // Locks that the file system does not keep (EINVAL, ENOLCK) stop nothing.
-    if (errno != EINVAL && errno != ENOLCK) return refuse(f, why, std::strerror(errno));
-  }
+  if (fstat(fileno(f), &st) != 0) return refuse(f, why, dos_strerror(errno));
+  if (S_ISDIR(st.st_mode)) return refuse(f, why, dos_strerror(EISDIR));
   *size = uint64_t(st.st_size);
   return f;
 }
@@ -35,7 +32,10 @@ FILE* open_locked(const std::string& dos_path, uint64_t* size, std::string* why)
 int read_locked(const std::string& dos_path, size_t limit, std::string* bytes, std::string* why) {
   uint64_t size = 0;
   FILE* f = open_locked(dos_path, &size, why);
-  if (!f) return -1;
+  return f ? read_opened(f, size, limit, bytes, why) : -1;
+}
+
+int read_opened(FILE* f, uint64_t size, size_t limit, std::string* bytes, std::string* why) {
   if (size > limit) {
     dos_fclose(f);
     *why = "larger than " + std::to_string(limit >> 20) + " MiB";
@@ -48,7 +48,7 @@ int read_locked(const std::string& dos_path, size_t limit, std::string* bytes, s
   const int err = errno;
   dos_fclose(f);
   if (failed) {
-    *why = err ? std::strerror(err) : "the file ended before its size";
+    *why = err ? dos_strerror(err) : "the file ended before its size";
     return -1;
   }
   return 1;

@@ -27,15 +27,16 @@ void report_unreadable(const std::string& name, const std::string& why) {
 
 void report_data(const std::string& index, const std::string& data, long entries, const DataReport& report,
                  const char* record_word, const std::string& repair) {
-  const size_t faults = report.faults.size();
+  const size_t faults = report.fault_count;
+  const char* at_least = report.count_exact ? "" : "at least ";
   if (faults == 0) {
     std::printf("%s: in step with %s (%ld entries, %ld %s)\n", index.c_str(), data.c_str(), entries,
                 report.records, record_word);
   } else {
-    std::printf("%s: out of step with %s (%zu fault%s)\n", index.c_str(), data.c_str(), faults,
+    std::printf("%s: out of step with %s (%s%zu fault%s)\n", index.c_str(), data.c_str(), at_least, faults,
                 faults == 1 ? "" : "s");
-    for (size_t i = 0; i < faults && i < kFaultsShown; ++i) std::printf("  %s\n", report.faults[i].c_str());
-    if (faults > kFaultsShown) std::printf("  and %zu more\n", faults - kFaultsShown);
+    for (const std::string& fault : report.faults) std::printf("  %s\n", fault.c_str());
+    if (faults > report.faults.size()) std::printf("  and %s%zu more\n", at_least, faults - report.faults.size());
   }
   for (const std::string& name : report.further) std::printf("  %s\n", name.c_str());
   if (faults > 0 && !repair.empty()) std::printf("  repair: %s\n", repair.c_str());

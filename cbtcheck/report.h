@@ -14,9 +14,6 @@ void report_fault(const std::string& name, const std::string& fault);
 // "<name>: not checked: <why>" on standard output: the file is no index.
 void report_unreadable(const std::string& name, const std::string& why);
 
-// At most this many faults are shown; the rest are counted.
-constexpr size_t kFaultsShown = 5;
-
 // "<index>: in step with <data> (...)" or "<index>: out of step with <data>
 // (N faults)" and the first faults, then the further names of areas, then
 // `repair` (what to run) when out of step and it is not empty.

@@ -52,6 +52,13 @@ constexpr uint8_t kFdbComment = 0x02;
 // going round through ever new continuations and is stopped.
 constexpr uint64_t kFdbMaxReadsPerEntry = 4;
 
+// A walk keeps its states (where it stands, what it holds) for its first
+// kFdbStatesKept steps, to know one that comes round again. Past them it
+// keeps none: it looks ahead once, reading fixed parts alone, for the step at
+// which it would first come round (Brent's cycle finding), so its memory does
+// not grow with filesbbs.dat and it stops where keeping every state would.
+constexpr uint64_t kFdbStatesKept = 65536;
+
 constexpr const char* kFdbAreaFile = "filesbbs.adx";
 constexpr const char* kFdbDataFile = "filesbbs.dat";
 
@@ -109,6 +116,7 @@ struct FdbEntry {
 // `with_extra`. The handler returns 1 to go on, -1 to stop the walk. Result 1
 // when the walk ended normally (a short read, an entry of another area with
 // nothing pending); -1 with fdb_status kFdbCycle, kFdbCutShort, kFdbOutput,
-// kFdbRead or kFdbRounds.
+// kFdbRead or kFdbRounds. `states_kept` other than kFdbStatesKept is for
+// tests: every value gives the same walk.
 int walk_fdb_area(FILE* dat, const FdbArea& area, bool with_extra,
-                  const std::function<int(const FdbEntry&)>& handler);
+                  const std::function<int(const FdbEntry&)>& handler, uint64_t states_kept = kFdbStatesKept);

@@ -26,6 +26,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (f) {
     DataReport report;
     (void)check_against_data(kind, entries, f, rest_size, "data", &report, &why);
+    // At most kFaultsShown texts are kept; the count covers them.
+    if (report.faults.size() > kFaultsShown || report.fault_count < report.faults.size()) __builtin_trap();
     std::fclose(f);
   }
   return 0;

@@ -1,6 +1,10 @@
-// DELVE's file database walk. Input: u8 flags (bit 0: extra texts), u8 count
-// of 18-byte filesbbs.adx records that follow, then filesbbs.dat. Every area
-// record is looked up and walked.
+// DELVE's file database walk. Input: u8 flags (bit 0: extra texts, bits 1
+// and 2: how many states a second walk keeps), u8 count of 18-byte
+// filesbbs.adx records that follow, then filesbbs.dat. Every area record is
+// looked up and walked twice: keeping its states and keeping few or none,
+// the walk hands over the same entries and ends the same way.
+#include <vector>
+
 #include "delve/file_db.h"
 #include "fuzz/support/fuzz_util.h"
 
@@ -28,13 +32,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       if (find_fdb_area(adx, a.area, &indexed, &index) != plain ||
           (plain == 1 && (indexed.first_entry != found.first_entry || indexed.walk_flags != found.walk_flags)))
         __builtin_trap();
+      std::vector<uint32_t> kept, looked_ahead;
       size_t entries = 0;
-      walk_fdb_area(dat, a, with_extra, [&](const FdbEntry& e) {
+      const int walked = walk_fdb_area(dat, a, with_extra, [&](const FdbEntry& e) {
         // Every entry shown takes at least its fixed part of the file, and
         // the walk reads no entry more than kFdbMaxReadsPerEntry times.
         if (++entries > kFdbMaxReadsPerEntry * (dat_size / kFdbEntryFixedSize + 1)) __builtin_trap();
+        kept.push_back(e.offset);
         return e.desc.size() + e.extra.size() + e.file_name.size() <= dat_size ? 1 : (__builtin_trap(), -1);
       });
+      const int status = fdb_status;
+      const uint32_t offset = fdb_status_offset;
+      const int again = walk_fdb_area(dat, a, with_extra, [&](const FdbEntry& e) {
+        looked_ahead.push_back(e.offset);
+        return 1;
+      }, data[0] >> 1 & 3);
+      if (again != walked || looked_ahead != kept || (walked != 1 && (fdb_status != status || fdb_status_offset != offset)))
+        __builtin_trap();
     }
   }
   if (adx) std::fclose(adx);

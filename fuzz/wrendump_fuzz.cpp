@@ -1,5 +1,7 @@
 // wrendump's readers: one file of a kind chosen by the first byte, dumped as
-// JSON Lines (to /dev/null). Input: u8 kind, then the file's bytes.
+// JSON Lines (to /dev/null). Input: u8 kind, then the file's bytes. With
+// bit 7 of the kind byte the file is named USER.DAT: the user file, which
+// every kind but the user records refuses.
 #include <algorithm>
 #include <string>
 
@@ -33,6 +35,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const size_t adx = std::min(size - 2, size_t(data[1] % 8) * 18);
     fuzz::write_host_file(dir + "/filesbbs.adx", data + 2, adx);
     fuzz::write_host_file(dir + "/filesbbs.dat", data + 2 + adx, size - 2 - adx);
+  } else if (data[0] & 0x80) {
+    fuzz::write_host_file(dir + "/USER.DAT", data + 1, size - 1);
+    if (dump_file(file.kind, dir + "/USER.DAT") != kDumpUnreadable && file.kind != kKindUser) __builtin_trap();
+    std::fflush(stdout);
+    return 0;
   } else {
     fuzz::write_host_file(dir + "/" + file.name, data + 1, size - 1);
   }

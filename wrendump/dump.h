@@ -38,11 +38,21 @@ Json record_head(const std::string& path, const char* type, uint64_t offset);
 void emit(const Json& obj);
 // Prints {"file", "type": "error", "offset", "error": why}; kDumpBroken.
 int emit_error(const std::string& path, uint64_t offset, const std::string& why);
-// Opens the file read-only under a shared lock; nullptr after saying why on
-// standard error.
-FILE* open_input(const std::string& path, uint64_t* size);
+// True when `path` names the board's user file: its name, or the name of
+// the file it resolves to (symlinks followed), is USER.DAT or USER.OLD in
+// any letter case, or it is the same file as the USER.DAT or USER.OLD beside
+// either. `fd` is the file as opened (-1: look it up by name).
+bool is_user_file(const std::string& path, int fd = -1);
+// Says on standard error that the user file is dumped as user records only;
+// kDumpUnreadable.
+int refuse_user_file(const std::string& path);
+
+// Opens the file read-only under a shared lock, to be dumped as `kind`;
+// nullptr after saying why on standard error. The user file is refused to
+// every kind but kKindUser: read any other way, its passwords would show.
+FILE* open_input(const std::string& path, uint64_t* size, DumpKind kind);
 // The same for a whole file of at most `limit` bytes: 1, or -1 after saying why.
-int read_input(const std::string& path, size_t limit, std::string* bytes);
+int read_input(const std::string& path, size_t limit, std::string* bytes, DumpKind kind);
 
 int dump_prm(const std::string& path);
 int dump_sysfile(const std::string& path);

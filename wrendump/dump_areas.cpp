@@ -123,9 +123,10 @@ int end_of_records(const std::string& path, uint64_t at, uint64_t size, size_t f
 }
 
 template <typename Rec, typename Put>
-int dump_run(const std::string& path, const char* type, size_t fixed, int (*read)(FILE*, Rec*), const Put& put) {
+int dump_run(const std::string& path, DumpKind kind, const char* type, size_t fixed, int (*read)(FILE*, Rec*),
+             const Put& put) {
   uint64_t size = 0;
-  FILE* f = open_input(path, &size);
+  FILE* f = open_input(path, &size, kind);
   if (!f) return kDumpUnreadable;
   int result = kDumpWhole;
   for (long n = 0;; ++n) {
@@ -152,14 +153,14 @@ int dump_run(const std::string& path, const char* type, size_t fixed, int (*read
 }  // namespace
 
 int dump_sysfile(const std::string& path) {
-  return dump_run<FareaRecord>(path, "_farea", kFareaFixedSize, read_farea, [](Json* obj, const FareaRecord& rec) {
+  return dump_run<FareaRecord>(path, kKindSysFile, "_farea", kFareaFixedSize, read_farea, [](Json* obj, const FareaRecord& rec) {
     put_fields(obj, rec.fixed, 0, kFareaFixedSize, kFarea, std::size(kFarea));
     put_texts(obj, rec.texts, kFareaTextNames, kFareaTextCount);
   });
 }
 
 int dump_sysmsg(const std::string& path) {
-  return dump_run<MareaRecord>(path, "_marea", kMareaFixedSize, read_marea, [](Json* obj, const MareaRecord& rec) {
+  return dump_run<MareaRecord>(path, kKindSysMsg, "_marea", kMareaFixedSize, read_marea, [](Json* obj, const MareaRecord& rec) {
     put_fields(obj, rec.fixed, 0, kMareaFixedSize, kMarea, std::size(kMarea));
     put_texts(obj, rec.texts, kMareaTextNames, kMtSpare + 1);
     Json scan = Json::array();
@@ -171,7 +172,7 @@ int dump_sysmsg(const std::string& path) {
 
 int dump_system(const std::string& path) {
   uint64_t size = 0;
-  FILE* f = open_input(path, &size);
+  FILE* f = open_input(path, &size, kKindSystem);
   if (!f) return kDumpUnreadable;
   uint8_t rec[kOareaSize];
   errno = 0;

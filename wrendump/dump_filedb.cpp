@@ -50,9 +50,9 @@ int dump_filedb(const std::string& path) {
   const std::string dir = dos_dir_part(path);
   const std::string adx_path = dir + kFdbAreaFile, dat_path = dir + kFdbDataFile;
   uint64_t adx_size = 0, dat_size = 0;
-  FILE* adx = open_input(adx_path, &adx_size);
+  FILE* adx = open_input(adx_path, &adx_size, kKindFileDb);
   if (!adx) return kDumpUnreadable;
-  FILE* dat = open_input(dat_path, &dat_size);
+  FILE* dat = open_input(dat_path, &dat_size, kKindFileDb);
   if (!dat) {
     dos_fclose(adx);
     return kDumpUnreadable;

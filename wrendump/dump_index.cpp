@@ -18,7 +18,7 @@ constexpr size_t kControlSize = 26;
 
 int dump_index(const std::string& path) {
   std::string bytes;
-  if (read_input(path, kTreeCheckFileLimit, &bytes) != 1) return kDumpUnreadable;
+  if (read_input(path, kTreeCheckFileLimit, &bytes, kKindIndex) != 1) return kDumpUnreadable;
   if (bytes.size() >= kControlSize) {
     Json ctl = record_head(path, "control_record", 0);
     put_fields(&ctl, reinterpret_cast<const uint8_t*>(bytes.data()), 0, kControlSize, kControl, std::size(kControl));

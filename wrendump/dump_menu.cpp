@@ -18,7 +18,7 @@ Json text_at(const std::string& f, uint16_t offset, bool zero_is_none) {
 
 int dump_menu(const std::string& path) {
   std::string f;
-  if (read_input(path, kMenuFileLimit, &f) != 1) return kDumpUnreadable;
+  if (read_input(path, kMenuFileLimit, &f, kKindMenu) != 1) return kDumpUnreadable;
   const uint8_t* b = reinterpret_cast<const uint8_t*>(f.data());
   if (f.size() < 2) return emit_error(path, 0, "no version word");
   const uint16_t version = le16(b);

@@ -176,7 +176,7 @@ constexpr Field kPrmFields[] = {
 
 int dump_prm(const std::string& path) {
   uint64_t size = 0;
-  FILE* f = open_input(path, &size);
+  FILE* f = open_input(path, &size, kKindPrm);
   if (!f) return kDumpUnreadable;
   uint8_t version = 0;
   const bool have_version = dos_fread(&version, 1, 1, f) == 1 && dos_fseek(f, 0, SEEK_SET) == 0;

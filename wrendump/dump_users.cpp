@@ -76,12 +76,26 @@ constexpr Field kUsrTail[] = {
     {"extern_inf", kUsrExternInf, kHex, kUsrExternInfSize, kUsrExternSlots},
 };
 
+// The bytes of every record that may hold a password, never shown: its
+// own `pwd` and, when the file ends in a piece of r bytes, the bytes where a
+// record's `pwd` would lie were the records to begin at r instead of 0 (a
+// file shifted by a header of r bytes, not cut short), which may run over
+// into the next record.
+HiddenBytes password_places(uint64_t size) {
+  HiddenBytes hidden = {{kUsrPwd, kUsrPwd + kUsrPwdSize}};
+  const size_t from = size_t((size % kUsrSize + kUsrPwd) % kUsrSize), to = from + kUsrPwdSize;
+  if (from != kUsrPwd) hidden.push_back({from, to < kUsrSize ? to : kUsrSize});
+  if (to > kUsrSize) hidden.push_back({0, to - kUsrSize});
+  return hidden;
+}
+
 }  // namespace
 
 int dump_users(const std::string& path) {
   uint64_t size = 0;
-  FILE* f = open_input(path, &size);
+  FILE* f = open_input(path, &size, kKindUser);
   if (!f) return kDumpUnreadable;
+  const HiddenBytes hidden = password_places(size);
   uint8_t rec[kUsrSize];
   uint64_t at = 0;
   int result = kDumpWhole;
@@ -98,12 +112,12 @@ int dump_users(const std::string& path) {
     Json obj = record_head(path, "_usr", at);
     obj["record"] = n;
     obj["form"] = current ? "current" : "previous";
-    put_fields(&obj, rec, 0, kUsrAddress, kUsrHead, std::size(kUsrHead));
+    put_fields(&obj, rec, 0, kUsrAddress, kUsrHead, std::size(kUsrHead), nullptr, &hidden);
     if (current)
-      put_fields(&obj, rec, kUsrAddress, kUsrWrenId, kUsrCurrent, std::size(kUsrCurrent));
+      put_fields(&obj, rec, kUsrAddress, kUsrWrenId, kUsrCurrent, std::size(kUsrCurrent), nullptr, &hidden);
     else
-      put_fields(&obj, rec, kUsrAddress, kUsrWrenId, kUsrPrevious, std::size(kUsrPrevious));
-    put_fields(&obj, rec, kUsrWrenId, kUsrSize, kUsrTail, std::size(kUsrTail));
+      put_fields(&obj, rec, kUsrAddress, kUsrWrenId, kUsrPrevious, std::size(kUsrPrevious), nullptr, &hidden);
+    put_fields(&obj, rec, kUsrWrenId, kUsrSize, kUsrTail, std::size(kUsrTail), nullptr, &hidden);
     emit(obj);
   }
   dos_fclose(f);

@@ -64,8 +64,17 @@ Json element(const uint8_t* p, const Field& f, const Prm* prm, size_t index) {
   return nullptr;
 }
 
-void put_unused(Json* obj, const uint8_t* rec, size_t from, size_t to) {
-  if (to > from) (*obj)["unused_" + std::to_string(from)] = hex_bytes(rec + from, to - from);
+bool touches(const HiddenBytes* hidden, size_t from, size_t to) {
+  if (hidden)
+    for (const auto& h : *hidden)
+      if (from < h.second && h.first < to) return true;
+  return false;
+}
+
+void put_unused(Json* obj, const uint8_t* rec, size_t from, size_t to, const HiddenBytes* hidden) {
+  if (to <= from) return;
+  (*obj)["unused_" + std::to_string(from)] = touches(hidden, from, to) ? Json(kHiddenText)
+                                                                       : Json(hex_bytes(rec + from, to - from));
 }
 
 }  // namespace
@@ -88,21 +97,25 @@ std::string hex_bytes(const uint8_t* p, size_t n) {
 }
 
 void put_fields(Json* obj, const uint8_t* rec, size_t from, size_t to, const Field* fields, size_t count,
-                const Prm* prm) {
+                const Prm* prm, const HiddenBytes* hidden) {
+  auto shown = [&](const Field& f, size_t k) {
+    const size_t at = f.offset + k * f.width;
+    return touches(hidden, at, at + f.width) ? Json(kHiddenText) : element(rec + at, f, prm, k);
+  };
   size_t covered = from;
   for (size_t i = 0; i < count; ++i) {
     const Field& f = fields[i];
     const size_t end = f.offset + f.width * f.count;
     if (f.offset < from || end > to) continue;  // outside the range shown
-    put_unused(obj, rec, covered, f.offset);
+    put_unused(obj, rec, covered, f.offset, hidden);
     if (f.count == 1) {
-      (*obj)[f.name] = element(rec + f.offset, f, prm, 0);
+      (*obj)[f.name] = shown(f, 0);
     } else {
       Json list = Json::array();
-      for (size_t k = 0; k < f.count; ++k) list.push_back(element(rec + f.offset + k * f.width, f, prm, k));
+      for (size_t k = 0; k < f.count; ++k) list.push_back(shown(f, k));
       (*obj)[f.name] = std::move(list);
     }
     if (end > covered) covered = end;
   }
-  put_unused(obj, rec, covered, to);
+  put_unused(obj, rec, covered, to, hidden);
 }

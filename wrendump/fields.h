@@ -9,6 +9,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -38,11 +40,15 @@ struct Field {
 
 constexpr const char* kHiddenText = "(hidden)";
 
+// Byte ranges [first, second) of a record never shown: a field element, or
+// a run of uncovered bytes, that touches one shows as kHiddenText instead.
+using HiddenBytes = std::vector<std::pair<size_t, size_t>>;
+
 // Adds the fields of the table (in offset order) and the uncovered bytes of
 // rec[from, to) to *obj; field offsets count from rec. `prm` resolves
 // kPrmString fields.
 void put_fields(Json* obj, const uint8_t* rec, size_t from, size_t to, const Field* fields, size_t count,
-                const Prm* prm = nullptr);
+                const Prm* prm = nullptr, const HiddenBytes* hidden = nullptr);
 
 // Board text as UTF-8.
 std::string cp437_utf8(const std::string& bytes);

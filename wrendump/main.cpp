@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "common/version.h"
+#include "platform/console.h"
 #include "wrendump/dump.h"
 
 namespace {
@@ -35,7 +36,8 @@ void usage(FILE* to) {
 }
 
 int finish(int status) {
-  if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+  errno = 0;  // the reason of a failed flush, not of something earlier
+  if (console_lost()) {
     std::fprintf(stderr, "wrendump: standard output: %s\n", std::strerror(errno ? errno : EIO));
     return kExitWrong;
   }
@@ -45,6 +47,7 @@ int finish(int status) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  console_keep_going();
   static const option kLong[] = {
       {"type", required_argument, nullptr, 't'},
       {"help", no_argument, nullptr, 'h'},

@@ -1,7 +1,11 @@
 // What every dumper shares: the object head, the error object, opening.
+#include <sys/stat.h>
+
 #include <cstdio>
+#include <cstdlib>
 
 #include "cbtcheck/read_locked.h"
+#include "platform/dos_file.h"
 #include "platform/dos_path.h"
 #include "wrendump/dump.h"
 
@@ -29,6 +33,26 @@ bool ends_with(const std::string& s, const char* tail) {
 
 bool is_hex(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); }
 
+std::string base_name(const std::string& path) { return lower(path.substr(dos_dir_part(path).size())); }
+
+bool user_file_name(const std::string& path) {
+  const std::string base = base_name(path);
+  return base == "user.dat" || base == "user.old";
+}
+
+// The host path with every symlink followed; "" when it cannot be resolved.
+std::string resolved(const std::string& host) {
+  char* real = host.empty() ? nullptr : ::realpath(host.c_str(), nullptr);
+  const std::string out = real ? real : "";
+  std::free(real);
+  return out;
+}
+
+void say(const std::string& path, const std::string& why) {
+  std::fflush(stdout);
+  std::fprintf(stderr, "wrendump: %s: %s\n", path.c_str(), why.c_str());
+}
+
 }  // namespace
 
 const char* const kKindWords = "prm, sysfile, sysmsg, system, user, filedb, menu, index";
@@ -40,21 +64,42 @@ DumpKind kind_named(const std::string& word) {
 }
 
 DumpKind kind_of_name(const std::string& path) {
-  const std::string base = lower(path.substr(dos_dir_part(path).size()));
+  const std::string base = base_name(path);
   if (ends_with(base, ".prm")) return kKindPrm;
   if (base == "sysfile.dat") return kKindSysFile;
   if (base == "sysmsg.dat") return kKindSysMsg;
   if (base.size() == 12 && base.compare(0, 6, "system") == 0 && is_hex(base[6]) && is_hex(base[7]) &&
       ends_with(base, ".dat"))
     return kKindSystem;
-  if (base == "user.dat" || base == "user.old") return kKindUser;
+  if (user_file_name(path)) return kKindUser;
   if (base == "filesbbs.dat" || base == "filesbbs.adx") return kKindFileDb;
   if (ends_with(base, ".mnu")) return kKindMenu;
   if (ends_with(base, ".fdx") || ends_with(base, ".mdx") || ends_with(base, ".ndx")) return kKindIndex;
   return kKindNone;
 }
 
+bool is_user_file(const std::string& path, int fd) {
+  const std::string host = dos_host_path(path), real = resolved(host);
+  if (user_file_name(path) || (!real.empty() && user_file_name(real))) return true;
+  struct stat held {};
+  if ((fd >= 0 ? ::fstat(fd, &held) : ::stat(host.c_str(), &held)) != 0) return false;
+  for (const std::string& dir : {dos_dir_part(path), dos_dir_part(real)})
+    for (const char* name : {"USER.DAT", "USER.OLD"}) {
+      const std::string user = dos_host_path(dir + name);
+      struct stat st {};
+      if (!user.empty() && ::stat(user.c_str(), &st) == 0 && st.st_dev == held.st_dev && st.st_ino == held.st_ino)
+        return true;
+    }
+  return false;
+}
+
+int refuse_user_file(const std::string& path) {
+  say(path, "the user file, dumped as user records only (read any other way, its passwords would show)");
+  return kDumpUnreadable;
+}
+
 int dump_file(DumpKind kind, const std::string& path) {
+  if (kind != kKindUser && is_user_file(path)) return refuse_user_file(path);
   switch (kind) {
     case kKindPrm: return dump_prm(path);
     case kKindSysFile: return dump_sysfile(path);
@@ -89,20 +134,27 @@ int emit_error(const std::string& path, uint64_t offset, const std::string& why)
   return kDumpBroken;
 }
 
-FILE* open_input(const std::string& path, uint64_t* size) {
+FILE* open_input(const std::string& path, uint64_t* size, DumpKind kind) {
   std::string why;
   FILE* f = open_locked(path, size, &why);
   if (!f) {
-    std::fflush(stdout);
-    std::fprintf(stderr, "wrendump: %s: %s\n", path.c_str(), why.c_str());
+    say(path, why);
+    return nullptr;
+  }
+  if (kind != kKindUser && is_user_file(path, fileno(f))) {
+    dos_fclose(f);
+    refuse_user_file(path);
+    return nullptr;
   }
   return f;
 }
 
-int read_input(const std::string& path, size_t limit, std::string* bytes) {
+int read_input(const std::string& path, size_t limit, std::string* bytes, DumpKind kind) {
+  uint64_t size = 0;
+  FILE* f = open_input(path, &size, kind);
+  if (!f) return -1;
   std::string why;
-  if (read_locked(path, limit, bytes, &why) == 1) return 1;
-  std::fflush(stdout);
-  std::fprintf(stderr, "wrendump: %s: %s\n", path.c_str(), why.c_str());
+  if (read_opened(f, size, limit, bytes, &why) == 1) return 1;
+  say(path, why);
   return -1;
 }

@@ -1,14 +1,17 @@
 // cbtcheck --data: each index against the data file it indexes. An index in
 // step; each way an index falls out of step (an entry past the end, at the
 // wrong record, a record missing, a record NAMEDEX refuses, an item of no
-// area); the faults shown and counted; data files that cannot be read.
+// area); the faults shown and counted; data files that cannot be read;
+// data files of gigabytes in bounded memory.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "tests/support/area_builder.h"
+#include "tests/support/bounded_run.h"
 #include "tests/support/files.h"
 #include "tests/support/index_image.h"
 #include "tests/support/run.h"
@@ -255,6 +258,54 @@ TEST(CbtcheckData, TheSampleBoardIsInStep) {
     RunResult r = check(d, {"--data", p.first, p.second});
     EXPECT_EQ(r.status, 0) << r.out;
     EXPECT_EQ(after_stats(r.out).find(std::string(p.second) + ": in step with " + p.first + " ("), 0u) << r.out;
+  }
+}
+
+// Data files of gigabytes of zeros (sparse: they cost no disk), checked
+// under a memory cap far below what holding every record takes: the same
+// report as ever, read one record (or batch) at a time.
+TEST(CbtcheckData, LargeDataFilesInBoundedMemory) {
+  constexpr size_t kCap = size_t(64) << 20;
+  const std::string own_name_missing = "  area 0 \"\" (record_id 0) is missing from the index under its own name\n";
+  struct Case {
+    const char* data;
+    uint64_t size;
+    const char* index;
+    std::string index_bytes;
+    std::string out;
+  } cases[] = {
+      {"USER.DAT", uint64_t(1) << 30, "user.ndx", user_index({{"Quill, Ada", 0}}),
+       "user.ndx: out of step with USER.DAT (2 faults)\n"
+       "  entry 0 \"Quill, Ada\" points at 0, record 0, whose key is \"\"\n"
+       "  record 0 \"\" at 0 is missing from the index\n"
+       "  repair: rebuild it with namedex USER.DAT in the directory of user.ndx\n"},
+      // 134217728 bytes: 1065220 areas of 126 bytes, every one missing.
+      {"SysFile.Dat", uint64_t(128) << 20, "NUMBER.FDX", area_index_bytes({{"00001", 0}}),
+       "NUMBER.FDX: out of step with SysFile.Dat (1065221 faults)\n"
+       "  entry 0 \"00001\" points at 0, the record of area 0 \"\" (key \"00000\")\n"
+       "  area 0 \"\" at 0 is missing from the index\n"
+       "  area 0 \"\" at 126 is missing from the index\n"
+       "  area 0 \"\" at 252 is missing from the index\n"
+       "  area 0 \"\" at 378 is missing from the index\n"
+       "  and 1065216 more\n"},
+      // 945195 areas of 142 bytes.
+      {"SysMsg.Dat", uint64_t(128) << 20, "NAME.MDX", area_index_bytes({{"Chat", 5}}),
+       "NAME.MDX: out of step with SysMsg.Dat (945196 faults)\n"
+       "  entry 0 \"Chat\" carries 5, the record_id of no area\n" + own_name_missing + own_name_missing +
+           own_name_missing + own_name_missing + "  and 945191 more\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.data);
+    TempDir d;
+    write_file(d / c.data, "");
+    ASSERT_EQ(truncate((d / c.data).c_str(), off_t(c.size)), 0);
+    write_file(d / c.index, c.index_bytes);
+    RunOptions o;
+    o.cwd = d.path();
+    RunResult r = run_bounded(PROGRAM_CBTCHECK, {"--data", c.data, c.index}, o, kCap);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(after_stats(r.out), c.out);
+    EXPECT_EQ(r.err, "");
   }
 }
 

@@ -3,6 +3,7 @@
 // that are no index at all and wrong command lines (exit 2), and the key fold
 // picked by switch or by file name.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdio>
 #include <functional>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "CBT/cbtree.h"
+#include "tests/support/bounded_run.h"
 #include "tests/support/files.h"
 #include "tests/support/index_image.h"
 #include "tests/support/run.h"
@@ -356,6 +358,51 @@ TEST(Cbtcheck, AReportThatCannotBeWrittenFails) {
   RunResult r = run_program("/bin/sh", {"-c", std::string("\"") + PROGRAM_CBTCHECK + "\" NUMBER.FDX >/dev/full"}, o);
   EXPECT_EQ(r.status, 2);
   EXPECT_EQ(r.err, "cbtcheck: standard output: No space left on device\n");
+}
+
+// A lost console is a failure said on standard error, not a death by
+// SIGPIPE: standard output closed, or a pipe whose reader is gone.
+TEST(Cbtcheck, ALostConsoleFailsWithoutDying) {
+  TempDir d;
+  write_index(d / "NUMBER.FDX", CB_FOLD_LOWER, 512, {{"00001", 0}});
+  const std::pair<bool, const char*> cases[] = {{true, "Bad file descriptor"}, {false, "Broken pipe"}};
+  for (const auto& [closed, why] : cases) {
+    SCOPED_TRACE(why);
+    RunResult r = run_without_stdout(PROGRAM_CBTCHECK, {"NUMBER.FDX"}, d.path(), closed);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err, std::string("cbtcheck: standard output: ") + why + "\n");
+  }
+}
+
+// Every name cbtcheck reads may have been planted: a FIFO or a directory
+// under an index's name or the data file's is refused at once, naming the
+// file and why; status 2. A hang fails the run (timeout) instead of
+// blocking it.
+TEST(Cbtcheck, SpecialFilesAreRefusedWithoutBlocking) {
+  TempDir d;
+  write_index(d / "user.ndx", CB_FOLD_UPPER, 512, {{"Quill, Ada", 0}});
+  ASSERT_EQ(mkfifo((d / "fifo.ndx").c_str(), 0600), 0);
+  ASSERT_EQ(mkfifo((d / "USER.DAT").c_str(), 0600), 0);
+  make_dirs(d / "dir.ndx");
+  make_dirs(d / "USERS");
+  const std::string fifo = "not a regular file (a FIFO, device or socket)\n";
+  struct Case {
+    std::vector<std::string> args;
+    std::string err;
+  } cases[] = {
+      {{"fifo.ndx"}, "cbtcheck: fifo.ndx: " + fifo},
+      {{"dir.ndx"}, "cbtcheck: dir.ndx: Is a directory\n"},
+      {{"--data", "USER.DAT", "user.ndx"}, "cbtcheck: USER.DAT: " + fifo},
+      {{"--data", "USERS", "user.ndx"}, "cbtcheck: USERS: Is a directory\n"},
+  };
+  RunOptions o;
+  o.cwd = d.path();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.err);
+    RunResult r = run_bounded(PROGRAM_CBTCHECK, c.args, o);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err, c.err);
+  }
 }
 
 }  // namespace

@@ -171,7 +171,7 @@ TEST(DelveFaults, ListsAreMadeDurableInOrder) {
   b.lay_out_lists();
   std::vector<FileOp> ops;
   // The leak checker of a sanitizer build cannot run under a tracer.
-  RunResult r = run_traced(PROGRAM_DELVE, {"1", "2"}, b.options({{"ASAN_OPTIONS", "detect_leaks=0"}}), &ops);
+  RunResult r = run_traced(PROGRAM_DELVE, {"1", "2"}, b.options(), &ops);
   ASSERT_EQ(r.status, 0) << r.out << r.err;
   const auto ends = [](const std::string& s, const std::string& tail) {
     return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;

@@ -1,8 +1,11 @@
 // The walk over the file database, in-process: an area's entries in walk
 // order as the lines of its FILES.BBS, and how a walk that would not end, or
-// runs into the end of filesbbs.dat, ends its list.
+// runs into the end of filesbbs.dat, ends its list; a long walk in bounded
+// memory, and the same walk however many of its states it keeps.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -14,6 +17,7 @@
 #include "delve/file_db.h"
 #include "delve/file_list.h"
 #include "common/le.h"
+#include "tests/support/bounded_run.h"
 #include "tests/support/filedb_builder.h"
 
 namespace {
@@ -262,6 +266,144 @@ TEST(DelveWalk, EntriesInWalkOrderAndTheWalksEnd) {
     if (c.console_lacks) {
       EXPECT_EQ(w.console.find(c.console_lacks), std::string::npos) << w.console;
     }
+  }
+}
+
+// Every entry the walk hands over (its offset), then how it ended.
+std::string visits(FILE* dat, const FdbArea& area, uint64_t states_kept) {
+  std::string out;
+  const int walked = walk_fdb_area(
+      dat, area, true, [&out](const FdbEntry& e) { return out += std::to_string(e.offset) + " ", 1; }, states_kept);
+  return out + (walked == 1 ? "end" : "stop " + std::to_string(fdb_status) + " at " + std::to_string(fdb_status_offset));
+}
+
+// A state come round again is found where it comes round, whether the walk
+// keeps the states it was in or looks ahead for it: every walk of the table
+// above, and cycles that begin before and after the states kept.
+TEST(DelveWalk, TheSameWalkHoweverManyStatesAreKept) {
+  const std::vector<std::pair<std::function<void(FileDbBuilder&)>, uint16_t>> builds = {
+      {[](FileDbBuilder& db) { runs(db, {{"A2", "A9"}}); }, 1},
+      {[](FileDbBuilder& db) { runs(db, {{"A1", "A9"}, {"A2", "A11"}, {"A10", "A1"}}); }, 1},
+      {follow_at_once, 1},
+      {end_of_file_pending, 1},
+      {[](FileDbBuilder& db) { back_to_itself(db, 0); }, 1},
+      {[](FileDbBuilder& db) { back_to_itself(db, kFdbWalkFollowAtOnce); }, 1},
+      {jump_back_in_runs, 1},
+      {jump_back_at_once, 1},
+      {going_round, 1},
+      {text_past_the_end, 1},
+      {skipped_text_past_the_end, 1},
+      // A run of nine whose fifth entry leads back to the third, and one
+      // followed at once whose continuations lead round through four.
+      {[](FileDbBuilder& db) {
+         db.add(FdbEntryBuilder(9, "PAD", F));
+         std::vector<uint32_t> at;
+         for (int i = 1; i <= 9; ++i) at.push_back(entry(db, 1, ("R" + std::to_string(i)).c_str()));
+         entry(db, 2, "B");
+         db.link(at[4], at[2]);
+         db.area(1, at[0]);
+       },
+       1},
+      {[](FileDbBuilder& db) {
+         db.add(FdbEntryBuilder(9, "PAD", F));
+         std::vector<uint32_t> at;
+         for (int i = 1; i <= 6; ++i) at.push_back(entry(db, i % 2 ? 1 : 3, ("F" + std::to_string(i)).c_str()));
+         db.link(at[0], at[2]);
+         db.link(at[2], at[4]);
+         db.link(at[4], at[2]);
+         db.area(1, at[0], kFdbWalkFollowAtOnce);
+       },
+       1},
+  };
+  auto same_walks = [](const std::string& adx_bytes, const std::string& dat_bytes) {
+    FILE* adx = file_of(adx_bytes);
+    FILE* dat = file_of(dat_bytes);
+    FdbArea area;
+    while (read_fdb_area(adx, &area) == 1) {
+      const std::string kept = visits(dat, area, kFdbStatesKept);
+      for (uint64_t n : {0, 1, 2, 3, 5, 8, 13})
+        EXPECT_EQ(visits(dat, area, n), kept) << "area " << area.area << ", keeping " << n;
+    }
+    std::fclose(dat);
+    std::fclose(adx);
+  };
+  for (size_t b = 0; b < builds.size(); ++b) {
+    SCOPED_TRACE("walk " + std::to_string(b));
+    FileDbBuilder db;
+    builds[b].first(db);
+    same_walks(db.adx(), db.dat());
+  }
+  // The saved inputs of the walk's fuzz target: u8 flags, u8 count of area
+  // records (modulo 8), the area records, filesbbs.dat. One comes round
+  // after more steps than its tortoise waits for, close to the step bound.
+  const std::string saved = std::string(SOURCE_DIR) + "/fuzz/regressions/file_db/";
+  for (const char* name : {"lookahead-past-the-round-limit"}) {
+    SCOPED_TRACE(name);
+    FILE* f = std::fopen((saved + name).c_str(), "rb");
+    ASSERT_NE(f, nullptr);
+    std::string bytes;
+    char buf[4096];
+    for (size_t got; (got = std::fread(buf, 1, sizeof buf, f)) > 0;) bytes.append(buf, got);
+    std::fclose(f);
+    ASSERT_GE(bytes.size(), 2u);
+    const size_t adx = std::min(bytes.size() - 2, size_t(uint8_t(bytes[1]) % 8) * kFdbAreaSize);
+    same_walks(bytes.substr(2, adx), bytes.substr(2 + adx));
+  }
+}
+
+// A walk of millions of entries through a sparse filesbbs.dat of zeros
+// (area 0, no texts) ends as it would with every state kept, in a child
+// under a memory cap far below what keeping every state takes.
+TEST(DelveWalk, ALongWalkInBoundedMemory) {
+  // Under AddressSanitizer, which runs without the cap, a walk just long
+  // enough to pass the states kept.
+  const uint64_t kEntries = kMemoryCapWorks ? 2500000 : 4 * kFdbStatesKept;
+  constexpr size_t kCap = size_t(128) << 20;
+  const uint64_t late = 64 * (kFdbStatesKept + 10);  // a cycle that begins past the states kept
+  struct Case {
+    const char* what;
+    uint32_t first_entry, loop_from, loop_to;  // loop_from names loop_to; 0: none
+    std::string end;                           // entries handed over, then how the walk ended
+  } cases[] = {
+      {"to the end of the file", 0, 0, 0, std::to_string(kEntries) + " end"},
+      {"back to its first entry", 64, 64, 64,
+       std::to_string(kEntries - 2) + " stop " + std::to_string(kFdbCycle) + " at 64"},
+      {"round from an entry past the states kept", 64, uint32_t(late), uint32_t(late),
+       std::to_string(kEntries - 2) + " stop " + std::to_string(kFdbCycle) + " at " + std::to_string(late)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    FILE* dat = std::tmpfile();
+    ASSERT_EQ(ftruncate(fileno(dat), off_t(kEntries * kFdbEntryFixedSize)), 0);
+    uint8_t fixed[kFdbEntryFixedSize] = {};
+    if (c.loop_from) {
+      put_le32(fixed + kFdbEntryNext, c.loop_to);
+      ASSERT_EQ(pwrite(fileno(dat), fixed, sizeof fixed, c.loop_from), off_t(sizeof fixed));
+      put_le32(fixed + kFdbEntryNext, 0);
+      put_le16(fixed + kFdbEntryArea, 1);  // the last entry ends the run
+      ASSERT_EQ(pwrite(fileno(dat), fixed, sizeof fixed, off_t((kEntries - 1) * kFdbEntryFixedSize)),
+                off_t(sizeof fixed));
+    }
+    FdbArea area;
+    area.first_entry = c.first_entry;
+    int pipe_fds[2];
+    ASSERT_EQ(pipe(pipe_fds), 0);
+    const int status = run_capped(
+        [&] {
+          uint64_t count = 0;
+          const int walked = walk_fdb_area(dat, area, false, [&count](const FdbEntry&) { return ++count, 1; });
+          const std::string end = std::to_string(count) + (walked == 1 ? " end" : " stop " +
+                                  std::to_string(fdb_status) + " at " + std::to_string(fdb_status_offset));
+          return write(pipe_fds[1], end.data(), end.size()) == ssize_t(end.size()) ? 0 : 1;
+        },
+        kCap);
+    close(pipe_fds[1]);
+    char buf[128];
+    const ssize_t got = read(pipe_fds[0], buf, sizeof buf);
+    close(pipe_fds[0]);
+    std::fclose(dat);
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(std::string(buf, size_t(got > 0 ? got : 0)), c.end);
   }
 }
 

@@ -47,7 +47,11 @@ RunResult run_traced(const std::string& path, const std::vector<std::string>& ar
                                      "unlink,unlinkat,link,linkat",
                                      path};
   traced.insert(traced.end(), args.begin(), args.end());
-  RunResult r = run_program("/usr/bin/strace", traced, options);
+  // LeakSanitizer cannot run under a tracer: the sanitizer builds trace
+  // their runs without it.
+  RunOptions under_trace = options;
+  under_trace.env["ASAN_OPTIONS"] = "detect_leaks=0";
+  RunResult r = run_program("/usr/bin/strace", traced, under_trace);
   char here[4096];
   const std::string cwd = options.cwd.empty() ? std::string(getcwd(here, sizeof here) ? here : ".") : options.cwd;
   const std::string run_cwd = absolute(cwd, here);

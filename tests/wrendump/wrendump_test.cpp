@@ -1,15 +1,22 @@
 // wrendump: each kind of board file, written by the test builders, dumped
 // and read back field by field; passwords hidden; broken input giving what
-// can be read and one error object; the kind by name or by --type.
+// can be read and one error object; the kind by name or by --type; the
+// user file's passwords however it is read; special files, a lost console
+// and files of gigabytes.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <nlohmann/json.hpp>
+#include <algorithm>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "formats/prm.h"
 #include "tests/support/area_builder.h"
+#include "tests/support/bounded_run.h"
 #include "tests/support/filedb_builder.h"
 #include "tests/support/files.h"
 #include "tests/support/index_image.h"
@@ -27,6 +34,13 @@ struct Dump {
   std::vector<Json> lines;
   std::string err;
 };
+
+std::string hex_of(const std::string& bytes) {
+  static const char kDigits[] = "0123456789abcdef";
+  std::string hex;
+  for (unsigned char c : bytes) hex += {kDigits[c >> 4], kDigits[c & 15]};
+  return hex;
+}
 
 Dump dump(const TempDir& dir, const std::vector<std::string>& args) {
   RunOptions o;
@@ -303,6 +317,163 @@ TEST(Wrendump, TheKindByNameOrType) {
   EXPECT_EQ(help.out.rfind("usage: wrendump [-t KIND] FILE...\n", 0), 0u);
   RunResult version = run_program(PROGRAM_WRENDUMP, {"--version"});
   EXPECT_EQ(version.out, "wrendump (wrenutil) 2.37\n");
+}
+
+// The user file's passwords never show, however its records lie or the file
+// is read: two passwords planted in full 16-byte fields (one of each form);
+// no four bytes of either appear on standard output or error, as text or as
+// hex. Other kinds than the user records are refused on the user file,
+// under any name that leads to it.
+TEST(Wrendump, PasswordsStayHiddenHoweverTheUserFileIsRead) {
+  const std::string secrets[] = {"Tr0ub4dor&3xK9!q", "Wq9mZ2kPvX7tLr4s"};
+  UserBuilder old_form("Ada Quill"), current("Bob Stone");
+  old_form.text(kUsrPwd, kUsrPwdSize, secrets[0]);
+  current.text(kUsrPwd, kUsrPwdSize, secrets[1]).wren_marker();
+  const std::string users = user_file_bytes({old_form, current});
+  auto shifted = [&users](size_t by) { return std::string(by, '\x01') + users; };
+  auto leaks = [&secrets](const std::string& text) {
+    for (const std::string& secret : secrets)
+      for (size_t i = 0; i + 4 <= secret.size(); ++i) {
+        const std::string piece = secret.substr(i, 4);
+        const std::string hex = hex_of(piece);
+        if (text.find(piece) != std::string::npos || text.find(hex) != std::string::npos) return piece;
+      }
+    return std::string();
+  };
+  const std::string refused =
+      ": the user file, dumped as user records only (read any other way, its passwords would show)\n";
+  struct Case {
+    std::string what;
+    std::string name, bytes;
+    std::vector<std::string> args;
+    std::string refused_name;  // "": dumped as user records
+    std::function<void(const TempDir&)> plant = nullptr;
+  };
+  std::vector<Case> cases = {
+      {"whole records", "USER.DAT", users, {"USER.DAT"}, ""},
+      {"shifted by a header of 16 bytes", "USER.DAT", shifted(16), {"USER.DAT"}, ""},
+      {"shifted by 300", "USER.DAT", shifted(300), {"USER.DAT"}, ""},
+      {"shifted by 950: over into the next record", "USER.DAT", shifted(950), {"USER.DAT"}, ""},
+      {"shifted by 1000", "user.dat", shifted(1000), {"user.dat"}, ""},
+      {"cut inside a password", "USER.DAT", users.substr(0, kUsrSize + 80), {"USER.DAT"}, ""},
+      {"cut past a password", "USER.DAT", users.substr(0, kUsrSize + 100), {"USER.DAT"}, ""},
+      {"--type user on another name", "backup.bin", shifted(16), {"-t", "user", "backup.bin"}, ""},
+      {"USER.OLD as area records", "user.old", users, {"-t", "sysfile", "user.old"}, "user.old"},
+      {"a symlink to it", "USER.DAT", users, {"-t", "sysfile", "areas.bin"}, "areas.bin",
+       [](const TempDir& d) { ASSERT_EQ(symlink("USER.DAT", (d / "areas.bin").c_str()), 0); }},
+      {"a hard link to it", "USER.DAT", users, {"-t", "index", "copy.bin"}, "copy.bin",
+       [](const TempDir& d) { ASSERT_EQ(link((d / "USER.DAT").c_str(), (d / "copy.bin").c_str()), 0); }},
+      {"the file database's entries linked to it", "USER.DAT", users, {"filesbbs.adx"}, "filesbbs.dat",
+       [](const TempDir& d) {
+         write_file(d / "filesbbs.adx", fdb_area_bytes(0, 16));
+         ASSERT_EQ(symlink("USER.DAT", (d / "filesbbs.dat").c_str()), 0);
+       }},
+  };
+  for (const char* kind : {"prm", "sysfile", "sysmsg", "system", "filedb", "menu", "index"})
+    cases.push_back({std::string("--type ") + kind, "USER.DAT", shifted(16), {"-t", kind, "USER.DAT"}, "USER.DAT"});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir d;
+    write_file(d / c.name, c.bytes);
+    if (c.plant) c.plant(d);
+    RunOptions o;
+    o.cwd = d.path();
+    RunResult r = run_program(PROGRAM_WRENDUMP, c.args, o);
+    EXPECT_EQ(leaks(r.out), "");
+    EXPECT_EQ(leaks(r.err), "");
+    if (c.refused_name.empty()) {
+      EXPECT_EQ(r.status, c.bytes.size() % kUsrSize ? 1 : 0);
+      EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), long(c.bytes.size() / kUsrSize + (c.bytes.size() % kUsrSize != 0)));
+      EXPECT_EQ(r.err, "");
+    } else {
+      EXPECT_EQ(r.status, 2);
+      EXPECT_EQ(r.out, "");
+      EXPECT_EQ(r.err, "wrendump: " + c.refused_name + refused);
+    }
+  }
+}
+
+// Every name wrendump reads may have been planted: a FIFO or a directory
+// under the name of each kind it reads (and of filesbbs.dat, which the area
+// file leads to) is refused at once, naming the file and why; status 2. A
+// hang fails the run (timeout) instead of blocking it.
+TEST(Wrendump, SpecialFilesAreRefusedWithoutBlocking) {
+  const std::string names[] = {"BBS.PRM",      "SysFile.Dat", "SysMsg.Dat", "SYSTEM01.DAT", "USER.DAT",
+                               "filesbbs.adx", "filesbbs.dat", "ENGLISH.MNU", "NAME.FDX"};
+  for (bool fifo : {true, false}) {
+    for (const std::string& name : names) {
+      SCOPED_TRACE(name + (fifo ? " as a FIFO" : " as a directory"));
+      TempDir d;
+      if (name == "filesbbs.dat") write_file(d / "filesbbs.adx", fdb_area_bytes(1, 0));
+      if (fifo)
+        ASSERT_EQ(mkfifo((d / name).c_str(), 0600), 0);
+      else
+        make_dirs(d / name);
+      RunOptions o;
+      o.cwd = d.path();
+      RunResult r = run_bounded(PROGRAM_WRENDUMP, {name == "filesbbs.dat" ? "filesbbs.adx" : name}, o);
+      EXPECT_EQ(r.status, 2);
+      EXPECT_EQ(r.err, "wrendump: " + name + ": " +
+                           (fifo ? "not a regular file (a FIFO, device or socket)\n" : "Is a directory\n"));
+    }
+  }
+}
+
+// A lost console is a failure said on standard error, not a death by
+// SIGPIPE: standard output closed, or a pipe whose reader is gone.
+TEST(Wrendump, ALostConsoleFailsWithoutDying) {
+  TempDir d;
+  write_file(d / "USER.DAT", user_file_bytes(std::vector<std::string>{"Ada Quill"}));
+  const std::pair<bool, const char*> cases[] = {{true, "Bad file descriptor"}, {false, "Broken pipe"}};
+  for (const auto& [closed, why] : cases) {
+    SCOPED_TRACE(why);
+    RunResult r = run_without_stdout(PROGRAM_WRENDUMP, {"USER.DAT"}, d.path(), closed);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err, std::string("wrendump: standard output: ") + why + "\n");
+  }
+}
+
+// Files of gigabytes (sparse: they cost no disk) under a memory cap far
+// below their size: each kind ends as it does on a small file. The file
+// database's entries run a million long before an entry of another area
+// ends the walk, beyond what keeping every step of the walk would fit in
+// (a thousand under AddressSanitizer, which runs without the cap).
+TEST(Wrendump, FilesOfGigabytesInBoundedMemory) {
+  constexpr uint64_t kHuge = uint64_t(3) << 30;
+  constexpr size_t kCap = size_t(64) << 20;
+  const uint64_t entries = kMemoryCapWorks ? 1000000 : 1000;
+  struct Case {
+    std::string name;
+    int status;
+    std::string err;
+  } cases[] = {
+      {"BBS.PRM", 1, ""},
+      {"SYSTEM01.DAT", 1, ""},
+      {"ENGLISH.MNU", 2, "wrendump: ENGLISH.MNU: larger than 1 MiB\n"},
+      {"NAME.FDX", 2, "wrendump: NAME.FDX: larger than 64 MiB\n"},
+      {"filesbbs.dat", 0, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir d;
+    write_file(d / c.name, "");
+    ASSERT_EQ(truncate((d / c.name).c_str(), off_t(kHuge)), 0);
+    if (c.name == "filesbbs.dat") {
+      write_file(d / "filesbbs.adx", fdb_area_bytes(0, 0));
+      uint8_t other[kFdbEntryFixedSize] = {};
+      other[kFdbEntryArea] = 1;
+      FILE* dat = std::fopen((d / c.name).c_str(), "r+b");
+      ASSERT_EQ(std::fseek(dat, long(entries * kFdbEntryFixedSize), SEEK_SET), 0);
+      ASSERT_EQ(std::fwrite(other, 1, sizeof other, dat), sizeof other);
+      std::fclose(dat);
+    }
+    RunOptions o;
+    o.cwd = d.path();
+    o.stdout_to_dev_null = true;
+    RunResult r = run_bounded(PROGRAM_WRENDUMP, {c.name}, o, kCap);
+    EXPECT_EQ(r.status, c.status);
+    EXPECT_EQ(r.err, c.err);
+  }
 }
 
 }  // namespace
