@@ -17,6 +17,12 @@ enum SeedStatus : int {
 };
 extern int seed_status;
 
+// The line on standard error after a message about a file:
+// "markseed: HOST_PATH: reason".
+void report_host(const std::string& host_path, const std::string& reason);
+// The system's text for errno `error` (0 reads as EIO).
+std::string error_text(int error);
+
 // Identifiers. The counter starts at the run's start time; every user whose
 // caller_id is older gets the next value. Values that users already hold at
 // or after the start time are kept and never handed out again.
@@ -24,6 +30,7 @@ struct CallerIds {
   int32_t start = 0;
   int32_t counter = 0;
   std::vector<uint32_t> kept;  // sorted
+  bool unsynced = false;       // renewed in the user file, not yet forced to the disk
 };
 
 // One message area record as MARKSEED reads it: the fixed part and the
@@ -51,9 +58,20 @@ int collect_kept_ids(FILE* users, CallerIds* ids);
 // The next fresh identifier.
 uint32_t next_caller_id(CallerIds* ids);
 
+// Forces the user file's renewed identifiers to the disk, unless they are
+// there already. 1, or -1 with seed_status kSeedUserWrite.
+int sync_caller_ids(FILE* users, CallerIds* ids);
+
+// The LREAD.DAT of one area: `path` to open (on the area's drive), `name`
+// as the area file spells it, for messages.
+struct LreadFile {
+  std::string path;
+  std::string name;
+};
+
 // One area's pass: renews old identifiers in place and writes the area's
-// LREAD.DAT at `lread_path`. Failures with LREAD.DAT are reported here and
-// set *lread_failed; the pass goes on. -1 with seed_status kSeedUserRead or
-// kSeedUserWrite when the user file fails, which ends the run.
-int seed_area(FILE* users, const MsgArea& area, const std::string& lread_path, CallerIds* ids,
-              bool* lread_failed);
+// LREAD.DAT. The identifiers it names are on the disk before it takes its
+// name. Failures with LREAD.DAT are reported here and set *lread_failed;
+// the pass goes on. -1 with seed_status kSeedUserRead or kSeedUserWrite
+// when the user file fails, which ends the run.
+int seed_area(FILE* users, const MsgArea& area, const LreadFile& lread, CallerIds* ids, bool* lread_failed);

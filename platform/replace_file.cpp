@@ -454,7 +454,10 @@ int replace_commit(ReplaceFile* r) {
 
 std::string replace_reason(const ReplaceFile& r) {
   const std::string text = dos_strerror(r.error);
-  return r.why.empty() ? text : r.why + " (" + text + ")";
+  if (r.why.empty()) return text;
+  // The codes a refusal of the names carries say nothing of their own.
+  if (r.error == EXDEV || r.error == EBUSY) return r.why;
+  return r.why + " (" + text + ")";
 }
 
 void replace_abandon(ReplaceFile* r) {

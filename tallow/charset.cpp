@@ -5,11 +5,14 @@
 #include "common/le.h"
 #include "platform/dos_file.h"
 #include "tallow/area_text.h"
+#include "tallow/board_file.h"
 #include "tallow/context.h"
 
 void put_charset(const TallowContext& ctx, uint8_t number) {
   const char* file_name = or_empty(ctx.prm.str(kPrmCharsetName));
-  DosFile f(dos_fopen(file_name, "rb"));
+  // No name names no file: nothing to refuse.
+  const std::string path = *file_name ? board_file(file_name) : std::string();
+  DosFile f(path.empty() ? nullptr : dos_fopen(path, "rb"));
   uint8_t head[kCharsetHeadSize];
   if (!f || dos_fseek(f.get(), (long(number) - 1) * kCharsetEntrySize, SEEK_SET) != 0 ||
       dos_fread(head, 1, sizeof head, f.get()) != sizeof head) {

@@ -5,6 +5,7 @@
 
 #include "platform/dos_file.h"
 #include "tallow/area_text.h"
+#include "tallow/board_file.h"
 
 void put_scan_list(const TallowContext& ctx, const std::vector<ScanEntry>& scan) {
   for (size_t i = 0; i < scan.size(); ++i)
@@ -12,15 +13,24 @@ void put_scan_list(const TallowContext& ctx, const std::vector<ScanEntry>& scan)
   put_format(ctx, "\n");
 }
 
+namespace {
+
+FILE* open_board_file(const std::string& stored) {
+  const std::string path = board_file(stored);
+  return path.empty() ? nullptr : dos_fopen(path, "rb");
+}
+
+}  // namespace
+
 int open_echo_control(const std::string& netinfo_path, const std::string& system_path,
                       EchoControl* echo) {
   echo->areas_bbs = false;
   echo->name = "ECHO.CTL";
-  echo->file = dos_fopen(netinfo_path + "Echo.Ctl", "rb");
+  echo->file = open_board_file(netinfo_path + "Echo.Ctl");
   if (!echo->file) {
     echo->areas_bbs = true;
     echo->name = "AREAS.BBS";
-    echo->file = dos_fopen(system_path + "Areas.BBS", "rb");
+    echo->file = open_board_file(system_path + "Areas.BBS");
   }
   return echo->file ? 1 : -1;
 }

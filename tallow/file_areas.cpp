@@ -8,6 +8,7 @@
 #include "tallow/area_names.h"
 #include "tallow/area_text.h"
 #include "tallow/areas.h"
+#include "tallow/board_file.h"
 #include "tallow/context.h"
 #include "tallow/ctl_writer.h"
 
@@ -82,13 +83,15 @@ void put_farea(const TallowContext& ctx, const FareaRecord& rec, const AreaNames
 }
 
 int write_current_file_areas(const TallowContext& ctx, const std::string& system_path) {
-  DosFile file(dos_fopen(system_path + "SysFile.Dat", "rb"));
+  const std::string path = board_file(system_path + "SysFile.Dat");
+  DosFile file(path.empty() ? nullptr : dos_fopen(path, "rb"));
   if (!file) {
     std::fputs("\nCan't open SYSFILE.DAT file!!\n", stderr);
     return 1;
   }
   AreaNames names;
-  names.load(ctx.name_index, system_path + "NAME.FDX");
+  // An index is open only where its path was taken.
+  if (ctx.name_index) names.load(ctx.name_index, board_file(system_path + "NAME.FDX"));
   put_text(ctx, "%\nFILE AREAS\n%\n");
   FareaRecord rec;
   while (read_farea(file.get(), &rec) == 1 && !std::ferror(file.get())) put_farea(ctx, rec, names);
@@ -134,9 +137,11 @@ void put_oarea_files(const TallowContext& ctx, int n, const OareaRecord& rec) {
 
 int write_old_file_areas(const TallowContext& ctx, const std::string& system_path) {
   put_text(ctx, "%\nFILE AREAS\n%\n");
+  // A refused directory holds no area file that opens.
+  const std::string dir = board_file(system_path);
   OareaRecord rec;
-  for (int n = 0; n < kOareaCount; ++n) {
-    int r = read_old_area(ctx, system_path, n, &rec);
+  for (int n = 0; n < kOareaCount && !dir.empty(); ++n) {
+    int r = read_old_area(ctx, dir, n, &rec);
     if (r < 0) return -1;
     if (r == 0) continue;
     if (rec.bytes[kOareaDownloadPath] == 0) continue;  // no file area of this number

@@ -2,6 +2,7 @@
 // output (see tallow/run.h).
 #include <cstdio>
 
+#include "platform/console.h"
 #include "tallow/run.h"
 
 // Where an installed TALLOW keeps its help file, relative to the directory
@@ -10,4 +11,10 @@
 #define WREN_HELP_FROM_BIN "../share/wrenutil/"
 #endif
 
-int main(int argc, char** argv) { return tallow_run(argc, argv, stdout, WREN_HELP_FROM_BIN); }
+int main(int argc, char** argv) {
+  // A closed standard output fails the writes instead of ending the run.
+  console_keep_going();
+  int status = tallow_run(argc, argv, stdout, WREN_HELP_FROM_BIN);
+  if (console_lost() && status == 0) status = 1;
+  return status;
+}

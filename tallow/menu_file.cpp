@@ -7,24 +7,27 @@
 #include "platform/dos_file.h"
 #include "platform/fault.h"
 #include "platform/dos_path.h"
+#include "tallow/board_file.h"
 
 namespace {
 
-// Finds the language's file, or ENGLISH.MNU in the current directory.
+// Finds the language's file, or ENGLISH.MNU in the current directory: its
+// name as shown in *name, the path to open in *path.
 bool find_menu_file(const TallowContext& ctx, LanguageNamesCapitalised names, int language, std::string* name,
-                    DosDirEntry* entry) {
+                    std::string* path, DosDirEntry* entry) {
   *name = std::string(text_or_blank(ctx.prm.str(kPrmLangDir))) + menu_language_name(ctx, names, language) +
           ".MNU";
-  if (dos_find_file(*name, entry)) return true;
-  *name = "ENGLISH.MNU";
-  return dos_find_file(*name, entry);
+  *path = board_file(*name);
+  if (!path->empty() && dos_find_file(*path, entry)) return true;
+  *name = *path = "ENGLISH.MNU";
+  return dos_find_file(*path, entry);
 }
 
 int load_layout(const TallowContext& ctx, LanguageNamesCapitalised names, int language, const MenuLayout& layout,
                 MenuFile* file) {
-  std::string name;
+  std::string name, path;
   DosDirEntry entry;
-  if (!find_menu_file(ctx, names, language, &name, &entry)) return kMenuNotFound;
+  if (!find_menu_file(ctx, names, language, &name, &path, &entry)) return kMenuNotFound;
   std::fprintf(ctx.out, "%%\n%%\tGetting menus from: %s\n%%\n", name.c_str());
 
   // The whole file, not only the low 16 bits of its size: nothing is lost
@@ -35,7 +38,7 @@ int load_layout(const TallowContext& ctx, LanguageNamesCapitalised names, int la
   if (!file->bytes) return kMenuNoMemory;
   file->size = size;
 
-  DosFile f(dos_fopen(name, "rb"));
+  DosFile f(dos_fopen(path, "rb"));
   if (!f) return kMenuNotFound;
   if (dos_fread(file->bytes.get(), 1, size, f.get()) != size) return kMenuNotFound;
 

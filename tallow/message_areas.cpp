@@ -9,6 +9,7 @@
 #include "tallow/area_names.h"
 #include "tallow/area_text.h"
 #include "tallow/areas.h"
+#include "tallow/board_file.h"
 #include "tallow/charset.h"
 #include "tallow/context.h"
 #include "tallow/ctl_writer.h"
@@ -105,13 +106,15 @@ void put_marea(const TallowContext& ctx, const MareaRecord& rec, const AreaNames
 }
 
 int write_current_message_areas(const TallowContext& ctx, const std::string& system_path) {
-  DosFile file(dos_fopen(system_path + "SysMsg.Dat", "rb"));
+  const std::string path = board_file(system_path + "SysMsg.Dat");
+  DosFile file(path.empty() ? nullptr : dos_fopen(path, "rb"));
   if (!file) {
     std::fputs("\nNo SYSMSG.DAT file!!\n", stderr);
     return 1;
   }
   AreaNames names;
-  names.load(ctx.name_index, system_path + "NAME.MDX");
+  // An index is open only where its path was taken.
+  if (ctx.name_index) names.load(ctx.name_index, board_file(system_path + "NAME.MDX"));
   MareaRecord rec;
   while (read_marea(file.get(), &rec) == 1 && !std::ferror(file.get())) put_marea(ctx, rec, names);
   if (std::ferror(file.get())) return area_file_unreadable(ctx, "SYSMSG.DAT");
@@ -159,10 +162,12 @@ int put_oarea_messages(const TallowContext& ctx, int n, const OareaRecord& rec, 
 int write_old_message_areas(const TallowContext& ctx, const std::string& system_path) {
   EchoControl echo;
   if (open_echo_control(or_empty(ctx.prm.str(kPrmNetinfoPath)), system_path, &echo) != 1) return 1;
+  // A refused directory holds no area file that opens.
+  const std::string dir = board_file(system_path);
   OareaRecord rec;
   int result = 1;
-  for (int n = 0; n < kOareaCount && result == 1; ++n) {
-    int r = read_old_area(ctx, system_path, n, &rec);
+  for (int n = 0; n < kOareaCount && result == 1 && !dir.empty(); ++n) {
+    int r = read_old_area(ctx, dir, n, &rec);
     if (r < 0) result = -1;
     if (r != 1) continue;
     if (rec.bytes[kOareaMsgPath] == 0) continue;  // no message area of this number

@@ -9,6 +9,7 @@
 #include "platform/dos_path.h"
 #include "platform/host.h"
 #include "tallow/areas.h"
+#include "tallow/board_file.h"
 #include "tallow/command_line.h"
 #include "tallow/context.h"
 #include "tallow/ctl_writer.h"
@@ -63,7 +64,8 @@ std::string index_path(const TallowContext& ctx, const char* name) {
 
 // Opens an area name index into ctx->name_index; a failed open leaves it empty.
 void open_name_index(TallowContext* ctx, const char* name) {
-  ctx->name_index = cbopen(index_path(*ctx, name).c_str(), nullptr);
+  const std::string path = board_file(index_path(*ctx, name));
+  ctx->name_index = path.empty() ? nullptr : cbopen(path.c_str(), nullptr);
 }
 
 void close_name_index(TallowContext* ctx) {

@@ -2,11 +2,18 @@
 // the previous form to the current one. The converted file is written as
 // USER.DAT.tmp and takes the name USER.DAT only once it is complete and on
 // the disk, so USER.DAT is whole at every instant, in its old form or its
-// new one. USER.DAT is locked exclusively for the whole run.
+// new one. USER.DAT is locked exclusively for the whole run, and the records
+// converted are those of the file locked.
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <cstdio>
+#include <string>
 
 #include "formats/scramble.h"
 #include "formats/user_record.h"
+#include "platform/console.h"
 #include "platform/dos_file.h"
 #include "platform/dos_path.h"
 #include "platform/host.h"
@@ -25,9 +32,47 @@ int fail(const char* message) {
   return 1;
 }
 
+// The same, then the host path and the reason on standard error.
+int fail(const char* message, const std::string& host_path, const std::string& reason) {
+  fail(message);
+  std::fprintf(stderr, "userfix: %s: %s\n", host_path.c_str(), reason.c_str());
+  return 1;
+}
+
+int fail(const char* message, const std::string& host_path, int error) {
+  return fail(message, host_path, dos_strerror(error ? error : EIO));
+}
+
+// The host path the replacement found for USER.DAT.
+std::string final_host(const ReplaceFile& r) { return r.host.empty() ? dos_host_path(kUserFile) : r.host; }
+
+// The old records, read through the replacement's own descriptor of
+// USER.DAT: the file it holds locked and will rename over, not whatever a
+// second lookup of the name might find. Its size in *size. nullptr with
+// errno when there is none (USER.DAT went meanwhile).
+FILE* open_locked_old(const ReplaceFile& r, off_t* size) {
+  if (r.final_fd < 0) {
+    errno = ENOENT;
+    return nullptr;
+  }
+  // A second descriptor of the same open file: the lock stays the
+  // replacement's, and so does its descriptor.
+  const int fd = ::fcntl(r.final_fd, F_DUPFD_CLOEXEC, 0);
+  struct stat st {};
+  FILE* f = fd < 0 || ::fstat(fd, &st) != 0 ? nullptr : dos_fdopen(fd, "rb");
+  if (!f && fd >= 0) {
+    const int error = errno;
+    dos_close(fd);
+    errno = error;
+  }
+  *size = st.st_size;
+  return f;
+}
+
 }  // namespace
 
 int main(int argc, char** /*argv*/) {
+  console_keep_going();
   // USERFIX takes no arguments. A mistyped request for help must not rewrite
   // every user record: any argument shows the usage and touches nothing.
   if (argc > 1) {
@@ -54,23 +99,32 @@ int main(int argc, char** /*argv*/) {
     return fail("Failed to open old USER.DAT file");
   }
   ReplaceFile new_file;
-  if (replace_open(&new_file, kUserFile) != 1)
-    return fail(new_file.status == kReplaceInUse ? "USER.DAT file is in use"
-                                                 : "Failed to open new USER.DAT file");
-  DosFile old_file(dos_fopen(kUserFile, "rb"));
-  if (!old_file) return fail("Failed to open old USER.DAT file");
+  if (replace_open(&new_file, kUserFile) != 1) {
+    if (new_file.status == kReplaceInUse) return fail("USER.DAT file is in use");
+    return fail("Failed to open new USER.DAT file", final_host(new_file), replace_reason(new_file));
+  }
+  off_t size = 0;
+  DosFile old_file(open_locked_old(new_file, &size));
+  if (!old_file) return fail("Failed to open old USER.DAT file", final_host(new_file), errno);
   // Sized under the lock: a piece shorter than a record is damage to be
   // looked at, not something to drop quietly.
-  if (!dos_find_file(kUserFile, &entry)) return fail("Failed to open old USER.DAT file");
-  if (entry.size % kUsrSize != 0)
+  if (size % off_t(kUsrSize) != 0)
     return fail("USER.DAT ends in a piece shorter than a record; nothing was converted");
 
   RunStamp stamp{int32_t(uint32_t(clock_seconds()))};
-  if (convert_user_file(old_file.get(), new_file.f, &stamp, modulus) != 1)
-    return fail(convert_status == kConvertReadError ? "Failed to read old USER.DAT file"
-                                                    : "Failed to write new USER.DAT file");
+  if (convert_user_file(old_file.get(), new_file.f, &stamp, modulus) != 1) {
+    const int error = errno;
+    if (convert_status == kConvertReadError)
+      return fail("Failed to read old USER.DAT file", final_host(new_file), error);
+    return fail("Failed to write new USER.DAT file", new_file.host_temp, error);
+  }
+  // The old file, and its lock, go once the new one has the name.
+  if (replace_commit(&new_file) != 1)
+    return fail("Failed to write new USER.DAT file", final_host(new_file), replace_reason(new_file));
   old_file.reset();
-  if (replace_commit(&new_file) != 1) return fail("Failed to write new USER.DAT file");
   std::printf("\nDone!\n");
-  return 0;
+  // Lost listing lines lose no work, but the run says so.
+  if (!console_lost()) return 0;
+  std::fprintf(stderr, "userfix: standard output: %s\n", dos_strerror(errno ? errno : EIO).c_str());
+  return 1;
 }

@@ -1,6 +1,8 @@
 // MARKSEED on small boards: the exact bytes of every LREAD.DAT and of the
 // user file afterwards, the console, and the failures it must report.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <set>
 
@@ -9,6 +11,7 @@
 #include "tests/support/area_builder.h"
 #include "tests/support/files.h"
 #include "tests/support/run.h"
+#include "tests/support/op_trace.h"
 #include "tests/support/user_builder.h"
 
 namespace {
@@ -35,8 +38,8 @@ struct Board {
   std::string lread(const std::string& dir) const { return root / ("MSGS/" + dir + "/LREAD.DAT"); }
   std::string user_file() const { return root / "SYS/USER.DAT"; }
 
-  RunResult run(uint32_t now = kStart, const char* program = PROGRAM_MARKSEED,
-                std::map<std::string, std::string> env = {}) {
+  // The files written, and how a run on them is made.
+  RunOptions options(uint32_t now, std::map<std::string, std::string> env = {}) {
     if (!file_exists(user_file())) write_file(user_file(), user_file_bytes(users));
     if (!file_exists(root / "SYS/SysMsg.Dat")) write_file(root / "SYS/SysMsg.Dat", areas);
     env["SOURCE_DATE_EPOCH"] = std::to_string(now);
@@ -44,8 +47,12 @@ struct Board {
     std::vector<std::string> unset;
     for (const char* v : {"WREN_FAULT_AT", "WREN_FAULT_MARK"})
       if (!env.count(v)) unset.push_back(v);
-    return run_program(program, {"C:\\SYS\\USER.DAT", "C:\\SYS\\SYSMSG.DAT"},
-                       RunOptions{root.path(), env, unset, "", false});
+    return RunOptions{root.path(), env, unset, "", false};
+  }
+  static std::vector<std::string> args() { return {"C:\\SYS\\USER.DAT", "C:\\SYS\\SYSMSG.DAT"}; }
+  RunResult run(uint32_t now = kStart, const char* program = PROGRAM_MARKSEED,
+                std::map<std::string, std::string> env = {}) {
+    return run_program(program, args(), options(now, env));
   }
 };
 
@@ -143,6 +150,56 @@ TEST(Markseed, DotDotInAnAreaDirectoryStaysOnItsDrive) {
   RunResult r = b.run(kStart, PROGRAM_MARKSEED, {{"WREN_DRIVE_D", drive}});
   EXPECT_EQ(r.status, 0) << r.out;
   EXPECT_EQ(read_tree(b.root / "d1"), expected);
+}
+
+// A directory stored in the area file lies on a mapped drive: one on an
+// unmapped drive, or with no drive while the run's directory lies on none,
+// is refused with the variable that would map it, and nothing outside the
+// drive is created; a path with no drive is on the drive of the run's
+// directory. C: is <tmp>/board; the other areas go on.
+TEST(Markseed, AreaDirectoriesLieOnAMappedDrive) {
+  const std::string off_drive = "no drive given and the current directory lies on no mapped drive "
+                                "(set WREN_DRIVE_C or cd into the board)";
+  const std::string no_d = "drive D: is not mapped (set WREN_DRIVE_D)";
+  struct Case {
+    const char* dir;
+    const char* cwd;  // below <tmp>
+    std::string why;  // "" when the path is taken: LREAD.DAT in board/MSGS/ONE
+  } cases[] = {
+      {"\\MSGS\\ONE\\", "work", off_drive},
+      {"..\\MSGS\\ONE\\", "work", off_drive},
+      {"MSGS\\ONE\\", "work", off_drive},
+      {"D:\\MSGS\\ONE\\", "board", no_d},
+      {"D:..\\MSGS\\ONE\\", "board", no_d},
+      {"\\MSGS\\ONE\\", "board/SYS", ""},
+      {"..\\..\\MSGS\\ONE\\", "board/SYS", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.dir + std::string(" from ") + c.cwd);
+    TempDir t;
+    UserBuilder ann("Ann");
+    ann.lastread(1, 1).lastread(2, 2);
+    write_file(t / "board/SYS/USER.DAT", ann.bytes());
+    write_file(t / "board/SYS/SysMsg.Dat", MareaBuilder("One", 1, 1).text(kMtPath, c.dir).bytes() +
+                                               MareaBuilder("Two", 2, 2).text(kMtPath, "C:\\MSGS\\TWO\\").bytes());
+    for (const char* dir : {"board/MSGS/ONE", "board/MSGS/TWO", "MSGS/ONE", "work/MSGS/ONE"}) make_dirs(t / dir);
+    std::map<std::string, std::string> expected = read_tree(t.path());
+    expected["board/SYS/USER.DAT"] = users_with_ids({ann}, {kStart + 1});
+    expected["board/MSGS/TWO/LREAD.DAT"] = entry(kStart + 1, 2);
+    if (c.why.empty()) expected["board/MSGS/ONE/LREAD.DAT"] = entry(kStart + 1, 1);
+    RunResult r = run_program(PROGRAM_MARKSEED, {"C:\\SYS\\USER.DAT", "C:\\SYS\\SYSMSG.DAT"},
+                              RunOptions{t / c.cwd,
+                                         {{"WREN_DRIVE_C", t / "board"}, {"SOURCE_DATE_EPOCH", std::to_string(kStart)}},
+                                         {"WREN_DRIVE_D"},
+                                         "",
+                                         false});
+    const std::string one = c.why.empty() ? "\nUpdating " + std::string(c.dir) + " Area: 1\n" + user_line("Ann")
+                                          : "\nDirectory of area 1 refused, skipped: " + std::string(c.dir) + "\n";
+    EXPECT_EQ(r.status, c.why.empty() ? 0 : 2);
+    EXPECT_EQ(r.out, one + updating("TWO", 2) + user_line("Ann"));
+    EXPECT_EQ(r.err, c.why.empty() ? "" : "markseed: " + std::string(c.dir) + ": " + c.why + "\n");
+    EXPECT_EQ(read_tree(t.path()), expected);
+  }
 }
 
 TEST(Markseed, AreaNumber256EndsTheRun) {
@@ -277,6 +334,46 @@ TEST(Markseed, ReportsAnLreadDatItCannotCreate) {
   EXPECT_EQ(read_file(b.user_file()), users_with_ids(b.users, {kStart + 1, kStart + 2}));
 }
 
+// An LREAD.DAT that is a symlink: followed to an LREAD.DAT on the drive,
+// which gets the entries while the link stays; refused, with the reason,
+// when the target lies outside or has another name, and the other areas go
+// on.
+TEST(Markseed, FollowsAnLreadLinkOnlyToAnLreadOnItsDrive) {
+  TempDir outside;
+  struct Case {
+    const char* name;
+    bool on_drive;
+    const char* target;  // below the drive's root, or outside it
+    const char* why;     // "" when followed; after "a symlink to <target>, "
+  } cases[] = {
+      {"on the drive", true, "KEPT/LREAD.DAT", ""},
+      {"another name", true, "KEPT/KEPT.DAT", "a file of another name"},
+      {"outside", false, "LREAD.DAT", "outside its drive"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Board b;
+    b.area(1, "ONE");
+    b.area(2, "TWO");
+    b.user("Ann", 0).lastread(1, 1).lastread(2, 2);
+    const std::string target = (c.on_drive ? b.root.path() : outside.path()) + "/" + c.target;
+    write_file(target, "kept");
+    ASSERT_EQ(::symlink(target.c_str(), b.lread("ONE").c_str()), 0);
+    RunResult r = b.run();
+    const bool followed = *c.why == '\0';
+    EXPECT_EQ(r.status, followed ? 0 : 2);
+    EXPECT_EQ(r.out, updating("ONE", 1) +
+                         (followed ? user_line("Ann") : "\nCouldn't create LREAD.DAT file: C:\\MSGS\\ONE\\LREAD.DAT\n") +
+                         updating("TWO", 2) + user_line("Ann"));
+    EXPECT_EQ(r.err, followed ? "" : "markseed: " + b.root / "MSGS/ONE/LREAD.DAT: a symlink to " + target + ", " + c.why + "\n");
+    EXPECT_EQ(read_file(target), followed ? entry(kStart + 1, 1) : "kept");
+    struct stat st {};
+    ASSERT_EQ(::lstat(b.lread("ONE").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+    EXPECT_EQ(read_file(b.lread("TWO")), entry(kStart + 1, 2));
+  }
+}
+
 // Fails each file operation in turn: a run either ends with status 2 after
 // saying what failed, or leaves exactly what the plain run leaves.
 TEST(Markseed, EveryFailedOperationIsReported) {
@@ -319,6 +416,45 @@ TEST(Markseed, EveryFailedOperationIsReported) {
                         "\nCouldn't write User.Dat file", "\nCouldn't read User.Dat file",
                         "\nCouldn't read SYSMSG.Dat file"})
     EXPECT_TRUE(messages.count(m)) << m;
+}
+
+// A power cut may come after any rename: an LREAD.DAT that has its name
+// names identifiers that are on the disk in the user file. The run's own
+// system calls show the order: every write to USER.DAT is followed by a
+// sync of it before the next rename of an LREAD.DAT.
+TEST(Markseed, RenewedIdentifiersAreOnTheDiskBeforeAnLreadNamesThem) {
+  if (!op_trace_available()) GTEST_SKIP() << "strace is not installed (scripts/deps.sh installs it)";
+  Board b;
+  b.area(1, "ONE");
+  b.area(2, "TWO");
+  b.area(3, "THREE");
+  b.user("Ann", 0).lastread(1, 1).lastread(2, 2).lastread(3, 3);
+  b.user("Bob", 0).lastread(2, 4);
+  std::vector<FileOp> ops;
+  RunResult r = run_traced(PROGRAM_MARKSEED, b.args(), b.options(kStart), &ops);
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  const auto ends_in = [](const std::string& path, const std::string& tail) {
+    return path.size() >= tail.size() && path.compare(path.size() - tail.size(), tail.size(), tail) == 0;
+  };
+  bool unsynced = false;
+  int writes = 0, syncs = 0, renames = 0;
+  for (const FileOp& op : ops) {
+    const bool user_file = ends_in(op.path, "/SYS/USER.DAT");
+    if (op.kind == kOpWrite && user_file) {
+      unsynced = true;
+      ++writes;
+    } else if ((op.kind == kOpFsync && user_file) || op.kind == kOpSyncfs) {
+      unsynced = false;
+      ++syncs;
+    } else if (op.kind == kOpRename && ends_in(op.to, "/LREAD.DAT")) {
+      ++renames;
+      EXPECT_FALSE(unsynced) << "renamed before the user file was synced: " << op.to;
+    }
+  }
+  EXPECT_EQ(writes, 2) << "one write back per renewed user";
+  EXPECT_EQ(syncs, 1) << "one sync serves every area";
+  EXPECT_EQ(renames, 3);
+  EXPECT_EQ(read_file(b.lread("TWO")), entry(kStart + 1, 2) + entry(kStart + 2, 4));
 }
 
 }  // namespace

@@ -23,7 +23,7 @@
 #include "tests/support/bounded_run.h"
 #include "tests/support/files.h"
 #include "tests/support/run.h"
-#include "tests/support/tree_check.h"
+#include "CBT/cbcheck.h"
 #include "tests/support/user_builder.h"
 
 namespace {

@@ -7,6 +7,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <set>
+
+#include "common/le.h"
 #include "platform/dos_file.h"
 #include "tests/faults/board_copy.h"
 #include "tests/support/user_builder.h"
@@ -101,6 +104,65 @@ TEST(Overlap, ASymlinkedLreadOutsideTheBoardIsRefused) {
   ASSERT_EQ(::lstat((d / "MSGS/NETMAIL/LREAD.DAT").c_str(), &st), 0);
   EXPECT_TRUE(S_ISLNK(st.st_mode));
   EXPECT_NE(read_file(d / "MSGS/CHAT/LREAD.DAT"), "");
+}
+
+// The other program run at the k-th file operation of the first
+// (WREN_FAULT_RUN_AT), for every k: USERFIX puts a new USER.DAT under the
+// name, MARKSEED renews identifiers in the file and names them in every
+// LREAD.DAT. Whichever comes second works on what the first left, or is
+// refused: the board ends consistent, every LREAD.DAT entry naming a user
+// of the final USER.DAT, and no run works on a file the name no longer
+// names.
+TEST(Overlap, ARunRacingAnotherWorksOnTheFileTheNameNames) {
+  const char* const dirs[] = {"MSGS/CHAT", "MSGS/NETMAIL", "MSGS/SYSOPS"};
+  struct Race {
+    const char* name;
+    const char* program;  // with the fault hook
+    std::vector<std::string> args;
+    const char* cwd;
+    const char* other;  // the other run, in the board's root (WREN_DRIVE_C is the same)
+  } races[] = {
+      {"markseed, then userfix", PROGRAM_MARKSEED_FAULTY, {"C:\\SYS\\USER.DAT", "C:\\SYS\\SYSMSG.DAT"}, "",
+       "cd SYS && SOURCE_DATE_EPOCH=1800000000 " PROGRAM_USERFIX},
+      {"userfix, then markseed", PROGRAM_USERFIX_FAULTY, {}, "SYS",
+       PROGRAM_MARKSEED " 'C:\\SYS\\USER.DAT' 'C:\\SYS\\SYSMSG.DAT'"},
+  };
+  for (const Race& race : races) {
+    int k = 1;
+    for (;; ++k) {
+      SCOPED_TRACE(std::string(race.name) + ", the other at operation " + std::to_string(k));
+      TempDir d;
+      copy_sample_board(d.path());
+      for (const char* dir : dirs) make_dirs(d / dir);
+      const std::string other = "cd '" + d.path() + "' && " + race.other + " >/dev/null 2>&1";
+      RunResult r = run_program(race.program, race.args,
+                                RunOptions{d / race.cwd,
+                                           {{"WREN_DRIVE_C", d.path()},
+                                            {"SOURCE_DATE_EPOCH", "1700000000"},
+                                            {"WREN_FAULT_RUN_AT", std::to_string(k)},
+                                            {"WREN_FAULT_RUN", other},
+                                            {"WREN_FAULT_MARK", d / "fault.fired"}},
+                                           {},
+                                           "",
+                                           false});
+      EXPECT_LT(r.status, 128) << r.err;
+      const std::string users = read_file(d / "SYS/USER.DAT");
+      ASSERT_EQ(users.size() % kUsrSize, 0u);
+      std::set<uint32_t> ids;
+      for (size_t at = 0; at < users.size(); at += kUsrSize)
+        ids.insert(le32(reinterpret_cast<const uint8_t*>(users.data()) + at + kUsrCallerId));
+      for (const char* dir : dirs) {
+        const std::string lread = read_file(d / dir + "/LREAD.DAT");
+        EXPECT_EQ(lread.size() % 8, 0u) << dir;
+        size_t strangers = 0;
+        for (size_t at = 0; at + 8 <= lread.size(); at += 8)
+          strangers += !ids.count(le32(reinterpret_cast<const uint8_t*>(lread.data()) + at));
+        EXPECT_EQ(strangers, 0u) << dir << ": entries that name no user of USER.DAT";
+      }
+      if (!file_exists(d / "fault.fired")) break;
+    }
+    EXPECT_GT(k, 5) << race.name;
+  }
 }
 
 }  // namespace

@@ -1,15 +1,20 @@
 // USERFIX on small user files: the exact bytes of the new USER.DAT, the
 // console, and what is left on disk after every kind of failure.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
+#include <functional>
 #include <set>
 
 #include "common/le.h"
 #include "formats/user_record.h"
 #include "tests/support/files.h"
 #include "tests/support/run.h"
+#include "tests/support/tools.h"
 #include "tests/support/user_builder.h"
 
 namespace {
@@ -17,13 +22,14 @@ namespace {
 constexpr uint32_t kNow = 1700000000;  // the run's clock; 1700000000 % 127 = 98
 const std::string kNowText = "1700000000";
 
+// `args` for a program that runs userfix.
 RunResult run_userfix(const TempDir& dir, std::map<std::string, std::string> env = {},
-                      const char* program = PROGRAM_USERFIX) {
+                      const char* program = PROGRAM_USERFIX, const std::vector<std::string>& args = {}) {
   env.emplace("SOURCE_DATE_EPOCH", kNowText);
   std::vector<std::string> unset;
   for (const char* v : {"WREN_SCRAMBLE_MODULUS", "WREN_FAULT_AT", "WREN_FAULT_MARK"})
     if (!env.count(v)) unset.push_back(v);
-  return run_program(program, {}, RunOptions{dir.path(), env, unset, "", false});
+  return run_program(program, args, RunOptions{dir.path(), env, unset, "", false});
 }
 
 // The User line of a name as the console shows it.
@@ -271,6 +277,139 @@ TEST(Userfix, EveryFailedOperationKeepsACompleteCopy) {
   EXPECT_TRUE(messages.count("\n\n Failed to write new USER.DAT file\n\n"));
   EXPECT_TRUE(messages.count("\n\n Failed to open new USER.DAT file\n\n"));
   EXPECT_TRUE(messages.count("\n\n Failed to read old USER.DAT file\n\n"));
+}
+
+// What a plain run makes of a user file.
+std::string converted_file(const std::string& bytes) {
+  TempDir d;
+  write_file(d / "USER.DAT", bytes);
+  EXPECT_EQ(run_userfix(d).status, 0);
+  return read_file(d / "USER.DAT");
+}
+
+// Another file put under the name USER.DAT (a shell's mv, which takes no
+// lock) at the k-th file operation, for every k. Until USERFIX holds its
+// lock on USER.DAT that file is the one converted; from then on the file
+// locked is the one read and converted, whatever the name names meanwhile,
+// until the new file takes the name.
+TEST(Userfix, ConvertsTheFileItHoldsLocked) {
+  const std::string original =
+      user_file_bytes({old_user("Ann", 127, 1, std::string("abc\0", 4)), old_user("Bob", 254, 2, "xyz")});
+  const std::string moved_in = old_user("Cy", 381, 3, std::string("pqr\0", 4)).bytes();
+  const std::string from_original = converted_file(original), from_moved_in = converted_file(moved_in);
+  bool locked = false, renamed = false;  // by an operation before the k-th
+  int k = 1;
+  for (;; ++k) {
+    SCOPED_TRACE("moved in at operation " + std::to_string(k));
+    TempDir d;
+    write_file(d / "USER.DAT", original);
+    write_file(d / "USER.NEW", moved_in);
+    const std::string mark = d / "fault.fired";
+    RunResult r = run_userfix(d,
+                              {{"WREN_FAULT_RUN_AT", std::to_string(k)},
+                               {"WREN_FAULT_RUN", "mv USER.NEW USER.DAT"},
+                               {"WREN_FAULT_MARK", mark}},
+                              PROGRAM_USERFIX_FAULTY);
+    if (!file_exists(mark)) break;
+    const std::string op = read_file(mark);
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+    const std::string& want = !locked ? from_moved_in : !renamed ? from_original : moved_in;
+    EXPECT_TRUE(read_file(d / "USER.DAT") == want) << "before a " << op << ": locked " << locked << ", renamed " << renamed;
+    locked = locked || op == "lock";
+    renamed = renamed || op == "rename";
+  }
+  EXPECT_TRUE(renamed);
+  EXPECT_GT(k, 6);
+}
+
+// The converted USER.DAT keeps its owner, group and mode. One that cannot
+// be opened for writing, and so cannot be locked, and a symlink to a file
+// outside the drive are refused, changing nothing; a symlink to a file on
+// the drive is followed: its target is converted and the link stays.
+TEST(Userfix, KeepsOwnerAndModeFollowsLinksOnTheDriveAndRefusesTheRest) {
+  constexpr uid_t kOther = 1000;  // another user, who owns the board
+  const std::string original = user_file_bytes({old_user("Ann", 127, 1, std::string("abc\0", 4))});
+  const std::string result = converted_file(original);
+  const bool root = ::geteuid() == 0;
+  TempDir outside;
+  const std::string away = outside / "USER.DAT";
+  struct Case {
+    const char* name;
+    std::function<void(const TempDir&)> lay_out;
+    bool as_other;      // run as kOther, who owns everything (when the test runs as root)
+    std::string data;   // the file that holds the user data, from the run's directory
+    bool converted;
+    unsigned mode;
+    uid_t owner;        // when the test runs as root
+    std::string err;    // standard error
+  } cases[] = {
+      {"another user's, 0660",
+       [&](const TempDir& d) {
+         write_file(d / "USER.DAT", original);
+         ::chmod((d / "USER.DAT").c_str(), 0660);
+         if (root) {
+           EXPECT_EQ(::chown((d / "USER.DAT").c_str(), kOther, kOther), 0);
+         }
+       },
+       false, "USER.DAT", true, 0660, root ? kOther : ::geteuid(), ""},
+      {"read-only",
+       [&](const TempDir& d) {
+         write_file(d / "USER.DAT", original);
+         ::chmod((d / "USER.DAT").c_str(), 0444);
+       },
+       true, "USER.DAT", false, 0444, root ? kOther : ::geteuid(),
+       "userfix: USER.DAT: cannot be opened for writing, so cannot be locked (Permission denied)\n"},
+      {"a symlink on the drive",
+       [&](const TempDir& d) {
+         write_file(d / "data/USER.DAT", original);
+         ::chmod((d / "data/USER.DAT").c_str(), 0640);
+         EXPECT_EQ(::symlink("data/USER.DAT", (d / "USER.DAT").c_str()), 0);
+       },
+       false, "data/USER.DAT", true, 0640, ::geteuid(), ""},
+      {"a symlink outside the drive",
+       [&](const TempDir& d) {
+         write_file(away, original);
+         ::chmod(away.c_str(), 0644);
+         EXPECT_EQ(::symlink(away.c_str(), (d / "USER.DAT").c_str()), 0);
+       },
+       false, away, false, 0644, ::geteuid(),
+       "userfix: USER.DAT: a symlink to " + away + ", outside its drive\n"},
+  };
+  const std::string no_setpriv = missing_tool(SETPRIV_COMMAND, "setpriv");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir d;
+    c.lay_out(d);
+    struct stat before {};
+    ASSERT_EQ(::lstat((d / "USER.DAT").c_str(), &before), 0);
+    RunResult r;
+    if (c.as_other && root) {
+      if (!no_setpriv.empty()) {
+        ADD_FAILURE() << no_setpriv;
+        continue;
+      }
+      for (const auto& e : std::filesystem::recursive_directory_iterator(d.path()))
+        EXPECT_EQ(::lchown(e.path().c_str(), kOther, kOther), 0);
+      EXPECT_EQ(::chown(d.path().c_str(), kOther, kOther), 0);
+      r = run_userfix(d, {}, SETPRIV_COMMAND, {"--reuid=1000", "--regid=1000", "--clear-groups", PROGRAM_USERFIX});
+    } else {
+      r = run_userfix(d);
+    }
+    EXPECT_EQ(r.status, c.converted ? 0 : 1);
+    EXPECT_EQ(r.out, c.converted ? "\nUser: Ann" + std::string(33, ' ') + "\nDone!\n"
+                                 : "\n\n Failed to open new USER.DAT file\n\n");
+    EXPECT_EQ(r.err, c.err);
+    const std::string data = c.data[0] == '/' ? c.data : d / c.data;
+    EXPECT_TRUE(read_file(data) == (c.converted ? result : original)) << data;
+    struct stat after {}, now {};
+    ASSERT_EQ(::stat(data.c_str(), &after), 0);
+    EXPECT_EQ(after.st_mode & 07777, c.mode);
+    EXPECT_EQ(after.st_uid, c.owner);
+    EXPECT_EQ(after.st_gid, root && c.owner == kOther ? kOther : ::getegid());
+    ASSERT_EQ(::lstat((d / "USER.DAT").c_str(), &now), 0);
+    EXPECT_EQ(S_ISLNK(now.st_mode), S_ISLNK(before.st_mode)) << "a link stays a link";
+    EXPECT_FALSE(file_exists(d / "USER.DAT.tmp") || file_exists(d / "data/USER.DAT.tmp"));
+  }
 }
 
 }  // namespace
