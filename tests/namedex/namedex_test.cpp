@@ -271,7 +271,7 @@ TEST(Namedex, EachFailureIsSaidOnBothStreamsAndChangesNothing) {
          make_dirs(d / "user.ndx");
        }},
       {"the index a symlink out of its drive", {}, 255, "Cannot create index file user.ndx\n",
-       "namedex: user.ndx: a symlink to " + outside / "user.ndx" + ", outside its drive (Invalid cross-device link)\n",
+       "namedex: user.ndx: a symlink to " + outside / "user.ndx" + ", outside its drive\n",
        [&](const TempDir& d) {
          remove((d / "user.ndx").c_str());
          ASSERT_EQ(symlink((outside / "user.ndx").c_str(), (d / "user.ndx").c_str()), 0);
