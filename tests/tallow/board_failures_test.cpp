@@ -8,17 +8,12 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <filesystem>
 #include <functional>
 
-#include "platform/dos_file.h"
 #include "tests/overlap/board_state.h"
 #include "tests/support/index_image.h"
-#include "tests/support/tools.h"
 
 namespace {
-
-constexpr uid_t kOther = 1000;  // the user who owns the board, when the test runs as root
 
 // The sample board with its files aged (a write of the run shows).
 void lay_out(const std::string& root) {
@@ -26,31 +21,14 @@ void lay_out(const std::string& root) {
   age_files(root);
 }
 
-// A lock that another program holds, for as long as this lives.
-struct HeldLock {
-  int fd = -1;
-  explicit HeldLock(const std::string& path) {
-    fd = ::open(path.c_str(), O_RDWR);
-    EXPECT_GE(fd, 0) << path;
-    EXPECT_EQ(dos_lock(fd, kDosLockExclusive), 0) << path;
-  }
-  ~HeldLock() { ::close(fd); }
-};
-
-// TALLOW BBS on the board in `root` as the user who owns it: as kOther when
-// the test runs as root (who may write any file), else as itself.
+// TALLOW BBS on the board in `root` as the user who owns it.
 RunResult run_as_owner(const std::string& root, const std::string& program, bool mapped = true) {
   RunOptions o{root, {{"SOURCE_DATE_EPOCH", "1700000000"}, {"TZ", "UTC"}}, {}, "", false};
   if (mapped)
     o.env["WREN_DRIVE_C"] = root;
   else
     o.unset = {"WREN_DRIVE_C"};
-  if (::geteuid() != 0) return run_program(program, {"BBS"}, o);
-  EXPECT_EQ(missing_tool(SETPRIV_COMMAND, "setpriv"), "");
-  for (const auto& e : std::filesystem::recursive_directory_iterator(root))
-    EXPECT_EQ(::lchown(e.path().c_str(), kOther, kOther), 0);
-  EXPECT_EQ(::chown(root.c_str(), kOther, kOther), 0);
-  return run_program(SETPRIV_COMMAND, {"--reuid=1000", "--regid=1000", "--clear-groups", program, "BBS"}, o);
+  return run_as_owner(root, SETPRIV_COMMAND, program, {"BBS"}, o);
 }
 
 // `text` with `added` after the first `marker`.
@@ -170,14 +148,8 @@ TEST(TallowBoardFailures, EachIsNamedAndTheBoardIsLeftAsItWas) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     TempDir d;
-    lay_out(d.path());
-    c.change(d.path());
-    const auto before = board_state(d.path());
-    RunResult r;
-    {
-      std::unique_ptr<HeldLock> other(*c.held ? new HeldLock(d / c.held) : nullptr);
-      r = run_as_owner(d.path(), PROGRAM_TALLOW, c.mapped);
-    }
+    const auto [before, r] = run_case(d.path(), lay_out, c.change, c.held, kDosLockExclusive,
+                                      [&] { return run_as_owner(d.path(), PROGRAM_TALLOW, c.mapped); });
     const Expected e = c.expected(clean, d.path());
     EXPECT_EQ(r.status, e.status);
     EXPECT_EQ(r.out, e.out);
