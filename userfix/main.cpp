@@ -161,7 +161,8 @@ int main(int argc, char** argv) {
     fail("Failed to write new USER.DAT file", new_file.in_place ? final_host(new_file) : failed_host(new_file),
          replace_text(new_file));
     // Renamed, but its directory could not be forced to the disk.
-    if (new_file.in_place) std::fprintf(stderr, "userfix: %s: already replaced by this run\n", final_host(new_file).c_str());
+    if (new_file.in_place)
+      std::fprintf(stderr, "userfix: %s: already replaced by this run\n", final_host(new_file).c_str());
     return 1;
   }
   old_file.reset();

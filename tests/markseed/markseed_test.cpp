@@ -527,20 +527,23 @@ TEST(Markseed, FailuresNameTheFileAndChangeNothingOrSayWhatChanged) {
        "", kDosLockShared, 0, 2, true,
        [&](const std::string&) { return clean.out + "\nCouldn't step through SYSMSG.Dat file: C:\\SYS\\SYSMSG.DAT\n"; },
        [](const std::string& root) {
-         return "markseed: " + root + "/SYS/SysMsg.Dat: a record length shorter than the record's fixed part and PATH\n" +
+         return "markseed: " + root +
+                "/SYS/SysMsg.Dat: a record length shorter than the record's fixed part and PATH\n" +
                 "markseed: " + root + "/SYS/USER.DAT: 5 caller_ids already renewed in place by this run\n" +
                 "markseed: " + root + "/MSGS/CHAT/LREAD.DAT: already replaced by this run\n" + "markseed: " + root +
                 "/MSGS/NETMAIL/LREAD.DAT: already replaced by this run\n" + "markseed: " + root +
                 "/MSGS/SYSOPS/LREAD.DAT: already replaced by this run\n";
        }},
-      {"past the open-file limit", nothing, "", kDosLockShared, 18, 0, true, [&](const std::string&) { return clean.out; },
+      {"past the open-file limit", nothing, "", kDosLockShared, 18, 0, true,
+       [&](const std::string&) { return clean.out; },
        text("markseed: 3 LREAD.DAT files are more than the open-file limit (18) lets the run hold at once: each is "
             "held only while its area is written\n")},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     TempDir d;
-    const auto [before, r] = run_case(d.path(), lay_out, c.change, c.held, c.kind, [&] { return run(d.path(), c.fd_limit); });
+    const auto [before, r] =
+        run_case(d.path(), lay_out, c.change, c.held, c.kind, [&] { return run(d.path(), c.fd_limit); });
     EXPECT_EQ(r.status, c.status);
     EXPECT_EQ(r.out, c.out(d.path()));
     EXPECT_EQ(r.err, c.err(d.path()));

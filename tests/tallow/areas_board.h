@@ -57,7 +57,8 @@ struct AreaBoard {
   bool has_file_named(const std::string& name) const {
     for (const auto& [path, bytes] : read_tree(root / "SYS"))
       if (path.size() == name.size() &&
-          std::equal(path.begin(), path.end(), name.begin(), [](char a, char b) { return std::toupper(static_cast<unsigned char>(a)) == b; }))
+          std::equal(path.begin(), path.end(), name.begin(),
+                     [](char a, char b) { return std::toupper(static_cast<unsigned char>(a)) == b; }))
         return true;
     return false;
   }

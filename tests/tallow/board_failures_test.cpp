@@ -86,7 +86,8 @@ TEST(TallowBoardFailures, EachIsNamedAndTheBoardIsLeftAsItWas) {
     return out;
   };
   const Case cases[] = {
-      {"a plain run", nothing, "", true, [](const RunResult& c, const std::string&) { return Expected{0, c.out, c.err}; }},
+      {"a plain run", nothing, "", true,
+       [](const RunResult& c, const std::string&) { return Expected{0, c.out, c.err}; }},
       {"read-only indexes",
        [&](const std::string& root) {
          chmod_in("SYS/NAME.FDX", 0444)(root);
@@ -176,13 +177,14 @@ TEST(TallowBoardFailures, AnIndexChangedWhileTallowReadsItStaysChanged) {
     image_put32(&changed, 18, 0x12345);
     image_fix_parity(&changed);
     write_file(d / "changed.fdx", changed);
+    const std::string other = "dd if=changed.fdx of=SYS/NAME.FDX conv=notrunc status=none";
     RunResult r = run_program(PROGRAM_TALLOW_FAULTY, {"BBS"},
                               RunOptions{d.path(),
                                          {{"WREN_DRIVE_C", d.path()},
                                           {"SOURCE_DATE_EPOCH", "1700000000"},
                                           {"TZ", "UTC"},
                                           {"WREN_FAULT_RUN_AT", std::to_string(k)},
-                                          {"WREN_FAULT_RUN", "dd if=changed.fdx of=SYS/NAME.FDX conv=notrunc status=none"},
+                                          {"WREN_FAULT_RUN", other},
                                           {"WREN_FAULT_MARK", d / "fault.fired"}},
                                          {},
                                          "",

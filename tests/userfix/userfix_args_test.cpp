@@ -62,7 +62,8 @@ TEST(UserfixArguments, UsageComesBeforeTheSettingAndTheFileChecks) {
   for (const char* arg : {"--help", "-h"}) {
     SCOPED_TRACE(arg);
     TempDir d;
-    RunResult r = run_program(PROGRAM_USERFIX, {arg}, RunOptions{d.path(), {{"WREN_SCRAMBLE_MODULUS", "0"}}, {}, "", false});
+    RunResult r =
+        run_program(PROGRAM_USERFIX, {arg}, RunOptions{d.path(), {{"WREN_SCRAMBLE_MODULUS", "0"}}, {}, "", false});
     EXPECT_EQ(r.status, arg[1] == '-' ? 0 : 1);
     EXPECT_EQ(r.out, kUsage);
     EXPECT_TRUE(directory_files(d).empty());
