@@ -10,7 +10,7 @@
 
 #include "CBT/cbt_internal.h"
 #include "tests/support/files.h"
-#include "tests/support/tree_check.h"
+#include "CBT/cbcheck.h"
 
 namespace {
 

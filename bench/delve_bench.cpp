@@ -9,9 +9,12 @@
 // described by M database entries. DELVE regenerates every area's FILES.BBS (console to /dev/null);
 // its wall time and peak resident memory (from /usr/bin/time) are taken
 // after one unmeasured run, so every area has its FILES.BBS and FILES.BAK as
-// on a board in use. The reference copies the same output, one file per area,
-// with `cp -r`, and writes all of it to /dev/null as DELVE's console echo. The
-// time per area should stay flat as N grows.
+// on a board in use. Two figures: changed_s with every list out of date
+// (each FILES.BBS made stale before the run, untimed), so that every list is
+// written and rotated; same_s with every list up to date, which DELVE only
+// compares. The reference copies the same output, one file per area, with
+// `cp -r`, and writes all of it to /dev/null as DELVE's console echo; the
+// ratio is changed_s to it. The time per area should stay flat as N grows.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -135,8 +138,8 @@ int main(int argc, char** argv) {
   if (sizes.empty()) sizes = {{1000, 200}, {250, 50}, {1000, 50}, {4000, 50}};
   delve = std::filesystem::absolute(delve).string();
 
-  std::printf("%-7s %-6s %9s %9s %8s %7s %11s\n", "areas", "files", "delve_s", "peak_KiB", "copy_s",
-              "ratio", "us_per_area");
+  std::printf("%-7s %-6s %9s %9s %8s %8s %7s %11s\n", "areas", "files", "changed_s", "peak_KiB", "same_s",
+              "copy_s", "ratio", "us_per_area");
   int status = 0;
   for (Size size : sizes) {
     TempDir root;
@@ -144,8 +147,12 @@ int main(int argc, char** argv) {
     std::map<std::string, std::string> env = {{"WREN_DRIVE_C", root.path()}, {"WREN", "C:\\BOARD\\MAIN"}};
     const std::vector<std::string> run_delve = {delve};
     timed(run_delve, root.path(), env);  // every area now has FILES.BBS
-    Timing d;
-    for (int r = 0; r < runs; ++r) keep_best(&d, timed(run_delve, root.path(), env));
+    Timing d, same;
+    for (int r = 0; r < runs; ++r) {
+      for (int a = 1; a <= size.areas; ++a) write_file(root / ("FILES/" + area_dir(a) + "/FILES.BBS"), "stale\r\n");
+      keep_best(&d, timed(run_delve, root.path(), env));
+    }
+    for (int r = 0; r < runs; ++r) keep_best(&same, timed(run_delve, root.path(), env));
 
     // The reference: the lists alone, one file per area, copied as a tree
     // and written out once more as the console echo.
@@ -160,9 +167,9 @@ int main(int argc, char** argv) {
       std::filesystem::remove_all(root / "copy", ec);
       keep_best(&c, timed(copy, root.path()));
     }
-    if (!d.ok || !c.ok) status = 1;
-    std::printf("%-7d %-6d %9.3f %9ld %8.3f %7.2f %11.1f\n", size.areas, size.files, d.seconds, d.peak_kib,
-                c.seconds, d.seconds / c.seconds, 1e6 * d.seconds / size.areas);
+    if (!d.ok || !same.ok || !c.ok) status = 1;
+    std::printf("%-7d %-6d %9.3f %9ld %8.3f %8.3f %7.2f %11.1f\n", size.areas, size.files, d.seconds, d.peak_kib,
+                same.seconds, c.seconds, d.seconds / c.seconds, 1e6 * d.seconds / size.areas);
     std::fflush(stdout);
   }
   return status;

@@ -32,7 +32,7 @@
 
 #include "CBT/cbtree.h"
 #include "bench/timed_run.h"
-#include "tests/support/tree_check.h"
+#include "CBT/cbcheck.h"
 
 namespace {
 

@@ -3,7 +3,19 @@
 #include <climits>
 #include <cstdio>
 
+#include "common/version.h"
 #include "delve/delve.h"
+
+InfoRequest info_request(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg == "--help") return kHelpRequest;
+    if (arg == "--version") return kVersionRequest;
+  }
+  return kRunRequest;
+}
+
+void write_version() { std::printf("delve (wrenutil) %s\n", kWrenVersion); }
 
 bool wants_usage(int argc, char** argv) { return argc > 1 && argv[1][0] == '?'; }
 
@@ -17,6 +29,11 @@ void write_usage() {
   say("DELVE 1 2 3 4\tCreates FILES.BBS in areas 1, 2, 3 and 4\n");
   say("DELVE 1\t\tCreates FILES.BBS in just area 1\n");
   say("DELVE \t\tCreates FILES.BBS in all areas\n\n");
+}
+
+void write_help() {
+  write_usage();
+  say("DELVE --help\tThis text; DELVE --version: the version\n");
 }
 
 void scan_switches(int argc, char** argv) {

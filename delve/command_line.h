@@ -3,9 +3,17 @@
 
 #include <string>
 
+// --help or --version anywhere on the command line: the run then only
+// writes the usage text or the version.
+enum InfoRequest { kRunRequest, kHelpRequest, kVersionRequest };
+InfoRequest info_request(int argc, char** argv);
+void write_version();
+
 // True when the first argument asks for the usage text.
 bool wants_usage(int argc, char** argv);
 void write_usage();
+// The usage text with the line for --help and --version.
+void write_help();
 
 // Looks at every argument for switches: /F or -F sets full_mode; any other
 // switch is reported and ignored.

@@ -2,12 +2,18 @@
 // database. Program-wide state and the steps of the run.
 #pragma once
 
+#include <climits>
 #include <cstdint>
+#include <cstdio>
 #include <string>
+#include <vector>
+
+#include "platform/dos_file.h"
 
 constexpr int kDelveVersion = 3;
 // Exit status of a failure: an abnormal end, an area that failed while the
-// run went on, or a console that could not be written.
+// run went on, a file another program holds, or a console that could not
+// be written.
 constexpr int kDelveAbnormalEnd = 3;
 
 // Full mode (/F): every area, extra texts go into FILES.BBS.
@@ -15,28 +21,49 @@ extern bool full_mode;
 // The board's system directory (system_path of the parameter file, made
 // explicit by dos_board_path).
 extern std::string system_dir;
-// Some area failed and was left as it was, while the run went on.
-extern bool area_failed;
 
 // Finds the parameter file through WREN and reads system_path from it.
 // `shown` is the path as stored, `dir` the same on its mapped drive. 1, or
 // -1 after a message when there is none.
 int find_system_path(std::string* shown, std::string* dir);
 
+// A board file DELVE only reads: opened once, for reading under a shared
+// lock that is held to the end of the run, so that no other program
+// rewrites it meanwhile.
+struct ReadFile {
+  std::string name;  // DOS path
+  DosFile f;
+  int error = 0;  // errno of the failed open (EWOULDBLOCK: held elsewhere)
+  bool tried = false;
+  // The stream, opened by the first call; nullptr with `error` when it
+  // could not be (every call then gives the same answer).
+  FILE* open();
+  void close() { f.reset(); }
+};
+
+// Opens NUMBER.FDX and SYSFILE.DAT for the lookups (area_directory) ahead
+// of the areas. Adds to `held` the names another program holds; any other
+// failure is reported by the lookup that needs the file.
+void open_area_lookups(std::vector<std::string>* held);
 // The download directory of file area `area` through NUMBER.FDX (the key is
 // the first five characters of "%05d") and SYSFILE.DAT: `shown` as stored,
 // `dir` the same on its mapped drive. 1 with the directory; -1 when the
-// area has none (any cause is already reported; a stored path that is
-// refused fails the area).
+// area has none (any failure is already reported and fails the area).
 int area_directory(long area, std::string* shown, std::string* dir);
 // Closes what area_directory keeps open (NUMBER.FDX, SYSFILE.DAT) at the
 // end of the run.
 void end_area_lookups();
 
+// Opens filesbbs.adx and filesbbs.dat ahead of the areas, as
+// open_area_lookups does.
+void open_file_database(std::vector<std::string>* held);
+// The record of filesbbs.adx at `index` (from 0), for the run over every
+// area: 1, 0 past its last whole record, -1 on an abnormal end (reported).
+int area_record_at(uint64_t index, uint16_t* area);
 // Regenerates the area's FILES.BBS in `dir`, keeping the old list as
 // FILES.BAK. 1 when done, when the area has no entries, or when the area
-// failed and was left as it was (reported, area_failed set); -1 on an
-// abnormal end (already reported: the run must stop with
+// failed and was left as it was (reported, the area marked failed); -1 on
+// an abnormal end (already reported: the run must stop with
 // kDelveAbnormalEnd). A number outside 0 to 65535 has no filesbbs.adx
 // record.
 int write_file_list(long area, const std::string& dir);
@@ -45,15 +72,41 @@ int write_file_list(long area, const std::string& dir);
 // on an abnormal end (already reported).
 int finish_file_lists();
 
+// ---- What became of each area, for the run's status and its summary ----
+// A failure that belongs to no area (the parameter file, filesbbs.adx).
+constexpr long kNoArea = LONG_MIN;
+// The area's list is in place: replaced, or found up to date.
+void mark_done(long area);
+// The area failed (a failure, whatever else it did, wins over done); with
+// kNoArea the run fails all the same.
+void mark_failed(long area);
+bool run_failed();
+// "areas done: 1, 4-7; failed: 2, 3" (numbers as the console shows them),
+// or "" when no area was marked either way.
+std::string areas_summary();
+
+// ---- Console and error stream ----
 // Console output (standard output, host line ends).
 void say(const std::string& text);
-// A failed area: the message on standard output, the system's text for
-// `error` (an errno value) on the error stream; sets area_failed.
-void fail_area(const std::string& message, int error);
+// The host path of a DOS name, for the error stream.
+std::string host_of(const std::string& dos_name);
+// The system's reason for `error`: "in use by another program" for a lock
+// held elsewhere, else its text.
+std::string reason_of(int error);
+// After a failure message: "delve: HOST: REASON" on the error stream.
+void explain(const std::string& host, const std::string& reason);
+// An area that failed: the message on standard output, the system's text
+// for `error` (an errno value) on the error stream, then explain() for the
+// DOS name `name`; marks the area failed.
+void fail_area(long area, const std::string& message, int error, const std::string& name);
 // The same for an abnormal end; returns -1.
-int abnormal_end(const std::string& message, int error);
-// A name DELVE refuses to use: "delve: NAME: WHY" on the error stream; sets
-// area_failed.
-void refuse(const std::string& name, const std::string& why);
+int abnormal_end(long area, const std::string& message, int error, const std::string& name);
+// A file another program holds: "`NAME' is in use" on standard output, why
+// on the error stream (`host` "" for that of the name); marks the area
+// failed.
+void in_use(long area, const std::string& name, const std::string& host = "");
+// A name DELVE refuses to use: "delve: NAME: WHY" on the error stream;
+// marks the area failed.
+void refuse(long area, const std::string& name, const std::string& why);
 // A name quoted as the messages show it: `name'
 std::string quoted(const std::string& name);

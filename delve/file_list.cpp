@@ -48,9 +48,9 @@ namespace {
 // from where the last one stopped.
 FdbAreaIndex adx_index;
 
-// The file database, each file opened once, by the first area that needs
-// it, and kept to the end of the run.
-DosFile adx_file, dat_file;
+// The file database, opened ahead of the areas and kept to the end of the
+// run.
+ReadFile adx_file, dat_file;
 
 // How many areas' lists wait together: four open files each, within the
 // process's limit of open files (raised to its hard limit when that helps,
@@ -74,6 +74,7 @@ size_t batch_size() {
 
 // One area's new list and what becomes of its old one.
 struct PendingList {
+  long area = 0;
   std::string bbs, bak;
   ReplaceFile list;    // the new FILES.BBS
   ReplaceFile backup;  // the old FILES.BBS (a second name of it, or a copy) for FILES.BAK
@@ -194,20 +195,20 @@ struct FileSystems {
 
 // A file of the area that DELVE will not touch: the console says so, the
 // error stream why.
-void refuse_file(const std::string& name, const std::string& why) {
+void refuse_file(long area, const std::string& name, const std::string& why) {
   say(quoted(name) + " is refused\n");
-  refuse(name, why);
+  refuse(area, name, why);
 }
 
 // A replacement of the area's `name` failed: in use, refused (with the
 // platform's reason), or `message`.
-void report_failure(const ReplaceFile& r, const std::string& name, const std::string& message) {
+void report_failure(long area, const ReplaceFile& r, const std::string& name, const std::string& message) {
   if (r.status == kReplaceInUse)
-    fail_area(quoted(name) + " is in use\n", r.error);
+    in_use(area, name);
   else if (r.status != kReplaceFailed)
-    refuse_file(name, replace_reason(r));
+    refuse_file(area, name, replace_reason(r));
   else
-    fail_area(message, r.error);
+    fail_area(area, message, r.error, name);
 }
 
 // Commits the pending lists in steps (see the top of the file). A failure
@@ -221,11 +222,11 @@ void commit_pending() {
     replace_abandon(&p.backup);
   };
   const auto list_failed = [&give_up](PendingList& p) {
-    report_failure(p.list, p.bbs, "cannot write " + quoted(p.bbs) + "\n");
+    report_failure(p.area, p.list, p.bbs, "cannot write " + quoted(p.bbs) + "\n");
     give_up(p);
   };
   const auto backup_failed = [&give_up](PendingList& p) {
-    report_failure(p.backup, p.bak, "cannot rename " + quoted(p.bbs) + " to " + quoted(p.bak) + "\n");
+    report_failure(p.area, p.backup, p.bak, "cannot rename " + quoted(p.bbs) + " to " + quoted(p.bak) + "\n");
     give_up(p);
   };
   FileSystems fs;
@@ -266,7 +267,7 @@ void commit_pending() {
   if (int error = backups ? fs.sync() : 0)
     for (auto& pp : pending)
       if (!pp->failed && pp->has_backup) {
-        fail_area("cannot sync " + quoted(pp->bak) + "\n", error);
+        fail_area(pp->area, "cannot sync " + quoted(pp->bak) + "\n", error, pp->bak);
         give_up(*pp);
       }
   bool lists = false;
@@ -289,10 +290,12 @@ void commit_pending() {
     PendingList& p = *pp;
     if (!p.renamed) continue;
     if (error) {
-      fail_area("cannot sync " + quoted(p.bbs) + "\n", error);
+      fail_area(p.area, "cannot sync " + quoted(p.bbs) + "\n", error, p.bbs);
     } else if (!p.has_backup && !p.backup_in_place && dos_exists(p.bak) && dos_remove(p.bak) != 0) {
-      fail_area("cannot delete " + quoted(p.bak) + "\n", errno);
+      const int failed = errno;
+      fail_area(p.area, "cannot delete " + quoted(p.bak) + "\n", failed, p.bak);
     }
+    mark_done(p.area);  // unless it failed
   }
   close_all(&replaced);
   finish_closing(&closing);
@@ -300,10 +303,11 @@ void commit_pending() {
   pending.clear();
 }
 
-// An abnormal end in an area: the lists before it are committed first.
-int end_area(const std::string& message, int error) {
+// An abnormal end in an area (the file `name` failed): the lists before it
+// are committed first.
+int end_area(long area, const std::string& message, int error, const std::string& name) {
   commit_pending();
-  return abnormal_end(message, error);
+  return abnormal_end(area, message, error, name);
 }
 
 // How many names the old list has besides FILES.BBS and those a stopped run
@@ -333,12 +337,12 @@ long other_names(const PendingList& p) {
 int copy_old_list(PendingList* p) {
   if (!p->list.final_exists) return 1;
   if (p->list.final_fd < 0) {
-    refuse_file(p->bbs, "not a regular file DELVE can lock; it is left as it is");
+    refuse_file(p->area, p->bbs, "not a regular file DELVE can lock; it is left as it is");
     return -1;
   }
   const long others = other_names(*p);
   if (others != 0) {
-    refuse_file(p->bbs,
+    refuse_file(p->area, p->bbs,
                 others < 0 ? std::string(std::strerror(errno))
                            : "it has other names (hard links); it is not copied into FILES.BAK, the area is left as it is");
     return -1;
@@ -353,7 +357,7 @@ int copy_old_list(PendingList* p) {
   if (linked == 0 && replace_open_copy_of(&p->backup, p->list, p->bak) == 1 && replace_flush(&p->backup) == 1)
     return 1;
   if (p->backup.error == 0) p->backup.error = errno ? errno : EIO;
-  report_failure(p->backup, p->bak, "cannot rename " + quoted(p->bbs) + " to " + quoted(p->bak) + "\n");
+  report_failure(p->area, p->backup, p->bak, "cannot rename " + quoted(p->bbs) + " to " + quoted(p->bak) + "\n");
   return -1;
 }
 
@@ -419,36 +423,68 @@ void report_walk_end(uint16_t area, const std::string& dat_name) {
         " is cut short; the list ends there\n");
 }
 
+void open_file_database(std::vector<std::string>* held) {
+  adx_file.name = system_dir + kFdbAreaFile;
+  dat_file.name = system_dir + kFdbDataFile;
+  for (ReadFile* f : {&adx_file, &dat_file})
+    if (!f->open() && f->error == EWOULDBLOCK) held->push_back(f->name);
+  // The walks read the whole file by and by: in large pieces.
+  static char dat_buffer[64 * 1024];
+  if (dat_file.f) (void)std::setvbuf(dat_file.f.get(), dat_buffer, _IOFBF, sizeof dat_buffer);
+}
+
+int area_record_at(uint64_t index, uint16_t* area) {
+  FILE* adx = adx_file.open();
+  if (!adx) return end_area(kNoArea, "Unable to open " + quoted(adx_file.name) + "\n", adx_file.error, adx_file.name);
+  std::clearerr(adx);
+  FdbArea rec;
+  const uint64_t at = index * kFdbAreaSize;
+  if (at > uint64_t(LONG_MAX)) return 0;
+  int got = -1;
+  if (dos_fseek(adx, long(at), SEEK_SET) != 0 || ((got = read_fdb_area(adx, &rec)) != 1 && std::ferror(adx))) {
+    // A read error is not the end of the area list.
+    const int read_error = errno;
+    return end_area(kNoArea, "Unable to read " + quoted(adx_file.name) + "\n", read_error, adx_file.name);
+  }
+  if (got != 1) return 0;  // a short read: the end of the list
+  *area = rec.area;
+  return 1;
+}
+
+std::string walk_end_reason(uint16_t area) {
+  const std::string at = " at offset " + std::to_string(fdb_status_offset);
+  const std::string why = fdb_status == kFdbCycle    ? "comes back to the entry" + at
+                          : fdb_status == kFdbRounds ? "goes round" + at
+                                                     : "meets an entry cut short" + at;
+  return "the walk of area " + std::to_string(area) + " " + why + "; its list ends there";
+}
+
 int finish_file_lists() {
   commit_pending();
-  adx_file.reset();
-  dat_file.reset();
+  adx_file.close();
+  dat_file.close();
   return 1;
 }
 
 int write_file_list(long area, const std::string& dir) {
-  std::string adx_name = system_dir + kFdbAreaFile;
+  const std::string& adx_name = adx_file.name;
   FdbArea rec;
-  if (!adx_file) adx_file.reset(dos_fopen(adx_name, "rb"));
-  if (!adx_file) return end_area("Unable to open " + quoted(adx_name) + "\n", errno);
-  std::clearerr(adx_file.get());
-  int found = find_fdb_area(adx_file.get(), area, &rec, &adx_index);
-  if (found < 0) return end_area("Unable to read " + quoted(adx_name) + "\n", errno);
+  FILE* adx = adx_file.open();
+  if (!adx) return end_area(area, "Unable to open " + quoted(adx_name) + "\n", adx_file.error, adx_name);
+  std::clearerr(adx);
+  int found = find_fdb_area(adx, area, &rec, &adx_index);
+  const int read_error = errno;
+  if (found < 0) return end_area(area, "Unable to read " + quoted(adx_name) + "\n", read_error, adx_name);
   if (found == 0) return 1;
-  // The database opens before the old list is touched, so a run that cannot
-  // read it leaves FILES.BBS and FILES.BAK as they were.
-  std::string dat_name = system_dir + kFdbDataFile;
-  if (!dat_file) {
-    dat_file.reset(dos_fopen(dat_name, "rb"));
-    if (!dat_file) return end_area("Unable to open " + quoted(dat_name) + "\n", errno);
-    // The walks read the whole file by and by: in large pieces.
-    static char dat_buffer[64 * 1024];
-    (void)std::setvbuf(dat_file.get(), dat_buffer, _IOFBF, sizeof dat_buffer);
-  }
-  FILE* dat = dat_file.get();
+  // A database that cannot be read ends the run before the old list is
+  // touched: FILES.BBS and FILES.BAK stay as they were.
+  const std::string& dat_name = dat_file.name;
+  FILE* dat = dat_file.open();
+  if (!dat) return end_area(area, "Unable to open " + quoted(dat_name) + "\n", dat_file.error, dat_name);
   std::clearerr(dat);
 
   auto p = std::make_unique<PendingList>();
+  p->area = area;
   p->bbs = dir + "FILES.BBS";
   p->bak = dir + "FILES.BAK";
   if (taken_before(area, dir, p->bbs)) return 1;
@@ -464,7 +500,7 @@ int write_file_list(long area, const std::string& dir) {
     opened = replace_open_fd(&out, p->bbs);
   }
   if (opened != 1) {
-    report_failure(out, p->bbs, "Unable to open " + quoted(p->bbs) + "\n");
+    report_failure(area, out, p->bbs, "Unable to open " + quoted(p->bbs) + "\n");
     return 1;
   }
   ListFile list;
@@ -475,10 +511,10 @@ int write_file_list(long area, const std::string& dir) {
   int walked = walk_fdb_area(dat, rec, full_mode,
                              [&list](const FdbEntry& e) { return write_list_entry(&list, e); });
   if (walked != 1 && fdb_status == kFdbRead)
-    return end_area("Unable to read " + quoted(dat_name) + "\n", fdb_errno);
+    return end_area(area, "Unable to read " + quoted(dat_name) + "\n", fdb_errno, dat_name);
   if ((walked != 1 && fdb_status == kFdbOutput) || flush_list(&list) != 1 ||
       (list.same && !same_as_old_list(list) && part_from_old_list(&list) != 1)) {
-    fail_area("cannot write " + quoted(p->bbs) + "\n", list.error);
+    fail_area(area, "cannot write " + quoted(p->bbs) + "\n", list.error, p->bbs);
     return 1;
   }
   if (list.same) {
@@ -486,12 +522,20 @@ int write_file_list(long area, const std::string& dir) {
     replace_abandon(&out);
   } else {
     if (replace_flush(&out) != 1) {
-      fail_area("cannot write " + quoted(p->bbs) + "\n", out.error);
+      fail_area(area, "cannot write " + quoted(p->bbs) + "\n", out.error, p->bbs);
       return 1;
     }
     if (copy_old_list(p.get()) != 1) return 1;
   }
-  if (walked != 1) report_walk_end(rec.area, dat_name);
-  if (!list.same) pending.push_back(std::move(p));
+  if (walked != 1) {
+    // What could be read is listed; the area fails all the same.
+    report_walk_end(rec.area, dat_name);
+    explain(host_of(dat_name), walk_end_reason(rec.area));
+    mark_failed(area);
+  }
+  if (list.same)
+    mark_done(area);
+  else
+    pending.push_back(std::move(p));
   return 1;
 }

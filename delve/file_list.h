@@ -34,3 +34,5 @@ int write_list_entry(ListFile* list, const FdbEntry& e);
 // Why a walk ended early (fdb_status), on the console; the list written so
 // far stays. Silent for a normal end.
 void report_walk_end(uint16_t area, const std::string& dat_name);
+// The same in a few words, for the error stream.
+std::string walk_end_reason(uint16_t area);

@@ -4,23 +4,33 @@
 //   DELVE              every area named in filesbbs.adx
 //   DELVE 1 2 3        the areas given, in this order
 //   DELVE /F           every area, with each entry's extra text
+//   DELVE --help       the usage text; --version the version
 //
 // Exit statuses: man/delve.1, EXIT STATUS.
 #include <unistd.h>
 
-#include <cerrno>
 #include <cstdio>
+#include <vector>
 
 #include "delve/command_line.h"
 #include "delve/delve.h"
-#include "delve/file_db.h"
 #include "platform/console.h"
-#include "platform/dos_file.h"
 
 namespace {
 
 void say_processing(long area) {
   std::printf("processing area %u\n", unsigned(area));
+}
+
+// Every file the run only reads is opened ahead of the areas, under a
+// shared lock held to the end: one that another program holds refuses the
+// run before any list is touched. 1, or -1 after saying which.
+int open_inputs() {
+  std::vector<std::string> held;
+  open_area_lookups(&held);
+  open_file_database(&held);
+  for (const std::string& name : held) in_use(kNoArea, name);
+  return held.empty() ? 1 : -1;
 }
 
 int list_named_areas(int argc, char** argv) {
@@ -36,29 +46,44 @@ int list_named_areas(int argc, char** argv) {
 }
 
 int list_all_areas() {
-  std::string adx_name = system_dir + kFdbAreaFile;
-  DosFile adx(dos_fopen(adx_name, "rb"));
-  if (!adx) return abnormal_end("Unable to open " + quoted(adx_name) + "\n", errno);
-  FdbArea rec;
-  while (read_fdb_area(adx.get(), &rec) == 1) {
-    say_processing(rec.area);
+  uint16_t area = 0;
+  for (uint64_t i = 0;; ++i) {
+    const int got = area_record_at(i, &area);
+    if (got < 0) return -1;
+    if (got == 0) break;
+    say_processing(area);
     std::string shown, dir;
-    if (area_directory(rec.area, &shown, &dir) != 1) continue;
-    if (write_file_list(rec.area, dir) != 1) return -1;
+    if (area_directory(area, &shown, &dir) != 1) continue;
+    if (write_file_list(area, dir) != 1) return -1;
   }
-  if (finish_file_lists() != 1) return -1;
-  // A read error is not the end of the area list.
-  if (std::ferror(adx.get())) return abnormal_end("Unable to read " + quoted(adx_name) + "\n", errno);
-  return 1;
+  return finish_file_lists();
 }
 
-// The run's status: a lost console fails a run that did its work.
-int status(int done) { return console_lost() || done != 1 ? kDelveAbnormalEnd : 0; }
+// The run's status. A lost console fails a run that did its work. A run
+// that failed ends with the summary of its areas on the error stream.
+int status(int done) {
+  const bool lost = console_lost();
+  if (lost) explain("standard output", "not all of it could be written");
+  if (!lost && done == 1 && !run_failed()) return 0;
+  const std::string summary = areas_summary();
+  if (!summary.empty()) std::fprintf(stderr, "delve: %s\n", summary.c_str());
+  return kDelveAbnormalEnd;
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
   console_keep_going();
+  switch (info_request(argc, argv)) {
+    case kHelpRequest:
+      write_help();
+      return status(1);
+    case kVersionRequest:
+      write_version();
+      return status(1);
+    case kRunRequest:
+      break;
+  }
   // Some 10 KiB of echo per area: into a file or a pipe it goes 64 KiB at a
   // time; a terminal keeps its line buffering, so the sysop sees the run.
   static char stdout_buffer[64 * 1024];
@@ -69,10 +94,11 @@ int main(int argc, char** argv) {
   }
   std::printf("DELVE v0.%d convert Wren 1.70 file areas to FILES.BBS\n\n", kDelveVersion);
   std::string shown;
-  if (find_system_path(&shown, &system_dir) != 1) return kDelveAbnormalEnd;
+  if (find_system_path(&shown, &system_dir) != 1) return status(-1);
   say("sys files path = " + quoted(shown) + "\n");
   scan_switches(argc, argv);
-  int done = (!full_mode && argc > 1) ? list_named_areas(argc, argv) : list_all_areas();
+  int done = -1;
+  if (open_inputs() == 1) done = (!full_mode && argc > 1) ? list_named_areas(argc, argv) : list_all_areas();
   end_area_lookups();
-  return status(done == 1 && !area_failed ? 1 : -1);
+  return status(done);
 }

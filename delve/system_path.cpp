@@ -1,6 +1,7 @@
 // The system directory: WREN names the parameter file, whose string field
 // system_path holds the directory. Only the fixed record's first 797 bytes
-// and the one string are read.
+// and the one string are read, under a shared lock.
+#include <cerrno>
 #include <cstdlib>
 
 #include "delve/delve.h"
@@ -13,51 +14,76 @@ namespace {
 constexpr size_t kNameMax = 79;       // characters of WREN taken as the file name
 constexpr size_t kHeadSize = 797;     // what is read of the fixed record
 constexpr size_t kPathMax = 79;       // characters of system_path
+
+// No system directory: the message, then why on the error stream.
+int no_system_dir(const std::string& message, const std::string& host, const std::string& reason) {
+  say(message);
+  explain(host, reason);
+  mark_failed(kNoArea);
+  return -1;
+}
+
 }  // namespace
 
 int find_system_path(std::string* shown, std::string* dir) {
   const char* value = std::getenv("WREN");
-  if (!value) {
-    say("\nSET WREN= doesn't exist in your environment!\n");
-    return -1;
-  }
+  if (!value) return no_system_dir("\nSET WREN= doesn't exist in your environment!\n", "WREN", "not set");
   std::string name = value;
   if (name.size() > kNameMax) {
     // A cut name could open some other file: refuse it instead.
-    say("\nSET WREN= is longer than " + std::to_string(kNameMax) + " characters!\n");
-    return -1;
+    return no_system_dir("\nSET WREN= is longer than " + std::to_string(kNameMax) + " characters!\n", "WREN",
+                         std::to_string(name.size()) + " characters long");
   }
   if (name.find('.') == std::string::npos) name += ".PRM";
 
-  DosFile f(dos_fopen(name, "rb"));
+  const std::string host = host_of(name);
+  DosFile f(dos_fopen_locked(name, "rb", kDosLockShared));
   if (!f) {
-    say("\nFailed to open " + name + "!\n");
-    return -1;
+    const int error = errno;
+    if (error == EWOULDBLOCK) {
+      in_use(kNoArea, name, host);
+      return -1;
+    }
+    return no_system_dir("\nFailed to open " + name + "!\n", host, reason_of(error));
   }
   uint8_t head[kHeadSize];
   size_t got = dos_fread(head, 1, sizeof head, f.get());
+  const int read_error = errno;
+  const auto read_failed = [&f] { return std::ferror(f.get()) != 0; };
   if (got == 0 || head[kPrmVersion] != kPrmVersion18) {
-    say("\nWrong PRM version!\n");
-    return -1;
+    return no_system_dir("\nWrong PRM version!\n", host,
+                         read_failed() ? reason_of(read_error)
+                         : got == 0    ? "the file is empty"
+                                       : "layout version " + std::to_string(head[kPrmVersion]) + ", not 18");
   }
   if (got < kPrmV18Size) {
-    say("\n" + name + " is cut short!\n");
-    return -1;
+    return no_system_dir("\n" + name + " is cut short!\n", host,
+                         read_failed() ? reason_of(read_error)
+                                       : std::to_string(got) + " bytes, where the fixed record of version 18 takes " +
+                                             std::to_string(kPrmV18Size));
   }
   uint16_t offset = le16(head + kPrmSystemPath);
   uint8_t text[kPathMax];
   size_t len = 0;
-  if (offset != 0 && dos_fseek(f.get(), long(kPrmV18Size + offset), SEEK_SET) == 0)
-    len = dos_fread(text, 1, sizeof text, f.get());
+  int error = 0;  // of a failed seek or read
+  if (offset != 0) {
+    if (dos_fseek(f.get(), long(kPrmV18Size + offset), SEEK_SET) != 0)
+      error = errno ? errno : EIO;
+    else if ((len = dos_fread(text, 1, sizeof text, f.get())) == 0 && read_failed())
+      error = errno ? errno : EIO;
+  }
   if (len == 0) {
-    say("\nNo system path in " + name + "!\n");
-    return -1;
+    return no_system_dir("\nNo system path in " + name + "!\n", host,
+                         offset == 0 ? "PATH System is not set"
+                         : error     ? reason_of(error)
+                                     : "PATH System (at offset " + std::to_string(offset) +
+                                           " of the strings) lies past the end of the file");
   }
   *shown = field_text(text, len);
   // A path stored in the board stays on the drives the sysop mapped.
   std::string why;
   if (!dos_board_path(*shown, dir, &why)) {
-    refuse(*shown, why);
+    refuse(kNoArea, *shown, why);
     return -1;
   }
   return 1;

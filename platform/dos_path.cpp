@@ -160,11 +160,22 @@ bool dos_board_path(const std::string& stored, std::string* out, std::string* wh
   return true;
 }
 
-std::string dos_drive_root(const std::string& dos_path) {
-  if (has_drive(dos_path)) {
-    const std::string mapped = drive_mapping(dos_path[0]);
-    return mapped.empty() ? std::string() : real_path(mapped);
+// The real path of a drive's mapped directory, found once per mapping: a
+// run replaces many files on one drive.
+std::string mapped_root(char letter) {
+  static std::string mapped[26], real[26];
+  const int at = fold(letter) - 'A';
+  const std::string now = drive_mapping(letter);
+  if (now.empty()) return std::string();
+  if (now != mapped[at] || real[at].empty()) {
+    mapped[at] = now;
+    real[at] = real_path(now);
   }
+  return real[at];
+}
+
+std::string dos_drive_root(const std::string& dos_path) {
+  if (has_drive(dos_path)) return mapped_root(dos_path[0]);
   // A path with no drive: the mapped drive that holds its directory, else
   // that directory alone.
   std::string dir_part = dos_dir_part(dos_path);

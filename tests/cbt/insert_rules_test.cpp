@@ -1,6 +1,6 @@
 // Insertion rules: duplicates, key lengths, empty keys and their bytes.
 #include "tests/cbt/cbt_fixture.h"
-#include "tests/support/tree_check.h"
+#include "CBT/cbcheck.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // Node overflow, byte for byte: the 64-byte-block run of keys AA to GG, and
 // the leaf of AB and C built through cbinsert.
 #include "tests/cbt/cbt_fixture.h"
-#include "tests/support/tree_check.h"
+#include "CBT/cbcheck.h"
 
 namespace {
 

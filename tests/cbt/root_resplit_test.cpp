@@ -16,7 +16,7 @@
 // nodes, so root 6 is made over them: low_path 4, one entry C10/2 for node 5
 // (the first key below it). Depth 3.
 #include "tests/cbt/cbt_fixture.h"
-#include "tests/support/tree_check.h"
+#include "CBT/cbcheck.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <set>
 
 #include "tests/cbt/cbt_fixture.h"
-#include "tests/support/tree_check.h"
+#include "CBT/cbcheck.h"
 
 namespace {
 

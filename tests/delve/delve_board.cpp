@@ -8,6 +8,17 @@ const char* const kDelveHead =
     "DELVE v0.3 convert Wren 1.70 file areas to FILES.BBS\n\n"
     "sys files path = `C:\\SYS\\'\n";
 
+const char* const kDelveUsage =
+    "\n\n DELVE v0.3\n\n"
+    "\tCreates FILES.BBS that match the contents of FILESBBS.DAT\n"
+    "\tin each file area. If a FILES.BBS is already there it will\n"
+    "\tbe renamed to FILES.BAK. With no parameters DELVE works on\n"
+    "\tall areas. Other wise you can list which areas to create\n"
+    "\tFILES.BBS\n\n"
+    "DELVE 1 2 3 4\tCreates FILES.BBS in areas 1, 2, 3 and 4\n"
+    "DELVE 1\t\tCreates FILES.BBS in just area 1\n"
+    "DELVE \t\tCreates FILES.BBS in all areas\n\n";
+
 const std::string kNumberIndexOpenFailed =
     "context: opening btree file for read/write, function: cbopen\ncannot open a btree file\n";
 

@@ -15,6 +15,8 @@
 
 // What every run that finds its system directory prints first.
 extern const char* const kDelveHead;
+// The usage text (DELVE ?).
+extern const char* const kDelveUsage;
 // What the index library reports when NUMBER.FDX cannot be opened.
 extern const std::string kNumberIndexOpenFailed;
 

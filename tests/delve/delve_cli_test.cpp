@@ -9,17 +9,6 @@
 
 namespace {
 
-const char* const kUsage =
-    "\n\n DELVE v0.3\n\n"
-    "\tCreates FILES.BBS that match the contents of FILESBBS.DAT\n"
-    "\tin each file area. If a FILES.BBS is already there it will\n"
-    "\tbe renamed to FILES.BAK. With no parameters DELVE works on\n"
-    "\tall areas. Other wise you can list which areas to create\n"
-    "\tFILES.BBS\n\n"
-    "DELVE 1 2 3 4\tCreates FILES.BBS in areas 1, 2, 3 and 4\n"
-    "DELVE 1\t\tCreates FILES.BBS in just area 1\n"
-    "DELVE \t\tCreates FILES.BBS in all areas\n\n";
-
 const char* const kBanner = "DELVE v0.3 convert Wren 1.70 file areas to FILES.BBS\n\n";
 
 TEST(DelveCommandLine, QuestionMarkFirstGivesUsageAlone) {
@@ -27,7 +16,7 @@ TEST(DelveCommandLine, QuestionMarkFirstGivesUsageAlone) {
   for (const char* arg : {"?", "?help"}) {
     RunResult r = board.run({arg, "3"}, {}, {"WREN"});
     EXPECT_EQ(r.status, 0) << arg;
-    EXPECT_EQ(r.out, kUsage) << arg;
+    EXPECT_EQ(r.out, kDelveUsage) << arg;
     EXPECT_EQ(r.err, "");
   }
 }
@@ -63,28 +52,33 @@ TEST(DelveCommandLine, UnknownSwitchesAreReportedAndTheRunGoesOn) {
                        "processing area 0\nprocessing area 0\nprocessing area 7\n");
 }
 
-// Runs whose parameter file gives no system directory end with status 3.
+// Runs whose parameter file gives no system directory end with status 3,
+// saying why on the error stream ("@" stands for drive C:'s host path).
 TEST(DelveSystemPath, NoSystemDirectoryEndsWithStatus3) {
   struct Case {
     const char* name;
     std::string wren;      // "" = unset
     std::string prm;       // bytes of C:\BOARD\BAD.PRM
     std::string message;
+    std::string err;
   };
   std::string too_long = "C:\\" + std::string(77, 'A');  // 80 characters
+  const std::string bad = "delve: @/BOARD/BAD.PRM: ";
   std::vector<Case> cases = {
-      {"unset", "", "", "\nSET WREN= doesn't exist in your environment!\n"},
-      {"missing", "C:\\BOARD\\NONE", "", "\nFailed to open C:\\BOARD\\NONE.PRM!\n"},
+      {"unset", "", "", "\nSET WREN= doesn't exist in your environment!\n", "delve: WREN: not set\n"},
+      {"missing", "C:\\BOARD\\NONE", "", "\nFailed to open C:\\BOARD\\NONE.PRM!\n",
+       "delve: @/BOARD/NONE.PRM: No such file or directory\n"},
       {"version 17", "C:\\BOARD\\BAD", PrmBuilder(17).str(kPrmSystemPath, "C:\\SYS\\").bytes(),
-       "\nWrong PRM version!\n"},
-      {"empty file", "C:\\BOARD\\BAD", "", "\nWrong PRM version!\n"},
+       "\nWrong PRM version!\n", bad + "layout version 17, not 18\n"},
+      {"empty file", "C:\\BOARD\\BAD", "", "\nWrong PRM version!\n", bad + "the file is empty\n"},
       {"cut short", "C:\\BOARD\\BAD", PrmBuilder(18).bytes().substr(0, 600),
-       "\nC:\\BOARD\\BAD.PRM is cut short!\n"},
+       "\nC:\\BOARD\\BAD.PRM is cut short!\n", bad + "600 bytes, where the fixed record of version 18 takes 796\n"},
       {"no system path", "C:\\BOARD\\BAD", PrmBuilder(18).bytes(),
-       "\nNo system path in C:\\BOARD\\BAD.PRM!\n"},
+       "\nNo system path in C:\\BOARD\\BAD.PRM!\n", bad + "PATH System is not set\n"},
       {"offset past the end", "C:\\BOARD\\BAD", PrmBuilder(18).str_raw(kPrmSystemPath, 900).bytes(),
-       "\nNo system path in C:\\BOARD\\BAD.PRM!\n"},
-      {"too long", too_long, "", "\nSET WREN= is longer than 79 characters!\n"},
+       "\nNo system path in C:\\BOARD\\BAD.PRM!\n",
+       bad + "PATH System (at offset 900 of the strings) lies past the end of the file\n"},
+      {"too long", too_long, "", "\nSET WREN= is longer than 79 characters!\n", "delve: WREN: 80 characters long\n"},
   };
   for (const Case& c : cases) {
     DelveBoard board;
@@ -93,6 +87,9 @@ TEST(DelveSystemPath, NoSystemDirectoryEndsWithStatus3) {
     RunResult r = c.wren.empty() ? board.run({}, {}, {"WREN"}) : board.run({}, {{"WREN", c.wren}});
     EXPECT_EQ(r.status, 3) << c.name;
     EXPECT_EQ(r.out, kBanner + c.message) << c.name;
+    std::string err = c.err;
+    if (size_t at = err.find('@'); at != std::string::npos) err.replace(at, 2, board.host(""));
+    EXPECT_EQ(r.err, err) << c.name;
   }
 }
 
@@ -136,7 +133,7 @@ TEST(DelveSystemPath, SystemPathIsCutAt79Characters) {
   std::string path = "C:\\" + std::string(90, 'S');
   write_file(board.host("BOARD/MAIN.PRM"), prm_with_system_path(path));
   RunResult r = board.run({"5"});
-  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.status, 3);
   EXPECT_EQ(r.out, std::string(kBanner) + "sys files path = `" + path.substr(0, 79) +
                        "'\nprocessing area 5\n" + kNumberIndexOpenFailed);
 }
@@ -160,6 +157,8 @@ TEST(DelveConsole, ALostConsoleFailsTheRunButNotTheWork) {
     ASSERT_EQ(::mkfifo(board.host("fifo").c_str(), 0600), 0);
     RunResult r = board.run_program_as("/bin/sh", {"-c", std::string("exec \"") + PROGRAM_DELVE + "\" 1 " + to});
     EXPECT_EQ(r.status, 3) << to;
+    EXPECT_EQ(r.err, "delve: standard output: not all of it could be written\ndelve: areas done: 1; failed: none\n")
+        << to;
     EXPECT_EQ(read_file(board.host("FILES/UP/FILES.BBS")), "ONE.ZIP        first\r\n") << to;
   }
 }

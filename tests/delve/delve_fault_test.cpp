@@ -46,12 +46,21 @@ TEST(DelveFaults, EveryFailedOperationKeepsTheOldList) {
     }
     ASSERT_TRUE(r.status == 0 || r.status == 3) << "k=" << k << " status " << r.status;
     EXPECT_TRUE(read_file(bbs) == old_list || read_file(bak) == old_list) << "k=" << k;
-    // Abnormal ends in the list writer name the failed call on the error
-    // stream; a parameter file that cannot be read just ends the run.
+    // Every failure names the file and the reason on the error stream (a
+    // parameter file that cannot be read just ends the run), and the run
+    // ends saying that area 1 failed. A run that ends with 0 did it all.
+    if (r.status == 3) {
+      EXPECT_TRUE(contains_text(r.err, "delve: " + b.host(""))) << "k=" << k << " " << r.err;
+    }
     if (r.status == 3 && r.out.find("sys files path") != std::string::npos) {
       std::string last = r.out.substr(r.out.rfind('\n', r.out.size() - 2) + 1);
       abnormal_ends.insert(last.substr(0, last.find(' ')));
-      EXPECT_EQ(r.err, "Input/output error\n") << "k=" << k;
+      const std::string summary = "delve: areas done: none; failed: 1\n";
+      EXPECT_EQ(r.err.substr(r.err.size() - std::min(r.err.size(), summary.size())), summary) << "k=" << k;
+    }
+    if (r.status == 0) {
+      EXPECT_EQ(r.err, "") << "k=" << k;
+      EXPECT_EQ(read_file(bbs), new_list) << "k=" << k;
     }
     // A failed write of the new list is an abnormal end; the old list is
     // still FILES.BBS, no temporary file stays, and FILES.BAK is the old

@@ -150,7 +150,10 @@ TEST(DelveWalk, ContinuationBackToAnEntryReadEndsTheListAndTheRunGoesOn) {
   b.db.area(2, a1 + 64 + 3);
   b.write();
   RunResult r = b.run({"1", "2"});
-  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.status, 3);
+  EXPECT_EQ(r.err, "delve: " + b.host("SYS/filesbbs.dat") +
+                       ": the walk of area 1 comes back to the entry at offset 64; its list ends there\n"
+                       "delve: areas done: 2; failed: 1\n");
   EXPECT_EQ(b.uploads("FILES.BBS"), "A1.ZIP         one\r\n");
   EXPECT_EQ(read_file(b.host("FILES/GAMES/FILES.BBS")), "B1.ZIP         bee\r\n");
   EXPECT_EQ(r.out, kArea1Head + "A1.ZIP         one\n" +
@@ -327,7 +330,7 @@ TEST(DelveAreas, NumberOfMoreThanFiveCharactersIsLookedUpByItsFirstFive) {
   // Without NUMBER.FDX every number, in range or not, reports the failed open.
   std::remove(b.host("SYS/NUMBER.FDX").c_str());
   r = b.run({"65536", "-5"});
-  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.status, 3);
   EXPECT_EQ(r.out, std::string(kDelveHead) + "\nDon't recognize -5\n" +
                    "processing area 65536\n" + kNumberIndexOpenFailed +
                    "processing area 4294967291\n" + kNumberIndexOpenFailed);
@@ -424,7 +427,7 @@ TEST(DelveAreas, BrokenAreaRecordsGiveNoDirectory) {
     RunResult r = b.run({"5"});
     std::string message = c.message;
     if (size_t at = message.find("%s"); at != std::string::npos) message.replace(at, 2, end);
-    EXPECT_EQ(r.status, 0) << c.name;
+    EXPECT_EQ(r.status, 3) << c.name;
     EXPECT_EQ(r.out, std::string(kDelveHead) + "processing area 5\n" + message) << c.name;
   }
 }
@@ -445,14 +448,14 @@ TEST(DelveAreas, MissingIndexOrAreaFileIsReportedAndTheRunGoesOn) {
   b.write();
   std::remove(b.host("SYS/NUMBER.FDX").c_str());
   RunResult no_index = b.run({"1", "1"});
-  EXPECT_EQ(no_index.status, 0);
+  EXPECT_EQ(no_index.status, 3);
   EXPECT_EQ(no_index.out, std::string(kDelveHead) + "processing area 1\n" + kNumberIndexOpenFailed +
                               "processing area 1\n" + kNumberIndexOpenFailed);
 
   b.write();
   std::remove(b.host("SYS/SysFile.Dat").c_str());
   RunResult no_areas = b.run({"1"});
-  EXPECT_EQ(no_areas.status, 0);
+  EXPECT_EQ(no_areas.status, 3);
   EXPECT_EQ(no_areas.out, std::string(kDelveHead) + "processing area 1\n"
                           "\nFailed to open C:\\SYS\\SYSFILE.DAT\n");
   EXPECT_FALSE(b.in_uploads("FILES.BBS"));
@@ -481,7 +484,9 @@ TEST(DelveFailures, MissingFileDatabaseLeavesTheListsAsTheyWere) {
       RunResult r = b.run(c.args);
       EXPECT_EQ(r.status, 3) << c.missing;
       EXPECT_EQ(r.out, c.out) << c.missing;
-      EXPECT_EQ(r.err, "No such file or directory\n") << c.missing;
+      EXPECT_EQ(r.err, "No such file or directory\ndelve: " + b.host(std::string("SYS/") + c.missing) +
+                           ": No such file or directory\n" + (c.args.empty() ? "" : "delve: areas done: none; failed: 1\n"))
+          << c.missing;
       EXPECT_EQ(b.uploads("FILES.BBS"), "old list\r\n") << c.missing;
       EXPECT_EQ(b.uploads("FILES.BAK"), "older list\r\n") << c.missing;
     }
@@ -502,7 +507,8 @@ TEST(DelveFailures, AnOlderBackupThatCannotGoFailsTheRunAfterTheNewList) {
                        "processing area 2\nfilepath = `C:\\FILES\\GAMES\\'\nG.ZIP          game\n"
                        "processing area 1\nfilepath = `C:\\FILES\\UPLOADS\\'\nU.ZIP          upload\n"
                        "cannot delete `C:\\FILES\\UPLOADS\\FILES.BAK'\n");
-  EXPECT_EQ(r.err, "Is a directory\n");
+  EXPECT_EQ(r.err, "Is a directory\ndelve: " + b.host("FILES/UPLOADS/FILES.BAK") +
+                       ": Is a directory\ndelve: areas done: 2; failed: 1\n");
   EXPECT_EQ(read_file(b.host("FILES/GAMES/FILES.BBS")), "G.ZIP          game\r\n");
   EXPECT_EQ(b.uploads("FILES.BBS"), "U.ZIP          upload\r\n");
   EXPECT_EQ(dir_names(b.host("FILES/UPLOADS")), (std::set<std::string>{"FILES.BAK", "FILES.BBS"}));
@@ -519,7 +525,8 @@ TEST(DelveFailures, FailedReadOfTheFileDatabaseIsAnAbnormalEnd) {
   RunResult r = b.run({"1"});
   EXPECT_EQ(r.status, 3);
   EXPECT_EQ(r.out, kArea1Head + "Unable to read `C:\\SYS\\filesbbs.dat'\n");
-  EXPECT_EQ(r.err, "Is a directory\n");
+  EXPECT_EQ(r.err, "Is a directory\ndelve: " + b.host("SYS/filesbbs.dat") +
+                       ": Is a directory\ndelve: areas done: none; failed: 1\n");
   EXPECT_EQ(b.uploads("FILES.BBS"), "old list\r\n");  // never rotated
   EXPECT_FALSE(b.in_uploads("FILES.BAK"));
   EXPECT_FALSE(b.in_uploads("FILES.BBS.tmp"));
@@ -533,7 +540,8 @@ TEST(DelveFailures, MissingAreaDirectoryCannotTakeTheList) {
   RunResult r = b.run({"1"});
   EXPECT_EQ(r.status, 3);
   EXPECT_EQ(r.out, kArea1Head + "Unable to open `C:\\FILES\\UPLOADS\\FILES.BBS'\n");
-  EXPECT_EQ(r.err, "No such file or directory\n");
+  EXPECT_EQ(r.err, "No such file or directory\ndelve: " + b.host("FILES/UPLOADS/FILES.BBS") +
+                       ": No such file or directory\ndelve: areas done: none; failed: 1\n");
 }
 
 }  // namespace

@@ -85,7 +85,7 @@ TEST(DelvePaths, AStoredPathOffTheMappedDrivesFailsItsAreaAlone) {
   RunResult r = b.run(args);
   EXPECT_EQ(r.status, 3);
   EXPECT_EQ(r.out, out);
-  EXPECT_EQ(r.err, err);
+  EXPECT_EQ(r.err, err + "delve: areas done: 6; failed: 1-5\n");
   EXPECT_EQ(read_tree(b.tree()), expected);
 }
 

@@ -86,6 +86,10 @@ TEST_P(DelveSweep, EveryFailureIsReportedAndNoListIsLost) {
     expect_lists_kept(b.files, clean);
     bool reported = false;
     for (const char* m : kAreaReports) reported = reported || contains(r.out, m);
+    // Every failure names its file and why on the error stream.
+    if (r.status == 3) {
+      EXPECT_TRUE(contains(r.err, "delve: /")) << r.err;
+    }
     if (r.status == 3 && !contains(r.out, "sys files path = ")) {
       // The parameter file: find_system_path said why there is no system directory.
       EXPECT_TRUE(contains(r.out, "\nFailed to open ") || contains(r.out, "\nWrong PRM version!\n") ||
@@ -93,13 +97,13 @@ TEST_P(DelveSweep, EveryFailureIsReportedAndNoListIsLost) {
           << r.out;
     } else if (r.status == 3) {
       EXPECT_TRUE(reported) << r.out;
-      EXPECT_NE(r.err, "");
     } else {
+      // No failure ends with status 0: such a run did exactly what the
+      // fault-free one does.
       EXPECT_EQ(r.status, 0);
-      if (!reported) {
-        EXPECT_EQ(r.out, clean.r.out);
-        EXPECT_EQ(r.err, "");
-      }
+      EXPECT_FALSE(reported) << r.out;
+      EXPECT_EQ(r.out, clean.r.out);
+      EXPECT_EQ(r.err, "");
     }
     // Under status 0 every list is the old one or the whole new one.
     if (r.status == 0) {
