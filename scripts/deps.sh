@@ -2,7 +2,8 @@
 # The tools the scripts need, installed with apt-get (Debian) when missing.
 # Sourced by scripts/main-job.sh, scripts/test.sh, scripts/fuzz.sh and the
 # other scripts; each calls what it needs:
-#   need_build_tools   cmake, a C and C++ compiler, make, gzip, nlohmann-json:
+#   need_build_tools   cmake, a C and C++ compiler, make, gzip, nlohmann-json,
+#                      pkg-config and inih:
 #                      the programs
 #   need_fuzz_tools    clang with libFuzzer and the sanitizer runtimes
 #   need_test_tools    all of the above, GoogleTest, lintian, groff, dpkg-dev,
@@ -57,6 +58,8 @@ wants_build_tools() {
   wants_command make make
   wants_command gzip gzip
   wants_package nlohmann-json3-dev  # wrendump's JSON
+  wants_command pkg-config pkg-config
+  wants_package libinih-dev  # the settings file's parser
 }
 
 wants_fuzz_tools() {
