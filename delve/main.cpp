@@ -12,6 +12,7 @@
 
 #include "delve/command_line.h"
 #include "delve/delve.h"
+#include "platform/config.h"
 #include "platform/console.h"
 
 namespace {
@@ -89,6 +90,7 @@ int main(int argc, char** argv) {
     case kRunRequest:
       break;
   }
+  if (config_for_run(argc, argv, "delve") != 1) return kDelveAbnormalEnd;
   // Some 10 KiB of echo per area.
   console_buffer_output();
   if (wants_usage(argc, argv)) {

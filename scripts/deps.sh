@@ -6,6 +6,7 @@
 #                      pkg-config and inih:
 #                      the programs
 #   need_fuzz_tools    clang with libFuzzer and the sanitizer runtimes
+#   need_package_tools the build tools, dpkg-dev and file: the Debian package
 #   need_test_tools    all of the above, GoogleTest, lintian, groff, dpkg-dev,
 #                      strace
 # A function returns 1 after saying on standard error what is missing and
@@ -79,6 +80,15 @@ wants_test_tools() {
   wants_command strace strace  # the order of a run's syncs and renames
 }
 
+# What cpack's Debian package needs besides the build: dpkg-shlibdeps and
+# file(1), which it runs on the programs.
+wants_package_tools() {
+  wants_build_tools
+  wants_command dpkg-shlibdeps dpkg-dev
+  wants_command file file
+}
+
 need_build_tools() { wants_build_tools; install_missing; }
+need_package_tools() { wants_package_tools; install_missing; }
 need_fuzz_tools() { wants_fuzz_tools; install_missing; }
 need_test_tools() { wants_test_tools; install_missing; }
