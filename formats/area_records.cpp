@@ -116,9 +116,3 @@ std::string oarea_text(const OareaRecord& rec, size_t offset, size_t size) {
 std::string stored_text(const std::string& bytes) {
   return field_text(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
 }
-
-std::string number_fdx_key(uint16_t number) {
-  char key[8];
-  std::snprintf(key, sizeof key, "%05u", unsigned(number));
-  return key;
-}

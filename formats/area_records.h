@@ -261,6 +261,3 @@ std::string oarea_text(const OareaRecord& rec, size_t offset, size_t size);
 
 // A stored text as shown: its bytes up to the first NUL.
 std::string stored_text(const std::string& bytes);
-
-// The NUMBER.FDX key of a file area number: five digits, "%05d".
-std::string number_fdx_key(uint16_t number);

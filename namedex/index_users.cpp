@@ -12,7 +12,7 @@
 
 #include "formats/user_record.h"
 #include "namedex/messages.h"
-#include "namedex/name_key.h"
+#include "formats/index_keys.h"
 #include "platform/dos_file.h"
 
 namespace {

@@ -1,9 +1,9 @@
 // The file database: every filesbbs.adx record, each followed by its
 // area's entries in filesbbs.dat in the order DELVE's walk visits them
-// (delve/file_db.h). Either file's name selects both, from one directory.
+// (formats/file_db.h). Either file's name selects both, from one directory.
 #include <cerrno>
 
-#include "delve/file_db.h"
+#include "formats/file_db.h"
 #include "common/le.h"
 #include "platform/dos_file.h"
 #include "platform/dos_path.h"

@@ -4,7 +4,7 @@
 #include <cerrno>
 #include <iterator>
 
-#include "cbtcheck/user_file.h"
+#include "formats/user_file.h"
 #include "formats/user_record.h"
 #include "platform/dos_file.h"
 #include "wrendump/dump.h"

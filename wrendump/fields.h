@@ -14,7 +14,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "cbtcheck/user_file.h"
+#include "formats/user_file.h"
 
 struct Prm;
 
@@ -40,7 +40,6 @@ struct Field {
   size_t sub_count = 0;
 };
 
-constexpr const char* kHiddenText = "(hidden)";
 
 // Byte ranges [first, second) of a record never shown: a field element, or
 // a run of uncovered bytes, that touches one shows as kHiddenText instead.

@@ -2,8 +2,8 @@
 #include <cerrno>
 #include <cstdio>
 
-#include "cbtcheck/read_locked.h"
-#include "cbtcheck/user_file.h"
+#include "platform/read_locked.h"
+#include "formats/user_file.h"
 #include "platform/dos_file.h"
 #include "platform/dos_path.h"
 #include "wrendump/dump.h"

@@ -14,7 +14,7 @@
 #include <utility>
 #include <vector>
 
-#include "delve/file_db.h"
+#include "formats/file_db.h"
 #include "delve/file_list.h"
 #include "common/le.h"
 #include "tests/support/bounded_run.h"

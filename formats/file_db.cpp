@@ -1,4 +1,4 @@
-#include "delve/file_db.h"
+#include "formats/file_db.h"
 
 #include <sys/stat.h>
 
