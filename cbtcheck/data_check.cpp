@@ -7,11 +7,11 @@
 #include <utility>
 
 #include "CBT/cbtree.h"
-#include "formats/user_file.h"
-#include "formats/area_records.h"
 #include "common/le.h"
-#include "formats/user_record.h"
+#include "formats/area_records.h"
 #include "formats/index_keys.h"
+#include "formats/user_file.h"
+#include "formats/user_record.h"
 #include "platform/dos_file.h"
 #include "platform/dos_path.h"
 

@@ -2,8 +2,8 @@
 // field tables of formats/area_records.h.
 #include <cerrno>
 
-#include "formats/area_records.h"
 #include "common/le.h"
+#include "formats/area_records.h"
 #include "platform/dos_file.h"
 #include "wrendump/dump.h"
 

@@ -3,8 +3,8 @@
 // (formats/file_db.h). Either file's name selects both, from one directory.
 #include <cerrno>
 
-#include "formats/file_db.h"
 #include "common/le.h"
+#include "formats/file_db.h"
 #include "platform/dos_file.h"
 #include "platform/dos_path.h"
 #include "wrendump/dump.h"
