@@ -26,6 +26,7 @@
 
 #include "bench/timed_run.h"
 #include "formats/area_records.h"
+#include "formats/index_keys.h"
 #include "formats/prm.h"
 #include "tests/support/area_builder.h"
 #include "tests/support/filedb_builder.h"

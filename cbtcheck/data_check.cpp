@@ -7,18 +7,17 @@
 #include <utility>
 
 #include "CBT/cbtree.h"
-#include "cbtcheck/user_file.h"
-#include "formats/area_records.h"
 #include "common/le.h"
+#include "formats/area_records.h"
+#include "formats/index_keys.h"
+#include "formats/user_file.h"
 #include "formats/user_record.h"
-#include "namedex/name_key.h"
 #include "platform/dos_file.h"
 #include "platform/dos_path.h"
 
 namespace {
 
 constexpr const char* kMatrixKey = "$MATRIX$";
-constexpr const char* kHiddenKey = "(hidden)";
 
 std::string lower_base(const std::string& path) {
   std::string base = path.substr(dos_dir_part(path).size());
@@ -69,7 +68,7 @@ int check_users(const std::vector<IndexEntry>& entries, FILE* data, uint64_t dat
   // header), no key is shown: neither the records' nor the entries', which
   // NAMEDEX made from the same names.
   const bool hide_keys = ranges_touch(usr_password_places(data_size), kUsrName, kUsrName + kUsrNameSize);
-  auto shown = [hide_keys](const std::string& key) { return hide_keys ? std::string(kHiddenKey) : quoted(key); };
+  auto shown = [hide_keys](const std::string& key) { return hide_keys ? std::string(kHiddenText) : quoted(key); };
   auto entry_at = [&](size_t i) { return "entry " + std::to_string(i) + " " + shown(entries[i].key); };
   std::map<uint64_t, Pointed> pointed;
   for (size_t i = 0; i < entries.size(); ++i)

@@ -24,12 +24,12 @@
 #include "CBT/cbentries.h"
 #include "CBT/cbtree.h"
 #include "cbtcheck/data_check.h"
-#include "cbtcheck/read_locked.h"
 #include "cbtcheck/report.h"
-#include "cbtcheck/user_file.h"
 #include "common/version.h"
+#include "formats/user_file.h"
 #include "platform/console.h"
 #include "platform/dos_file.h"
+#include "platform/read_locked.h"
 
 namespace {
 

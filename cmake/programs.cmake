@@ -27,3 +27,37 @@ function(wren_program name)
     target_link_libraries(${name}_entry PRIVATE ${name}_core)
   endif()
 endfunction()
+
+# wren_check_programs_apart() stops the configuration when the programs
+# stand on each other: a program's core linking another program's library,
+# or a source file of a program (or of common, platform, formats and CBT
+# below them) including a program's header other than its own. What two
+# programs share belongs in formats/, platform/ or CBT/.
+function(wren_check_programs_apart)
+  string(REPLACE ";" "|" programs "${WREN_PROGRAMS}")
+  foreach(dir common platform formats CBT ${WREN_PROGRAMS})
+    file(GLOB sources ${CMAKE_SOURCE_DIR}/${dir}/*.cpp ${CMAKE_SOURCE_DIR}/${dir}/*.h)
+    foreach(source ${sources})
+      file(STRINGS ${source} includes REGEX "^#include \"(${programs})/")
+      foreach(line ${includes})
+        string(REGEX REPLACE "^#include \"([a-z]+)/.*" "\\1" included "${line}")
+        if(NOT included STREQUAL dir)
+          file(RELATIVE_PATH shown ${CMAKE_SOURCE_DIR} ${source})
+          message(FATAL_ERROR "${shown} includes a header of ${included}: ${line}")
+        endif()
+      endforeach()
+    endforeach()
+  endforeach()
+  foreach(program ${WREN_PROGRAMS})
+    get_target_property(libs ${program}_core LINK_LIBRARIES)
+    foreach(lib ${libs})
+      if(TARGET ${lib})
+        get_target_property(imported ${lib} IMPORTED)
+        if(NOT imported AND NOT lib MATCHES "^(common|platform|formats|CBT)$")
+          message(FATAL_ERROR "${program}_core links ${lib}: a program's core links only common, platform, "
+            "formats, CBT and outside packages")
+        endif()
+      endif()
+    endforeach()
+  endforeach()
+endfunction()

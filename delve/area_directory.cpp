@@ -8,18 +8,11 @@
 #include "CBT/cbtree.h"
 #include "delve/delve.h"
 #include "formats/area_records.h"
+#include "formats/index_keys.h"
 #include "platform/dos_file.h"
 #include "platform/dos_path.h"
 
 namespace {
-
-// The NUMBER.FDX key of an area number: "%05d", five bytes. A number of
-// more than five characters (a sign, or above 99999) gives its first five.
-std::string lookup_key(long area) {
-  char text[24];
-  std::snprintf(text, sizeof text, "%05ld", area);
-  return std::string(text, 5);
-}
 
 std::string index_name(const DelveRun& run) { return run.system_dir + "NUMBER.FDX"; }
 
@@ -62,7 +55,7 @@ int lookup_area(DelveRun& run, long area, uint32_t* offset) {
     index_failed(run, area);
     return -1;
   }
-  std::string key = lookup_key(area);
+  std::string key = number_fdx_key(area);
   Item item = 0;
   int found = cbfind(run.number_index, key.data(), int(key.size()), &item);
   if (found == -1) index_failed(run, area);

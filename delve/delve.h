@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "CBT/cbtree.h"
-#include "delve/file_db.h"
+#include "formats/file_db.h"
 #include "platform/batch_replace.h"
 #include "platform/dos_file.h"
 

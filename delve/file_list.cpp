@@ -28,7 +28,7 @@
 #include <vector>
 
 #include "delve/delve.h"
-#include "delve/file_db.h"
+#include "formats/file_db.h"
 #include "delve/file_list.h"
 #include "platform/batch_replace.h"
 #include "platform/dos_file.h"

@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <string>
 
-#include "delve/file_db.h"
+#include "formats/file_db.h"
 
 // FILES.BBS as it is written; the first failed write ends the list. Lines
 // are held back and written in large pieces. With `old_fd` (the list

@@ -33,14 +33,17 @@ int read_fixed(FILE* f, uint8_t* fixed, size_t size) {
 
 }  // namespace
 
+size_t trailing_text_length(const uint8_t* fixed, const TrailingText& text) {
+  const size_t at = text.length->offset;
+  return text.length->width == 2 ? le16(fixed + at) : le8(fixed + at);
+}
+
 size_t farea_text_length(const uint8_t* fixed, FareaText which) {
-  size_t at = kFareaLenField[which];
-  return which == kFtApplication ? le16(fixed + at) : le8(fixed + at);
+  return trailing_text_length(fixed, kFareaTexts[which]);
 }
 
 size_t marea_text_length(const uint8_t* fixed, MareaText which) {
-  size_t at = kMareaLenField[which];
-  return which == kMtApplication ? le16(fixed + at) : le8(fixed + at);
+  return trailing_text_length(fixed, kMareaTexts[which]);
 }
 
 size_t marea_parts_length(const uint8_t* fixed) {
@@ -115,10 +118,4 @@ std::string oarea_text(const OareaRecord& rec, size_t offset, size_t size) {
 
 std::string stored_text(const std::string& bytes) {
   return field_text(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
-}
-
-std::string number_fdx_key(uint16_t number) {
-  char key[8];
-  std::snprintf(key, sizeof key, "%05u", unsigned(number));
-  return key;
 }

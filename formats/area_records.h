@@ -19,6 +19,8 @@
 #include <string>
 #include <vector>
 
+#include "formats/field_table.h"
+
 // Cause of the last reader failure (-1 result).
 enum AreaStatus : int {
   kAreaOk = 0,
@@ -29,43 +31,84 @@ enum AreaStatus : int {
 };
 extern int area_status;
 
+// A trailing text of a variable-length record: its name and the field of
+// the fixed part that holds its length (u8, or u16 for APPLICATION).
+struct TrailingText {
+  const char* name;
+  const RecordField* length;
+};
+
 // ---- _farea: SysFile.Dat -------------------------------------------------
 
 constexpr size_t kFareaFixedSize = 126;
 
-constexpr size_t kFareaName = 0;  // 32 bytes, NUL-terminated
-constexpr size_t kFareaNameSize = 32;
-constexpr size_t kFareaNumber = 32;        // u16
-constexpr size_t kFareaMenu = 34;          // u16
-constexpr size_t kFareaAccessPriv = 38;    // u8
-constexpr size_t kFareaDownloadPriv = 39;  // u8
-constexpr size_t kFareaUploadPriv = 40;    // u8
-constexpr size_t kFareaPuploadPriv = 41;   // u8
-constexpr size_t kFareaRatioPriv = 42;     // u8
-constexpr size_t kFareaNewPriv = 43;       // u8
-constexpr size_t kFareaFileFlags = 46;     // u8
-constexpr size_t kFareaRecordId = 50;      // u32, the NAME.FDX item
-constexpr size_t kFareaAccessLock = 54;    // u32 key set
-constexpr size_t kFareaUploadLock = 58;    // u32 key set
-constexpr size_t kFareaDownloadLock = 62;  // u32 key set
-constexpr size_t kFareaKuploadLock = 66;   // u32 key set
-constexpr size_t kFareaSection = 70;       // u32 key set
-// u8 text lengths
-constexpr size_t kFareaTitleLen = 82;
-constexpr size_t kFareaPrefilesLen = 83;
-constexpr size_t kFareaDownloadPathLen = 84;
-constexpr size_t kFareaUploadPathLen = 85;
-constexpr size_t kFareaBarricadeLen = 86;
-constexpr size_t kFareaRulesLen = 87;
-constexpr size_t kFareaKuploadPathLen = 88;
-constexpr size_t kFareaPuploadPathLen = 89;
-constexpr size_t kFareaPictureLen = 90;
-constexpr size_t kFareaSpareLen = 91;
-constexpr size_t kFareaHelpLen = 92;
-constexpr size_t kFareaApplicationLen = 98;  // u16, unlike the others
-constexpr size_t kFareaUploadArea = 100;     // u16
-constexpr size_t kFareaPuploadArea = 102;    // u16
-constexpr size_t kFareaKuploadArea = 104;    // u16
+inline constexpr RecordField kFareaFields[] = {
+    {"name", 0, kText, 32, 1},
+    {"number", 32, kU16, 2, 1},
+    {"menu", 34, kU16, 2, 1},
+    {"access_priv", 38, kU8, 1, 1},
+    {"download_priv", 39, kU8, 1, 1},
+    {"upload_priv", 40, kU8, 1, 1},
+    {"pupload_priv", 41, kU8, 1, 1},
+    {"ratio_priv", 42, kU8, 1, 1},
+    {"new_priv", 43, kU8, 1, 1},
+    {"file_flags", 46, kU8, 1, 1},
+    {"record_id", 50, kU32, 4, 1},  // the NAME.FDX item
+    {"access_lock", 54, kU32, 4, 1},  // key sets
+    {"upload_lock", 58, kU32, 4, 1},
+    {"download_lock", 62, kU32, 4, 1},
+    {"kupload_lock", 66, kU32, 4, 1},
+    {"section", 70, kU32, 4, 1},
+    {"title_len", 82, kU8, 1, 1},  // text lengths
+    {"prefiles_len", 83, kU8, 1, 1},
+    {"download_path_len", 84, kU8, 1, 1},
+    {"upload_path_len", 85, kU8, 1, 1},
+    {"barricade_len", 86, kU8, 1, 1},
+    {"rules_len", 87, kU8, 1, 1},
+    {"kupload_path_len", 88, kU8, 1, 1},
+    {"pupload_path_len", 89, kU8, 1, 1},
+    {"picture_len", 90, kU8, 1, 1},
+    {"spare_len", 91, kU8, 1, 1},
+    {"help_len", 92, kU8, 1, 1},
+    {"application_len", 98, kU16, 2, 1},  // u16, unlike the others
+    {"upload_area", 100, kU16, 2, 1},
+    {"pupload_area", 102, kU16, 2, 1},
+    {"kupload_area", 104, kU16, 2, 1},
+};
+static_assert(fields_in_order(kFareaFields, kFareaFixedSize), "_farea fields in order");
+
+constexpr size_t kFareaName = field_of(kFareaFields, "name").offset;
+constexpr size_t kFareaNameSize = field_of(kFareaFields, "name").width;
+constexpr size_t kFareaNumber = field_of(kFareaFields, "number").offset;
+constexpr size_t kFareaMenu = field_of(kFareaFields, "menu").offset;
+constexpr size_t kFareaAccessPriv = field_of(kFareaFields, "access_priv").offset;
+constexpr size_t kFareaDownloadPriv = field_of(kFareaFields, "download_priv").offset;
+constexpr size_t kFareaUploadPriv = field_of(kFareaFields, "upload_priv").offset;
+constexpr size_t kFareaPuploadPriv = field_of(kFareaFields, "pupload_priv").offset;
+constexpr size_t kFareaRatioPriv = field_of(kFareaFields, "ratio_priv").offset;
+constexpr size_t kFareaNewPriv = field_of(kFareaFields, "new_priv").offset;
+constexpr size_t kFareaFileFlags = field_of(kFareaFields, "file_flags").offset;
+constexpr size_t kFareaRecordId = field_of(kFareaFields, "record_id").offset;
+constexpr size_t kFareaAccessLock = field_of(kFareaFields, "access_lock").offset;
+constexpr size_t kFareaUploadLock = field_of(kFareaFields, "upload_lock").offset;
+constexpr size_t kFareaDownloadLock = field_of(kFareaFields, "download_lock").offset;
+constexpr size_t kFareaKuploadLock = field_of(kFareaFields, "kupload_lock").offset;
+constexpr size_t kFareaSection = field_of(kFareaFields, "section").offset;
+constexpr size_t kFareaTitleLen = field_of(kFareaFields, "title_len").offset;
+constexpr size_t kFareaPrefilesLen = field_of(kFareaFields, "prefiles_len").offset;
+constexpr size_t kFareaDownloadPathLen = field_of(kFareaFields, "download_path_len").offset;
+constexpr size_t kFareaUploadPathLen = field_of(kFareaFields, "upload_path_len").offset;
+constexpr size_t kFareaBarricadeLen = field_of(kFareaFields, "barricade_len").offset;
+constexpr size_t kFareaRulesLen = field_of(kFareaFields, "rules_len").offset;
+constexpr size_t kFareaKuploadPathLen = field_of(kFareaFields, "kupload_path_len").offset;
+constexpr size_t kFareaPuploadPathLen = field_of(kFareaFields, "pupload_path_len").offset;
+constexpr size_t kFareaPictureLen = field_of(kFareaFields, "picture_len").offset;
+constexpr size_t kFareaSpareLen = field_of(kFareaFields, "spare_len").offset;
+constexpr size_t kFareaHelpLen = field_of(kFareaFields, "help_len").offset;
+constexpr size_t kFareaApplicationLen = field_of(kFareaFields, "application_len").offset;
+constexpr size_t kFareaUploadArea = field_of(kFareaFields, "upload_area").offset;
+constexpr size_t kFareaPuploadArea = field_of(kFareaFields, "pupload_area").offset;
+constexpr size_t kFareaKuploadArea = field_of(kFareaFields, "kupload_area").offset;
 
 constexpr uint8_t kFareaDupes = 0x01;
 constexpr uint8_t kFareaFree = 0x02;
@@ -87,50 +130,91 @@ enum FareaText : int {
   kFareaTextCount
 };
 
-// Length field of each trailing text, in file order (APPLICATION's is u16).
-inline constexpr size_t kFareaLenField[kFareaTextCount] = {
-    kFareaTitleLen,       kFareaPrefilesLen,    kFareaDownloadPathLen, kFareaBarricadeLen,
-    kFareaRulesLen,       kFareaPictureLen,     kFareaHelpLen,         kFareaUploadPathLen,
-    kFareaPuploadPathLen, kFareaKuploadPathLen, kFareaSpareLen,        kFareaApplicationLen,
+inline constexpr TrailingText kFareaTexts[kFareaTextCount] = {
+    {"title", &field_of(kFareaFields, "title_len")},
+    {"prefiles", &field_of(kFareaFields, "prefiles_len")},
+    {"download_path", &field_of(kFareaFields, "download_path_len")},
+    {"barricade", &field_of(kFareaFields, "barricade_len")},
+    {"rules", &field_of(kFareaFields, "rules_len")},
+    {"picture", &field_of(kFareaFields, "picture_len")},
+    {"help", &field_of(kFareaFields, "help_len")},
+    {"upload_path", &field_of(kFareaFields, "upload_path_len")},
+    {"pupload_path", &field_of(kFareaFields, "pupload_path_len")},
+    {"kupload_path", &field_of(kFareaFields, "kupload_path_len")},
+    {"spare", &field_of(kFareaFields, "spare_len")},
+    {"application", &field_of(kFareaFields, "application_len")},
 };
 
 // ---- _marea: SysMsg.Dat --------------------------------------------------
 
 constexpr size_t kMareaFixedSize = 142;
 
-constexpr size_t kMareaName = 0;  // 32 bytes, NUL-terminated
-constexpr size_t kMareaNameSize = 32;
-constexpr size_t kMareaEchoTag = 32;  // 32 bytes, NUL-terminated
-constexpr size_t kMareaEchoTagSize = 32;
-constexpr size_t kMareaNumber = 64;        // u16
-constexpr size_t kMareaMenu = 66;          // u16
-constexpr size_t kMareaRecordLength = 68;  // u16, 142 plus every trailing byte
-constexpr size_t kMareaAccessPriv = 70;    // u8
-constexpr size_t kMareaEditPriv = 71;      // u8
-constexpr size_t kMareaPeekPriv = 72;      // u8
-constexpr size_t kMareaUploadPriv = 73;    // u8
-constexpr size_t kMareaCharset = 77;       // u8, 1-based entry, 0 = none
-constexpr size_t kMareaAccessLock = 78;    // u32 key set
-constexpr size_t kMareaEditLock = 82;      // u32 key set
-constexpr size_t kMareaPeekLock = 86;      // u32 key set
-constexpr size_t kMareaUploadLock = 90;    // u32 key set
-constexpr size_t kMareaAttributes = 94;    // u8
-constexpr size_t kMareaRecordId = 98;      // u32, the NAME.MDX item
-constexpr size_t kMareaSection = 102;      // u32 key set
-constexpr size_t kMareaMaxLines = 106;     // u8, 0 stands for 60
-constexpr size_t kMareaAddress = 110;      // 4 x s16: zone, net, node, point
-// u8 text lengths
-constexpr size_t kMareaPathLen = 118;
-constexpr size_t kMareaTitleLen = 119;
-constexpr size_t kMareaBarricadeLen = 120;
-constexpr size_t kMareaOriginLen = 121;
-constexpr size_t kMareaDomainLen = 122;
-constexpr size_t kMareaPictureLen = 123;
-constexpr size_t kMareaSpareLen = 124;
-constexpr size_t kMareaHelpLen = 125;
-constexpr size_t kMareaScanCount = 126;        // u8, entries of 4 bytes
-constexpr size_t kMareaApplicationLen = 128;   // u16
-constexpr size_t kMareaExternFlags = 130;      // u8
+inline constexpr RecordField kMareaFields[] = {
+    {"name", 0, kText, 32, 1},
+    {"echo_tag", 32, kText, 32, 1},
+    {"number", 64, kU16, 2, 1},
+    {"menu", 66, kU16, 2, 1},
+    {"record_length", 68, kU16, 2, 1},  // 142 plus every trailing byte
+    {"access_priv", 70, kU8, 1, 1},
+    {"edit_priv", 71, kU8, 1, 1},
+    {"peek_priv", 72, kU8, 1, 1},
+    {"upload_priv", 73, kU8, 1, 1},
+    {"charset", 77, kU8, 1, 1},  // 1-based entry, 0 = none
+    {"access_lock", 78, kU32, 4, 1},  // key sets
+    {"edit_lock", 82, kU32, 4, 1},
+    {"peek_lock", 86, kU32, 4, 1},
+    {"upload_lock", 90, kU32, 4, 1},
+    {"attributes", 94, kU8, 1, 1},
+    {"record_id", 98, kU32, 4, 1},  // the NAME.MDX item
+    {"section", 102, kU32, 4, 1},  // key set
+    {"max_lines", 106, kU8, 1, 1},  // 0 stands for 60
+    {"area_address", 110, kNetAddress, 8, 1},
+    {"path_len", 118, kU8, 1, 1},  // text lengths
+    {"title_len", 119, kU8, 1, 1},
+    {"barricade_len", 120, kU8, 1, 1},
+    {"origin_len", 121, kU8, 1, 1},
+    {"domain_len", 122, kU8, 1, 1},
+    {"picture_len", 123, kU8, 1, 1},
+    {"spare_len", 124, kU8, 1, 1},
+    {"help_len", 125, kU8, 1, 1},
+    {"scan_count", 126, kU8, 1, 1},  // entries of 4 bytes
+    {"application_len", 128, kU16, 2, 1},
+    {"extern_flags", 130, kU8, 1, 1},
+};
+static_assert(fields_in_order(kMareaFields, kMareaFixedSize), "_marea fields in order");
+
+constexpr size_t kMareaName = field_of(kMareaFields, "name").offset;
+constexpr size_t kMareaNameSize = field_of(kMareaFields, "name").width;
+constexpr size_t kMareaEchoTag = field_of(kMareaFields, "echo_tag").offset;
+constexpr size_t kMareaEchoTagSize = field_of(kMareaFields, "echo_tag").width;
+constexpr size_t kMareaNumber = field_of(kMareaFields, "number").offset;
+constexpr size_t kMareaMenu = field_of(kMareaFields, "menu").offset;
+constexpr size_t kMareaRecordLength = field_of(kMareaFields, "record_length").offset;
+constexpr size_t kMareaAccessPriv = field_of(kMareaFields, "access_priv").offset;
+constexpr size_t kMareaEditPriv = field_of(kMareaFields, "edit_priv").offset;
+constexpr size_t kMareaPeekPriv = field_of(kMareaFields, "peek_priv").offset;
+constexpr size_t kMareaUploadPriv = field_of(kMareaFields, "upload_priv").offset;
+constexpr size_t kMareaCharset = field_of(kMareaFields, "charset").offset;
+constexpr size_t kMareaAccessLock = field_of(kMareaFields, "access_lock").offset;
+constexpr size_t kMareaEditLock = field_of(kMareaFields, "edit_lock").offset;
+constexpr size_t kMareaPeekLock = field_of(kMareaFields, "peek_lock").offset;
+constexpr size_t kMareaUploadLock = field_of(kMareaFields, "upload_lock").offset;
+constexpr size_t kMareaAttributes = field_of(kMareaFields, "attributes").offset;
+constexpr size_t kMareaRecordId = field_of(kMareaFields, "record_id").offset;
+constexpr size_t kMareaSection = field_of(kMareaFields, "section").offset;
+constexpr size_t kMareaMaxLines = field_of(kMareaFields, "max_lines").offset;
+constexpr size_t kMareaAddress = field_of(kMareaFields, "area_address").offset;
+constexpr size_t kMareaPathLen = field_of(kMareaFields, "path_len").offset;
+constexpr size_t kMareaTitleLen = field_of(kMareaFields, "title_len").offset;
+constexpr size_t kMareaBarricadeLen = field_of(kMareaFields, "barricade_len").offset;
+constexpr size_t kMareaOriginLen = field_of(kMareaFields, "origin_len").offset;
+constexpr size_t kMareaDomainLen = field_of(kMareaFields, "domain_len").offset;
+constexpr size_t kMareaPictureLen = field_of(kMareaFields, "picture_len").offset;
+constexpr size_t kMareaSpareLen = field_of(kMareaFields, "spare_len").offset;
+constexpr size_t kMareaHelpLen = field_of(kMareaFields, "help_len").offset;
+constexpr size_t kMareaScanCount = field_of(kMareaFields, "scan_count").offset;
+constexpr size_t kMareaApplicationLen = field_of(kMareaFields, "application_len").offset;
+constexpr size_t kMareaExternFlags = field_of(kMareaFields, "extern_flags").offset;
 
 constexpr size_t kScanEntrySize = 4;  // s16 net, s16 node
 
@@ -162,42 +246,72 @@ enum MareaText : int {
   kMareaTextCount
 };
 
-inline constexpr size_t kMareaLenField[kMareaTextCount] = {
-    kMareaPathLen,    kMareaTitleLen, kMareaBarricadeLen, kMareaOriginLen,      kMareaDomainLen,
-    kMareaPictureLen, kMareaHelpLen,  kMareaSpareLen,     kMareaApplicationLen,
+inline constexpr TrailingText kMareaTexts[kMareaTextCount] = {
+    {"path", &field_of(kMareaFields, "path_len")},
+    {"title", &field_of(kMareaFields, "title_len")},
+    {"barricade", &field_of(kMareaFields, "barricade_len")},
+    {"origin", &field_of(kMareaFields, "origin_len")},
+    {"domain", &field_of(kMareaFields, "domain_len")},
+    {"picture", &field_of(kMareaFields, "picture_len")},
+    {"help", &field_of(kMareaFields, "help_len")},
+    {"spare", &field_of(kMareaFields, "spare_len")},
+    {"application", &field_of(kMareaFields, "application_len")},
 };
 
 // ---- _oarea: SYSTEMxx.DAT ------------------------------------------------
 
 constexpr size_t kOareaSize = 512;
 
-constexpr size_t kOareaMenu = 2;        // u16
-constexpr size_t kOareaAttributes = 4;  // u8, bits as in _marea
 // Texts run at most up to the next interpreted field.
-constexpr size_t kOareaBarricade = 16;
-constexpr size_t kOareaBarricadeSize = 64;
-constexpr size_t kOareaFileTitle = 80;
-constexpr size_t kOareaFileTitleSize = 50;
-constexpr size_t kOareaDownloadPath = 130;  // empty = no file area
-constexpr size_t kOareaDownloadPathSize = 40;
-constexpr size_t kOareaUploadPath = 170;
-constexpr size_t kOareaUploadPathSize = 102;
-constexpr size_t kOareaFileAccessPriv = 272;    // u8
-constexpr size_t kOareaFileDownloadPriv = 273;  // u8
-constexpr size_t kOareaFileUploadPriv = 274;    // u8
-constexpr size_t kOareaFileAccessLock = 288;    // u32 key set
-constexpr size_t kOareaFileDownloadLock = 292;  // u32 key set
-constexpr size_t kOareaFileUploadLock = 296;    // u32 key set
-constexpr size_t kOareaMsgTitle = 336;
-constexpr size_t kOareaMsgTitleSize = 50;
-constexpr size_t kOareaMsgPath = 386;  // empty = no message area
-constexpr size_t kOareaMsgPathSize = 62;
-constexpr size_t kOareaMsgAccessPriv = 448;  // u8
-constexpr size_t kOareaMsgEditPriv = 449;    // u8
-constexpr size_t kOareaMsgAccessLock = 464;  // u32 key set
-constexpr size_t kOareaMsgEditLock = 468;    // u32 key set
-constexpr size_t kOareaEchoTag = 480;        // up to the end of the record
-constexpr size_t kOareaEchoTagSize = 32;
+inline constexpr RecordField kOareaFields[] = {
+    {"menu", 2, kU16, 2, 1},
+    {"attributes", 4, kU8, 1, 1},  // bits as in _marea
+    {"barricade", 16, kText, 64, 1},
+    {"file_title", 80, kText, 50, 1},
+    {"download_path", 130, kText, 40, 1},  // empty = no file area
+    {"upload_path", 170, kText, 102, 1},
+    {"file_access_priv", 272, kU8, 1, 1},
+    {"file_download_priv", 273, kU8, 1, 1},
+    {"file_upload_priv", 274, kU8, 1, 1},
+    {"file_access_lock", 288, kU32, 4, 1},  // key sets
+    {"file_download_lock", 292, kU32, 4, 1},
+    {"file_upload_lock", 296, kU32, 4, 1},
+    {"msg_title", 336, kText, 50, 1},
+    {"msg_path", 386, kText, 62, 1},  // empty = no message area
+    {"msg_access_priv", 448, kU8, 1, 1},
+    {"msg_edit_priv", 449, kU8, 1, 1},
+    {"msg_access_lock", 464, kU32, 4, 1},  // key sets
+    {"msg_edit_lock", 468, kU32, 4, 1},
+    {"echo_tag", 480, kText, 32, 1},  // up to the end of the record
+};
+static_assert(fields_in_order(kOareaFields, kOareaSize), "_oarea fields in order");
+
+constexpr size_t kOareaMenu = field_of(kOareaFields, "menu").offset;
+constexpr size_t kOareaAttributes = field_of(kOareaFields, "attributes").offset;
+constexpr size_t kOareaBarricade = field_of(kOareaFields, "barricade").offset;
+constexpr size_t kOareaBarricadeSize = field_of(kOareaFields, "barricade").width;
+constexpr size_t kOareaFileTitle = field_of(kOareaFields, "file_title").offset;
+constexpr size_t kOareaFileTitleSize = field_of(kOareaFields, "file_title").width;
+constexpr size_t kOareaDownloadPath = field_of(kOareaFields, "download_path").offset;
+constexpr size_t kOareaDownloadPathSize = field_of(kOareaFields, "download_path").width;
+constexpr size_t kOareaUploadPath = field_of(kOareaFields, "upload_path").offset;
+constexpr size_t kOareaUploadPathSize = field_of(kOareaFields, "upload_path").width;
+constexpr size_t kOareaFileAccessPriv = field_of(kOareaFields, "file_access_priv").offset;
+constexpr size_t kOareaFileDownloadPriv = field_of(kOareaFields, "file_download_priv").offset;
+constexpr size_t kOareaFileUploadPriv = field_of(kOareaFields, "file_upload_priv").offset;
+constexpr size_t kOareaFileAccessLock = field_of(kOareaFields, "file_access_lock").offset;
+constexpr size_t kOareaFileDownloadLock = field_of(kOareaFields, "file_download_lock").offset;
+constexpr size_t kOareaFileUploadLock = field_of(kOareaFields, "file_upload_lock").offset;
+constexpr size_t kOareaMsgTitle = field_of(kOareaFields, "msg_title").offset;
+constexpr size_t kOareaMsgTitleSize = field_of(kOareaFields, "msg_title").width;
+constexpr size_t kOareaMsgPath = field_of(kOareaFields, "msg_path").offset;
+constexpr size_t kOareaMsgPathSize = field_of(kOareaFields, "msg_path").width;
+constexpr size_t kOareaMsgAccessPriv = field_of(kOareaFields, "msg_access_priv").offset;
+constexpr size_t kOareaMsgEditPriv = field_of(kOareaFields, "msg_edit_priv").offset;
+constexpr size_t kOareaMsgAccessLock = field_of(kOareaFields, "msg_access_lock").offset;
+constexpr size_t kOareaMsgEditLock = field_of(kOareaFields, "msg_edit_lock").offset;
+constexpr size_t kOareaEchoTag = field_of(kOareaFields, "echo_tag").offset;
+constexpr size_t kOareaEchoTagSize = field_of(kOareaFields, "echo_tag").width;
 
 // Area numbers 0 to 254 have old-layout files.
 constexpr int kOareaCount = 255;
@@ -227,6 +341,7 @@ struct OareaRecord {
 };
 
 // Length field of a trailing text.
+size_t trailing_text_length(const uint8_t* fixed, const TrailingText& text);
 size_t farea_text_length(const uint8_t* fixed, FareaText which);
 size_t marea_text_length(const uint8_t* fixed, MareaText which);
 
@@ -261,6 +376,3 @@ std::string oarea_text(const OareaRecord& rec, size_t offset, size_t size);
 
 // A stored text as shown: its bytes up to the first NUL.
 std::string stored_text(const std::string& bytes);
-
-// The NUMBER.FDX key of a file area number: five digits, "%05d".
-std::string number_fdx_key(uint16_t number);

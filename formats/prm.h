@@ -21,9 +21,11 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <iterator>
 #include <vector>
 
 #include "common/le.h"
+#include "formats/field_table.h"
 #include "platform/dos_path.h"
 
 // ---- sizes -------------------------------------------------------------
@@ -38,197 +40,370 @@ constexpr uint8_t kPrmVersion17 = 17;
 constexpr size_t kNaZone = 0, kNaNet = 2, kNaNode = 4, kNaPoint = 6, kNaSize = 8;
 
 // class_limit, one per privilege class.
-constexpr size_t kClClassPriv = 0;    // u8
-constexpr size_t kClUnused = 1;        // u8, not interpreted
-constexpr size_t kClCume = 2;          // u16
-constexpr size_t kClTime = 4;          // u16
-constexpr size_t kClFileLimit = 6;    // u16
-constexpr size_t kClRatioFirst = 8;   // u8
-constexpr size_t kClRatioSecond = 9;  // u8
-constexpr size_t kClLogonBaud = 10;   // u16
-constexpr size_t kClFileBaud = 12;    // u16
+inline constexpr RecordField kClassLimitFields[] = {
+    {"class_priv", 0, kU8, 1, 1},
+    {"cume", 2, kU16, 2, 1},
+    {"time", 4, kU16, 2, 1},
+    {"file_limit", 6, kU16, 2, 1},
+    {"ratio_first", 8, kU8, 1, 1},
+    {"ratio_second", 9, kU8, 1, 1},
+    {"logon_baud", 10, kU16, 2, 1},
+    {"file_baud", 12, kU16, 2, 1},
+};
+constexpr size_t kClClassPriv = field_of(kClassLimitFields, "class_priv").offset;
+constexpr size_t kClUnused = field_of(kClassLimitFields, "class_priv").end();  // u8, not interpreted
+constexpr size_t kClCume = field_of(kClassLimitFields, "cume").offset;
+constexpr size_t kClTime = field_of(kClassLimitFields, "time").offset;
+constexpr size_t kClFileLimit = field_of(kClassLimitFields, "file_limit").offset;
+constexpr size_t kClRatioFirst = field_of(kClassLimitFields, "ratio_first").offset;
+constexpr size_t kClRatioSecond = field_of(kClassLimitFields, "ratio_second").offset;
+constexpr size_t kClLogonBaud = field_of(kClassLimitFields, "logon_baud").offset;
+constexpr size_t kClFileBaud = field_of(kClassLimitFields, "file_baud").offset;
 constexpr size_t kClSize = 14;
 constexpr int kClassLimitCount = 12;
+static_assert(fields_in_order(kClassLimitFields, kClSize) && fields_end(kClassLimitFields) == kClSize,
+              "class_limit fields in order");
 
 // Function key entry: four u16 words.
 constexpr size_t kFkeySize = 8;
 constexpr int kFkeyCount = 10;
 
 // ---- fixed record, version 18 (the current layout) ---------------------
-constexpr size_t kPrmVersion = 0;            // u8
-constexpr size_t kPrmTask = 1;               // u8
-constexpr size_t kPrmAddress = 2;            // 15 net addresses
+// Every field in offset order; the named offsets below come from it. Bytes
+// it does not cover are not interpreted.
 constexpr int kPrmAddressCount = 15;
-constexpr size_t kPrmVideo = 122;            // u8
-constexpr size_t kPrmLocalMode = 123;       // u8
-constexpr size_t kPrmCarrierMask = 124;     // u16
-constexpr size_t kPrmHandshakeMask = 126;   // u16
-constexpr size_t kPrmMaxBaud = 128;         // u16
-constexpr size_t kPrmComPort = 130;         // u16
-constexpr size_t kPrmMultitasker = 132;      // u8
-constexpr size_t kPrmMailerLoad = 133;      // u8
-constexpr size_t kPrmEquipFlags = 134;      // u8
-constexpr size_t kPrmLogFlags = 135;        // u8
-constexpr size_t kPrmGeneralFlags = 136;    // u8
-constexpr size_t kPrmMatrixFlags = 137;     // u8
-constexpr size_t kPrmEchoFlags = 138;       // u8
-constexpr size_t kPrmMiscFlags = 139;       // u8
-constexpr size_t kPrmEditExit = 140;        // u8
-constexpr size_t kPrmCallExit = 141;        // u8
-constexpr size_t kPrmInboundExit = 142;     // u8
-constexpr size_t kPrmArcmailExit = 143;     // u8
-constexpr size_t kPrmTossExit = 144;        // u8
-constexpr size_t kPrmSystemFlags = 145;     // u8
-constexpr size_t kPrmMinLogonBaud = 146;   // u16
-constexpr size_t kPrmMinNonttyBaud = 148;  // u16
-constexpr size_t kPrmFileDateFormat = 150; // s16
-constexpr size_t kPrmLogonLevel = 152;      // u8, 255 = PreRegistered
-constexpr size_t kPrmSeenbyPriv = 153;      // u8
-constexpr size_t kPrmCtlaPriv = 154;        // u8
-constexpr size_t kPrmChatFlags = 155;       // u8
-constexpr size_t kPrmAskPriv = 156;         // 16 x u8, by message attribute bit
-constexpr size_t kPrmAssumePriv = 172;      // 16 x u8
-constexpr size_t kPrmLogonTimelimit = 188;  // u16
-constexpr size_t kPrmSendFlags = 190;       // u16
-constexpr size_t kPrmMinimumBaud = 192;     // u16
-constexpr size_t kPrmMailerExit = 194;      // u8
-constexpr size_t kPrmCrashes = 195;          // u8
-constexpr size_t kPrmClassLimits = 196;     // 12 x class_limit
-constexpr size_t kPrmFkeys = 364;            // 10 x function key entry
-constexpr size_t kPrmRefund = 444;           // u16
-constexpr size_t kPrmHighMessage = 446;     // u16
-constexpr size_t kPrmHighFile = 448;        // u16
-constexpr size_t kPrmSecureRelog = 450;     // u8: bits 0-3 Secure, 4-7 Relog
-constexpr size_t kPrmLogonAsk = 451;        // u8
-constexpr size_t kPrmExpireMinutes = 452;   // u16
-constexpr size_t kPrmExpireDays = 454;      // s8
-constexpr size_t kPrmExpirePriv = 455;      // u8
-constexpr size_t kPrmLanguageCount = 456;   // s8
-constexpr size_t kPrmSysopLanguage = 457;   // u8
-constexpr size_t kPrmUserLanguage = 458;    // u8
-constexpr size_t kPrmRelogExit = 459;       // u8
-constexpr size_t kPrmMonitorWidth = 460;    // u8
-constexpr size_t kPrmMonitorHeight = 461;   // u8
-constexpr size_t kPrmLogonXdays = 462;      // u16
-constexpr size_t kPrmLogonXmins = 464;      // u16
-constexpr size_t kPrmLogonKeys = 466;       // key set (u32)
-constexpr size_t kPrmLogonSection = 470;    // key set
-constexpr size_t kPrmBossNet = 474;         // s16
-constexpr size_t kPrmBossNode = 476;        // s16
-constexpr size_t kPrmNopasswordPriv = 478;  // u8
-constexpr size_t kPrmLocalExit = 479;       // u8
-constexpr size_t kPrmUploadExit = 480;      // u8
-constexpr size_t kPrmExtmailerExit = 481;   // u8
-constexpr size_t kPrmMaxecho = 482;          // u8, 0 stands for 10
-constexpr size_t kPrmFileWhoPriv = 483;    // u8
-constexpr size_t kPrmGuucp = 484;            // net address
-constexpr size_t kPrmMakeSectionKeys = 492;  // key set
-constexpr size_t kPrmListsysopPriv = 496;   // u8
-constexpr size_t kPrmFileRawPriv = 497;    // u8
-constexpr size_t kPrmAskUucpPriv = 498;    // u8
-constexpr size_t kPrmSessionFlags = 499;    // u8
-constexpr size_t kPrmMailExit = 500;        // u8
-constexpr size_t kPrmReserved = 501;         // 37 bytes, not interpreted
 
-// String fields, version 18 (u16 offsets into the string area).
-constexpr size_t kPrmStrings = 538;          // first string field
-constexpr int kPrmStringCount = 129;        // offsets 538 to 794
-constexpr size_t kPrmInitString = 538;
-constexpr size_t kPrmDialPrefix = 540;
-constexpr size_t kPrmDialSuffix = 542;
-constexpr size_t kPrmBusyString = 544;
-constexpr size_t kPrmMiscPath = 546;
-constexpr size_t kPrmSystemPath = 548;
-constexpr size_t kPrmTempPath = 550;
-constexpr size_t kPrmNetinfoPath = 552;
-constexpr size_t kPrmInboundMsgPath = 554;
-constexpr size_t kPrmInboundFilePath = 556;
-constexpr size_t kPrmOutboundPath = 558;
-constexpr size_t kPrmPasswordFile = 560;
-constexpr size_t kPrmScheduleFile = 562;
-constexpr size_t kPrmLangDir = 564;
-constexpr size_t kPrmSpannPath = 566;
-constexpr size_t kPrmSystemName = 568;
-constexpr size_t kPrmSysopName = 570;
-constexpr size_t kPrmTimeFormat = 572;
-constexpr size_t kPrmDateFormat = 574;
-constexpr size_t kPrmUnusedStrings1 = 576;  // 8 fields, not interpreted
-constexpr size_t kPrmLogoFile = 592;
-constexpr size_t kPrmWelcomeFile = 594;
-constexpr size_t kPrmNewuser1File = 596;
-constexpr size_t kPrmNewuser2File = 598;
-constexpr size_t kPrmRookieFile = 600;
-constexpr size_t kPrmLorehelpFile = 602;
-constexpr size_t kPrmReplacehelpFile = 604;
-constexpr size_t kPrmInquirehelpFile = 606;
-constexpr size_t kPrmLocatehelpFile = 608;
-constexpr size_t kPrmContentshelpFile = 610;
-constexpr size_t kPrmEditorhelpFile = 612;
-constexpr size_t kPrmLeavingFile = 614;
-constexpr size_t kPrmReturningFile = 616;
-constexpr size_t kPrmDaylimitFile = 618;
-constexpr size_t kPrmTimewarnFile = 620;
-constexpr size_t kPrmTooslowFile = 622;
-constexpr size_t kPrmXferbaudFile = 624;
-constexpr size_t kPrmMsgareasFile = 626;
-constexpr size_t kPrmFileareasFile = 628;
-constexpr size_t kPrmFilereqFilelist = 630;
-constexpr size_t kPrmFilereqOkfile = 632;
-constexpr size_t kPrmFilereqAbout = 634;
-constexpr size_t kPrmQuoteFile = 636;
-constexpr size_t kPrmByebyeFile = 638;
-constexpr size_t kPrmLocalEditor = 640;
-constexpr size_t kPrmBarricadeFile = 642;
-constexpr size_t kPrmStatusPath = 644;
-constexpr size_t kPrmMailerCommand = 646;
-constexpr size_t kPrmCommonFile = 648;
-constexpr size_t kPrmXdwarnFile = 650;
-constexpr size_t kPrmXtwarnFile = 652;
-constexpr size_t kPrmXdgoneFile = 654;
-constexpr size_t kPrmXtgoneFile = 656;
-constexpr size_t kPrmLanguage = 658;          // 12 fields: language i at 658 + 2i
-constexpr int kPrmLanguageFields = 12;
-constexpr size_t kPrmBadechoPath = 682;
-constexpr size_t kPrmConfigFile = 684;
-constexpr size_t kPrmMainmenuFile = 686;
-constexpr size_t kPrmConfmenuFile = 688;
-constexpr size_t kPrmSectmenuFile = 690;
-constexpr size_t kPrmSysopmenuFile = 692;
-constexpr size_t kPrmEchotossDir = 694;
-constexpr size_t kPrmAutoanswerString = 696;
-constexpr size_t kPrmBadpasswordFile = 698;
-constexpr size_t kPrmCharsetName = 700;
-constexpr size_t kPrmDownloadFile = 702;
-constexpr size_t kPrmUploadFile = 704;
-constexpr size_t kPrmNamefilterFile = 706;
-constexpr size_t kPrmBadnameFile = 708;
-constexpr size_t kPrmCustommenuFile = 710;   // 6 fields
-constexpr int kPrmCustommenuFields = 6;
-constexpr size_t kPrmExtmailerCommand = 722;
-constexpr size_t kPrmMaybenewFile = 724;
-constexpr size_t kPrmHistorymenuFile = 726;
-constexpr size_t kPrmMyquestionFile = 728;
-constexpr size_t kPrmMakeFile = 730;
-constexpr size_t kPrmPredial = 732;           // 4 fields
-constexpr int kPrmPredialFields = 4;
-constexpr size_t kPrmYellFile = 740;
-constexpr size_t kPrmMacroFile = 742;
-constexpr size_t kPrmUucplistFile = 744;
-constexpr size_t kPrmInterlineFile = 746;
-constexpr size_t kPrmProtocol = 748;          // 16 fields
-constexpr int kPrmProtocolFields = 16;
-constexpr size_t kPrmUnusedStrings2 = 780;  // 7 fields, not interpreted
-constexpr size_t kPrmLogFile = 794;
+inline constexpr RecordField kPrmFields[] = {
+    {"version", 0, kU8, 1, 1},
+    {"task", 1, kU8, 1, 1},
+    {"address", 2, kNetAddress, 8, kPrmAddressCount},
+    {"video", 122, kU8, 1, 1},
+    {"local_mode", 123, kU8, 1, 1},
+    {"carrier_mask", 124, kU16, 2, 1},
+    {"handshake_mask", 126, kU16, 2, 1},
+    {"max_baud", 128, kU16, 2, 1},
+    {"com_port", 130, kU16, 2, 1},
+    {"multitasker", 132, kU8, 1, 1},
+    {"mailer_load", 133, kU8, 1, 1},
+    {"equip_flags", 134, kU8, 1, 1},
+    {"log_flags", 135, kU8, 1, 1},
+    {"general_flags", 136, kU8, 1, 1},
+    {"matrix_flags", 137, kU8, 1, 1},
+    {"echo_flags", 138, kU8, 1, 1},
+    {"misc_flags", 139, kU8, 1, 1},
+    {"edit_exit", 140, kU8, 1, 1},
+    {"call_exit", 141, kU8, 1, 1},
+    {"inbound_exit", 142, kU8, 1, 1},
+    {"arcmail_exit", 143, kU8, 1, 1},
+    {"toss_exit", 144, kU8, 1, 1},
+    {"system_flags", 145, kU8, 1, 1},
+    {"min_logon_baud", 146, kU16, 2, 1},
+    {"min_nontty_baud", 148, kU16, 2, 1},
+    {"file_date_format", 150, kS16, 2, 1},
+    {"logon_level", 152, kU8, 1, 1},  // 255 = PreRegistered
+    {"seenby_priv", 153, kU8, 1, 1},
+    {"ctla_priv", 154, kU8, 1, 1},
+    {"chat_flags", 155, kU8, 1, 1},
+    {"ask_priv", 156, kU8, 1, 16},  // 16 x u8, by message attribute bit
+    {"assume_priv", 172, kU8, 1, 16},
+    {"logon_timelimit", 188, kU16, 2, 1},
+    {"send_flags", 190, kU16, 2, 1},
+    {"minimum_baud", 192, kU16, 2, 1},
+    {"mailer_exit", 194, kU8, 1, 1},
+    {"crashes", 195, kU8, 1, 1},
+    {"class_limits", 196, kSubRecord, 14, kClassLimitCount, kClassLimitFields, std::size(kClassLimitFields)},
+    {"fkeys", 364, kU16, 2, kFkeyCount * 4},
+    {"refund", 444, kU16, 2, 1},
+    {"high_message", 446, kU16, 2, 1},
+    {"high_file", 448, kU16, 2, 1},
+    {"secure_relog", 450, kU8, 1, 1},  // bits 0-3 Secure, 4-7 Relog
+    {"logon_ask", 451, kU8, 1, 1},
+    {"expire_minutes", 452, kU16, 2, 1},
+    {"expire_days", 454, kS8, 1, 1},
+    {"expire_priv", 455, kU8, 1, 1},
+    {"language_count", 456, kS8, 1, 1},
+    {"sysop_language", 457, kU8, 1, 1},
+    {"user_language", 458, kU8, 1, 1},
+    {"relog_exit", 459, kU8, 1, 1},
+    {"monitor_width", 460, kU8, 1, 1},
+    {"monitor_height", 461, kU8, 1, 1},
+    {"logon_xdays", 462, kU16, 2, 1},
+    {"logon_xmins", 464, kU16, 2, 1},
+    {"logon_keys", 466, kU32, 4, 1},
+    {"logon_section", 470, kU32, 4, 1},
+    {"boss_net", 474, kS16, 2, 1},
+    {"boss_node", 476, kS16, 2, 1},
+    {"nopassword_priv", 478, kU8, 1, 1},
+    {"local_exit", 479, kU8, 1, 1},
+    {"upload_exit", 480, kU8, 1, 1},
+    {"extmailer_exit", 481, kU8, 1, 1},
+    {"maxecho", 482, kU8, 1, 1},  // 0 stands for 10
+    {"file_who_priv", 483, kU8, 1, 1},
+    {"guucp", 484, kNetAddress, 8, 1},
+    {"make_section_keys", 492, kU32, 4, 1},
+    {"listsysop_priv", 496, kU8, 1, 1},
+    {"file_raw_priv", 497, kU8, 1, 1},
+    {"ask_uucp_priv", 498, kU8, 1, 1},
+    {"session_flags", 499, kU8, 1, 1},
+    {"mail_exit", 500, kU8, 1, 1},
+    {"init_string", 538, kPrmString, 2, 1},
+    {"dial_prefix", 540, kPrmString, 2, 1},
+    {"dial_suffix", 542, kPrmString, 2, 1},
+    {"busy_string", 544, kPrmString, 2, 1},
+    {"misc_path", 546, kPrmString, 2, 1},
+    {"system_path", 548, kPrmString, 2, 1},
+    {"temp_path", 550, kPrmString, 2, 1},
+    {"netinfo_path", 552, kPrmString, 2, 1},
+    {"inbound_msg_path", 554, kPrmString, 2, 1},
+    {"inbound_file_path", 556, kPrmString, 2, 1},
+    {"outbound_path", 558, kPrmString, 2, 1},
+    {"password_file", 560, kPrmString, 2, 1},
+    {"schedule_file", 562, kPrmString, 2, 1},
+    {"lang_dir", 564, kPrmString, 2, 1},
+    {"spann_path", 566, kPrmString, 2, 1},
+    {"system_name", 568, kPrmString, 2, 1},
+    {"sysop_name", 570, kPrmString, 2, 1},
+    {"time_format", 572, kPrmString, 2, 1},
+    {"date_format", 574, kPrmString, 2, 1},
+    {"logo_file", 592, kPrmString, 2, 1},
+    {"welcome_file", 594, kPrmString, 2, 1},
+    {"newuser1_file", 596, kPrmString, 2, 1},
+    {"newuser2_file", 598, kPrmString, 2, 1},
+    {"rookie_file", 600, kPrmString, 2, 1},
+    {"lorehelp_file", 602, kPrmString, 2, 1},
+    {"replacehelp_file", 604, kPrmString, 2, 1},
+    {"inquirehelp_file", 606, kPrmString, 2, 1},
+    {"locatehelp_file", 608, kPrmString, 2, 1},
+    {"contentshelp_file", 610, kPrmString, 2, 1},
+    {"editorhelp_file", 612, kPrmString, 2, 1},
+    {"leaving_file", 614, kPrmString, 2, 1},
+    {"returning_file", 616, kPrmString, 2, 1},
+    {"daylimit_file", 618, kPrmString, 2, 1},
+    {"timewarn_file", 620, kPrmString, 2, 1},
+    {"tooslow_file", 622, kPrmString, 2, 1},
+    {"xferbaud_file", 624, kPrmString, 2, 1},
+    {"msgareas_file", 626, kPrmString, 2, 1},
+    {"fileareas_file", 628, kPrmString, 2, 1},
+    {"filereq_filelist", 630, kPrmString, 2, 1},
+    {"filereq_okfile", 632, kPrmString, 2, 1},
+    {"filereq_about", 634, kPrmString, 2, 1},
+    {"quote_file", 636, kPrmString, 2, 1},
+    {"byebye_file", 638, kPrmString, 2, 1},
+    {"local_editor", 640, kPrmString, 2, 1},
+    {"barricade_file", 642, kPrmString, 2, 1},
+    {"status_path", 644, kPrmString, 2, 1},
+    {"mailer_command", 646, kPrmString, 2, 1},
+    {"common_file", 648, kPrmString, 2, 1},
+    {"xdwarn_file", 650, kPrmString, 2, 1},
+    {"xtwarn_file", 652, kPrmString, 2, 1},
+    {"xdgone_file", 654, kPrmString, 2, 1},
+    {"xtgone_file", 656, kPrmString, 2, 1},
+    {"language", 658, kPrmString, 2, 12},  // language i at 658 + 2i
+    {"badecho_path", 682, kPrmString, 2, 1},
+    {"config_file", 684, kPrmString, 2, 1},
+    {"mainmenu_file", 686, kPrmString, 2, 1},
+    {"confmenu_file", 688, kPrmString, 2, 1},
+    {"sectmenu_file", 690, kPrmString, 2, 1},
+    {"sysopmenu_file", 692, kPrmString, 2, 1},
+    {"echotoss_dir", 694, kPrmString, 2, 1},
+    {"autoanswer_string", 696, kPrmString, 2, 1},
+    {"badpassword_file", 698, kPrmString, 2, 1},
+    {"charset_name", 700, kPrmString, 2, 1},
+    {"download_file", 702, kPrmString, 2, 1},
+    {"upload_file", 704, kPrmString, 2, 1},
+    {"namefilter_file", 706, kPrmString, 2, 1},
+    {"badname_file", 708, kPrmString, 2, 1},
+    {"custommenu_file", 710, kPrmString, 2, 6},
+    {"extmailer_command", 722, kPrmString, 2, 1},
+    {"maybenew_file", 724, kPrmString, 2, 1},
+    {"historymenu_file", 726, kPrmString, 2, 1},
+    {"myquestion_file", 728, kPrmString, 2, 1},
+    {"make_file", 730, kPrmString, 2, 1},
+    {"predial", 732, kPrmString, 2, 4},
+    {"yell_file", 740, kPrmString, 2, 1},
+    {"macro_file", 742, kPrmString, 2, 1},
+    {"uucplist_file", 744, kPrmString, 2, 1},
+    {"interline_file", 746, kPrmString, 2, 1},
+    {"protocol", 748, kPrmString, 2, 16},
+    {"log_file", 794, kPrmString, 2, 1},
+};
+static_assert(fields_in_order(kPrmFields, kPrmV18Size) && fields_end(kPrmFields) == kPrmV18Size,
+              "parameter record fields in order");
+
+constexpr size_t kPrmVersion = field_of(kPrmFields, "version").offset;
+constexpr size_t kPrmTask = field_of(kPrmFields, "task").offset;
+constexpr size_t kPrmAddress = field_of(kPrmFields, "address").offset;
+constexpr size_t kPrmVideo = field_of(kPrmFields, "video").offset;
+constexpr size_t kPrmLocalMode = field_of(kPrmFields, "local_mode").offset;
+constexpr size_t kPrmCarrierMask = field_of(kPrmFields, "carrier_mask").offset;
+constexpr size_t kPrmHandshakeMask = field_of(kPrmFields, "handshake_mask").offset;
+constexpr size_t kPrmMaxBaud = field_of(kPrmFields, "max_baud").offset;
+constexpr size_t kPrmComPort = field_of(kPrmFields, "com_port").offset;
+constexpr size_t kPrmMultitasker = field_of(kPrmFields, "multitasker").offset;
+constexpr size_t kPrmMailerLoad = field_of(kPrmFields, "mailer_load").offset;
+constexpr size_t kPrmEquipFlags = field_of(kPrmFields, "equip_flags").offset;
+constexpr size_t kPrmLogFlags = field_of(kPrmFields, "log_flags").offset;
+constexpr size_t kPrmGeneralFlags = field_of(kPrmFields, "general_flags").offset;
+constexpr size_t kPrmMatrixFlags = field_of(kPrmFields, "matrix_flags").offset;
+constexpr size_t kPrmEchoFlags = field_of(kPrmFields, "echo_flags").offset;
+constexpr size_t kPrmMiscFlags = field_of(kPrmFields, "misc_flags").offset;
+constexpr size_t kPrmEditExit = field_of(kPrmFields, "edit_exit").offset;
+constexpr size_t kPrmCallExit = field_of(kPrmFields, "call_exit").offset;
+constexpr size_t kPrmInboundExit = field_of(kPrmFields, "inbound_exit").offset;
+constexpr size_t kPrmArcmailExit = field_of(kPrmFields, "arcmail_exit").offset;
+constexpr size_t kPrmTossExit = field_of(kPrmFields, "toss_exit").offset;
+constexpr size_t kPrmSystemFlags = field_of(kPrmFields, "system_flags").offset;
+constexpr size_t kPrmMinLogonBaud = field_of(kPrmFields, "min_logon_baud").offset;
+constexpr size_t kPrmMinNonttyBaud = field_of(kPrmFields, "min_nontty_baud").offset;
+constexpr size_t kPrmFileDateFormat = field_of(kPrmFields, "file_date_format").offset;
+constexpr size_t kPrmLogonLevel = field_of(kPrmFields, "logon_level").offset;
+constexpr size_t kPrmSeenbyPriv = field_of(kPrmFields, "seenby_priv").offset;
+constexpr size_t kPrmCtlaPriv = field_of(kPrmFields, "ctla_priv").offset;
+constexpr size_t kPrmChatFlags = field_of(kPrmFields, "chat_flags").offset;
+constexpr size_t kPrmAskPriv = field_of(kPrmFields, "ask_priv").offset;
+constexpr size_t kPrmAssumePriv = field_of(kPrmFields, "assume_priv").offset;
+constexpr size_t kPrmLogonTimelimit = field_of(kPrmFields, "logon_timelimit").offset;
+constexpr size_t kPrmSendFlags = field_of(kPrmFields, "send_flags").offset;
+constexpr size_t kPrmMinimumBaud = field_of(kPrmFields, "minimum_baud").offset;
+constexpr size_t kPrmMailerExit = field_of(kPrmFields, "mailer_exit").offset;
+constexpr size_t kPrmCrashes = field_of(kPrmFields, "crashes").offset;
+constexpr size_t kPrmClassLimits = field_of(kPrmFields, "class_limits").offset;
+constexpr size_t kPrmFkeys = field_of(kPrmFields, "fkeys").offset;
+constexpr size_t kPrmRefund = field_of(kPrmFields, "refund").offset;
+constexpr size_t kPrmHighMessage = field_of(kPrmFields, "high_message").offset;
+constexpr size_t kPrmHighFile = field_of(kPrmFields, "high_file").offset;
+constexpr size_t kPrmSecureRelog = field_of(kPrmFields, "secure_relog").offset;
+constexpr size_t kPrmLogonAsk = field_of(kPrmFields, "logon_ask").offset;
+constexpr size_t kPrmExpireMinutes = field_of(kPrmFields, "expire_minutes").offset;
+constexpr size_t kPrmExpireDays = field_of(kPrmFields, "expire_days").offset;
+constexpr size_t kPrmExpirePriv = field_of(kPrmFields, "expire_priv").offset;
+constexpr size_t kPrmLanguageCount = field_of(kPrmFields, "language_count").offset;
+constexpr size_t kPrmSysopLanguage = field_of(kPrmFields, "sysop_language").offset;
+constexpr size_t kPrmUserLanguage = field_of(kPrmFields, "user_language").offset;
+constexpr size_t kPrmRelogExit = field_of(kPrmFields, "relog_exit").offset;
+constexpr size_t kPrmMonitorWidth = field_of(kPrmFields, "monitor_width").offset;
+constexpr size_t kPrmMonitorHeight = field_of(kPrmFields, "monitor_height").offset;
+constexpr size_t kPrmLogonXdays = field_of(kPrmFields, "logon_xdays").offset;
+constexpr size_t kPrmLogonXmins = field_of(kPrmFields, "logon_xmins").offset;
+constexpr size_t kPrmLogonKeys = field_of(kPrmFields, "logon_keys").offset;
+constexpr size_t kPrmLogonSection = field_of(kPrmFields, "logon_section").offset;
+constexpr size_t kPrmBossNet = field_of(kPrmFields, "boss_net").offset;
+constexpr size_t kPrmBossNode = field_of(kPrmFields, "boss_node").offset;
+constexpr size_t kPrmNopasswordPriv = field_of(kPrmFields, "nopassword_priv").offset;
+constexpr size_t kPrmLocalExit = field_of(kPrmFields, "local_exit").offset;
+constexpr size_t kPrmUploadExit = field_of(kPrmFields, "upload_exit").offset;
+constexpr size_t kPrmExtmailerExit = field_of(kPrmFields, "extmailer_exit").offset;
+constexpr size_t kPrmMaxecho = field_of(kPrmFields, "maxecho").offset;
+constexpr size_t kPrmFileWhoPriv = field_of(kPrmFields, "file_who_priv").offset;
+constexpr size_t kPrmGuucp = field_of(kPrmFields, "guucp").offset;
+constexpr size_t kPrmMakeSectionKeys = field_of(kPrmFields, "make_section_keys").offset;
+constexpr size_t kPrmListsysopPriv = field_of(kPrmFields, "listsysop_priv").offset;
+constexpr size_t kPrmFileRawPriv = field_of(kPrmFields, "file_raw_priv").offset;
+constexpr size_t kPrmAskUucpPriv = field_of(kPrmFields, "ask_uucp_priv").offset;
+constexpr size_t kPrmSessionFlags = field_of(kPrmFields, "session_flags").offset;
+constexpr size_t kPrmMailExit = field_of(kPrmFields, "mail_exit").offset;
+constexpr size_t kPrmReserved = field_of(kPrmFields, "mail_exit").end();  // 37 bytes, not interpreted
+
+// String fields, version 18: u16 offsets into the string area, from
+// init_string to the end of the record.
+constexpr size_t kPrmStrings = field_of(kPrmFields, "init_string").offset;
+constexpr int kPrmStringCount = int((kPrmV18Size - kPrmStrings) / 2);
+constexpr size_t kPrmInitString = field_of(kPrmFields, "init_string").offset;
+constexpr size_t kPrmDialPrefix = field_of(kPrmFields, "dial_prefix").offset;
+constexpr size_t kPrmDialSuffix = field_of(kPrmFields, "dial_suffix").offset;
+constexpr size_t kPrmBusyString = field_of(kPrmFields, "busy_string").offset;
+constexpr size_t kPrmMiscPath = field_of(kPrmFields, "misc_path").offset;
+constexpr size_t kPrmSystemPath = field_of(kPrmFields, "system_path").offset;
+constexpr size_t kPrmTempPath = field_of(kPrmFields, "temp_path").offset;
+constexpr size_t kPrmNetinfoPath = field_of(kPrmFields, "netinfo_path").offset;
+constexpr size_t kPrmInboundMsgPath = field_of(kPrmFields, "inbound_msg_path").offset;
+constexpr size_t kPrmInboundFilePath = field_of(kPrmFields, "inbound_file_path").offset;
+constexpr size_t kPrmOutboundPath = field_of(kPrmFields, "outbound_path").offset;
+constexpr size_t kPrmPasswordFile = field_of(kPrmFields, "password_file").offset;
+constexpr size_t kPrmScheduleFile = field_of(kPrmFields, "schedule_file").offset;
+constexpr size_t kPrmLangDir = field_of(kPrmFields, "lang_dir").offset;
+constexpr size_t kPrmSpannPath = field_of(kPrmFields, "spann_path").offset;
+constexpr size_t kPrmSystemName = field_of(kPrmFields, "system_name").offset;
+constexpr size_t kPrmSysopName = field_of(kPrmFields, "sysop_name").offset;
+constexpr size_t kPrmTimeFormat = field_of(kPrmFields, "time_format").offset;
+constexpr size_t kPrmDateFormat = field_of(kPrmFields, "date_format").offset;
+constexpr size_t kPrmUnusedStrings1 = field_of(kPrmFields, "date_format").end();  // 8 fields, not interpreted
+constexpr size_t kPrmLogoFile = field_of(kPrmFields, "logo_file").offset;
+constexpr size_t kPrmWelcomeFile = field_of(kPrmFields, "welcome_file").offset;
+constexpr size_t kPrmNewuser1File = field_of(kPrmFields, "newuser1_file").offset;
+constexpr size_t kPrmNewuser2File = field_of(kPrmFields, "newuser2_file").offset;
+constexpr size_t kPrmRookieFile = field_of(kPrmFields, "rookie_file").offset;
+constexpr size_t kPrmLorehelpFile = field_of(kPrmFields, "lorehelp_file").offset;
+constexpr size_t kPrmReplacehelpFile = field_of(kPrmFields, "replacehelp_file").offset;
+constexpr size_t kPrmInquirehelpFile = field_of(kPrmFields, "inquirehelp_file").offset;
+constexpr size_t kPrmLocatehelpFile = field_of(kPrmFields, "locatehelp_file").offset;
+constexpr size_t kPrmContentshelpFile = field_of(kPrmFields, "contentshelp_file").offset;
+constexpr size_t kPrmEditorhelpFile = field_of(kPrmFields, "editorhelp_file").offset;
+constexpr size_t kPrmLeavingFile = field_of(kPrmFields, "leaving_file").offset;
+constexpr size_t kPrmReturningFile = field_of(kPrmFields, "returning_file").offset;
+constexpr size_t kPrmDaylimitFile = field_of(kPrmFields, "daylimit_file").offset;
+constexpr size_t kPrmTimewarnFile = field_of(kPrmFields, "timewarn_file").offset;
+constexpr size_t kPrmTooslowFile = field_of(kPrmFields, "tooslow_file").offset;
+constexpr size_t kPrmXferbaudFile = field_of(kPrmFields, "xferbaud_file").offset;
+constexpr size_t kPrmMsgareasFile = field_of(kPrmFields, "msgareas_file").offset;
+constexpr size_t kPrmFileareasFile = field_of(kPrmFields, "fileareas_file").offset;
+constexpr size_t kPrmFilereqFilelist = field_of(kPrmFields, "filereq_filelist").offset;
+constexpr size_t kPrmFilereqOkfile = field_of(kPrmFields, "filereq_okfile").offset;
+constexpr size_t kPrmFilereqAbout = field_of(kPrmFields, "filereq_about").offset;
+constexpr size_t kPrmQuoteFile = field_of(kPrmFields, "quote_file").offset;
+constexpr size_t kPrmByebyeFile = field_of(kPrmFields, "byebye_file").offset;
+constexpr size_t kPrmLocalEditor = field_of(kPrmFields, "local_editor").offset;
+constexpr size_t kPrmBarricadeFile = field_of(kPrmFields, "barricade_file").offset;
+constexpr size_t kPrmStatusPath = field_of(kPrmFields, "status_path").offset;
+constexpr size_t kPrmMailerCommand = field_of(kPrmFields, "mailer_command").offset;
+constexpr size_t kPrmCommonFile = field_of(kPrmFields, "common_file").offset;
+constexpr size_t kPrmXdwarnFile = field_of(kPrmFields, "xdwarn_file").offset;
+constexpr size_t kPrmXtwarnFile = field_of(kPrmFields, "xtwarn_file").offset;
+constexpr size_t kPrmXdgoneFile = field_of(kPrmFields, "xdgone_file").offset;
+constexpr size_t kPrmXtgoneFile = field_of(kPrmFields, "xtgone_file").offset;
+constexpr size_t kPrmLanguage = field_of(kPrmFields, "language").offset;
+constexpr int kPrmLanguageFields = int(field_of(kPrmFields, "language").count);
+constexpr size_t kPrmBadechoPath = field_of(kPrmFields, "badecho_path").offset;
+constexpr size_t kPrmConfigFile = field_of(kPrmFields, "config_file").offset;
+constexpr size_t kPrmMainmenuFile = field_of(kPrmFields, "mainmenu_file").offset;
+constexpr size_t kPrmConfmenuFile = field_of(kPrmFields, "confmenu_file").offset;
+constexpr size_t kPrmSectmenuFile = field_of(kPrmFields, "sectmenu_file").offset;
+constexpr size_t kPrmSysopmenuFile = field_of(kPrmFields, "sysopmenu_file").offset;
+constexpr size_t kPrmEchotossDir = field_of(kPrmFields, "echotoss_dir").offset;
+constexpr size_t kPrmAutoanswerString = field_of(kPrmFields, "autoanswer_string").offset;
+constexpr size_t kPrmBadpasswordFile = field_of(kPrmFields, "badpassword_file").offset;
+constexpr size_t kPrmCharsetName = field_of(kPrmFields, "charset_name").offset;
+constexpr size_t kPrmDownloadFile = field_of(kPrmFields, "download_file").offset;
+constexpr size_t kPrmUploadFile = field_of(kPrmFields, "upload_file").offset;
+constexpr size_t kPrmNamefilterFile = field_of(kPrmFields, "namefilter_file").offset;
+constexpr size_t kPrmBadnameFile = field_of(kPrmFields, "badname_file").offset;
+constexpr size_t kPrmCustommenuFile = field_of(kPrmFields, "custommenu_file").offset;
+constexpr int kPrmCustommenuFields = int(field_of(kPrmFields, "custommenu_file").count);
+constexpr size_t kPrmExtmailerCommand = field_of(kPrmFields, "extmailer_command").offset;
+constexpr size_t kPrmMaybenewFile = field_of(kPrmFields, "maybenew_file").offset;
+constexpr size_t kPrmHistorymenuFile = field_of(kPrmFields, "historymenu_file").offset;
+constexpr size_t kPrmMyquestionFile = field_of(kPrmFields, "myquestion_file").offset;
+constexpr size_t kPrmMakeFile = field_of(kPrmFields, "make_file").offset;
+constexpr size_t kPrmPredial = field_of(kPrmFields, "predial").offset;
+constexpr int kPrmPredialFields = int(field_of(kPrmFields, "predial").count);
+constexpr size_t kPrmYellFile = field_of(kPrmFields, "yell_file").offset;
+constexpr size_t kPrmMacroFile = field_of(kPrmFields, "macro_file").offset;
+constexpr size_t kPrmUucplistFile = field_of(kPrmFields, "uucplist_file").offset;
+constexpr size_t kPrmInterlineFile = field_of(kPrmFields, "interline_file").offset;
+constexpr size_t kPrmProtocol = field_of(kPrmFields, "protocol").offset;
+constexpr int kPrmProtocolFields = int(field_of(kPrmFields, "protocol").count);
+constexpr size_t kPrmUnusedStrings2 = field_of(kPrmFields, "protocol").end();  // 7 fields, not interpreted
+constexpr size_t kPrmLogFile = field_of(kPrmFields, "log_file").offset;
 
 // ---- fixed record, version 17 -----------------------------------------
 // Offsets below 484 match version 18; these are the ones the conversion
 // reads separately or that differ.
-constexpr size_t kPrm17GeneralFlags = 136;   // copied, then SHOWTIME is set
-constexpr size_t kPrm17ChatFlags = 155;      // not read
-constexpr size_t kPrm17ClassLimits = 196;    // 12 x class_limit, as in version 18
-constexpr size_t kPrm17Unread364 = 364;      // bytes 364-443, not read
-constexpr size_t kPrm17LogonAsk = 451;       // copied, then AskCity is set
-constexpr size_t kPrm17Unread462 = 462;      // bytes 462-483, not read
+constexpr size_t kPrm17GeneralFlags = kPrmGeneralFlags;  // copied, then SHOWTIME is set
+constexpr size_t kPrm17ChatFlags = kPrmChatFlags;        // not read
+constexpr size_t kPrm17ClassLimits = kPrmClassLimits;    // 12 x class_limit, as in version 18
+constexpr size_t kPrm17Unread364 = kPrmFkeys;            // bytes 364-443, not read
+constexpr size_t kPrm17LogonAsk = kPrmLogonAsk;          // copied, then AskCity is set
+constexpr size_t kPrm17Unread462 = kPrmLogonXdays;       // bytes 462-483, not read
 constexpr size_t kPrm17Strings = 484;         // first string field
 constexpr int kPrm17StringCount = 70;        // offsets 484 to 622
 constexpr size_t kPrm17InitString = 484;     // 19 fields: init_string .. date_format

@@ -7,7 +7,8 @@
 // bytes after the terminator mean nothing.
 //
 // A record is held as a plain 1024-byte array and read and written whole;
-// fields are reached through the offsets below and the helpers of le.h. A
+// fields are reached through the offsets below, taken from its field table,
+// and the helpers of le.h. A
 // program that rewrites a record patches only the fields it owns, so every
 // field it does not know travels byte for byte.
 //
@@ -24,91 +25,157 @@
 #include <cstdio>
 #include <string>
 
+#include "formats/field_table.h"
+
 constexpr size_t kUsrSize = 1024;
 
-// Offsets (and widths of texts and arrays), in record order.
-constexpr size_t kUsrName = 0;  // text
-constexpr size_t kUsrNameSize = 36;
-constexpr size_t kUsrCity = 36;  // text
-constexpr size_t kUsrCitySize = 36;
-constexpr size_t kUsrPwd = 72;  // text: scrambled (current form) or clear (previous form)
-constexpr size_t kUsrPwdSize = 16;
-constexpr size_t kUsrUsrtel = 88;  // text
-constexpr size_t kUsrUsrtelSize = 16;
-constexpr size_t kUsrAlias = 104;  // text
-constexpr size_t kUsrAliasSize = 32;
-constexpr size_t kUsrTimes = 136;          // u16
-constexpr size_t kUsrClassPriv = 138;      // u8
-constexpr size_t kUsrHelp = 139;           // u8
-constexpr size_t kUsrTabs = 140;           // u8
-constexpr size_t kUsrLanguage = 141;       // u8
-constexpr size_t kUsrNulls = 142;          // u16
-constexpr size_t kUsrMsg = 144;            // u16
-constexpr size_t kUsrBits = 146;           // u16
-constexpr size_t kUsrClassLock = 148;      // s32
-constexpr size_t kUsrLudate = 152;         // s32
-constexpr size_t kUsrTime = 156;           // s16
-constexpr size_t kUsrFlag = 158;           // u16
-constexpr size_t kUsrUpld = 160;           // s32
-constexpr size_t kUsrDnld = 164;           // s32
-constexpr size_t kUsrDnldl = 168;          // s16
-constexpr size_t kUsrFiles = 170;          // u16
-constexpr size_t kUsrWidth = 172;          // u8
-constexpr size_t kUsrLen = 173;            // u8
-constexpr size_t kUsrCredit = 174;         // u16
-constexpr size_t kUsrDebit = 176;          // u16
-constexpr size_t kUsrSpcoec = 178;         // text
-constexpr size_t kUsrSpcoecSize = 8;
-constexpr size_t kUsrSaccnt = 186;  // 5 x u8
-constexpr size_t kUsrSaccntCount = 5;
-constexpr size_t kUsrExflag = 191;     // u8
-constexpr size_t kUsrXdate = 192;      // s32
-constexpr size_t kUsrCrmin = 196;      // s32
-constexpr size_t kUsrDbmin = 200;      // s32
-constexpr size_t kUsrUSection = 204;   // text
-constexpr size_t kUsrUSectionSize = 16;
-constexpr size_t kUsrUlikes = 220;  // text
-constexpr size_t kUsrUlikesSize = 16;
-constexpr size_t kUsrFudate = 236;         // s32, seconds since 1970
-constexpr size_t kUsrCallerId = 240;       // u32, the user's unique identifier
-constexpr size_t kUsrSection = 244;        // u32
-constexpr size_t kUsrMenuMode = 248;       // u16
-constexpr size_t kUsrTwoBits = 250;        // u16
-constexpr size_t kUsrAfterExterns = 252;   // u16
-constexpr size_t kUsrReserved = 254;       // 2 x u8
-constexpr size_t kUsrAddress = 256;        // text (current form)
-constexpr size_t kUsrAddressSize = 32;
-constexpr size_t kUsrMyAns = 288;  // text (current form)
-constexpr size_t kUsrMyAnsSize = 64;
-constexpr size_t kUsrStrfill = 352;  // text (current form)
-constexpr size_t kUsrStrfillSize = 32;
-constexpr size_t kUsrMyFileSection = 384;  // 20 x u16 (current form)
-constexpr size_t kUsrMyMsgSection = 424;   // 20 x u16 (current form)
-constexpr size_t kUsrSectionListCount = 20;
-constexpr size_t kUsrBdayMon = 464;        // s8 (current form)
-constexpr size_t kUsrBdayDay = 465;        // s8 (current form)
-constexpr size_t kUsrBdayYear = 466;       // s16 (current form)
-constexpr size_t kUsrMessagesRead = 468;   // u32 (current form)
-constexpr size_t kUsrMessagesSent = 472;   // s32 (current form)
-constexpr size_t kUsrBigFill = 476;        // 146 x u16 (current form)
-constexpr size_t kUsrBigFillCount = 146;
-constexpr size_t kUsrWrenId = 768;  // 4 bytes, the form marker
-constexpr size_t kUsrWrenIdSize = 4;
-constexpr size_t kUsrExternId = 772;  // 7 x s32
-constexpr size_t kUsrExternInf = 800;  // 7 x 32 bytes
-constexpr size_t kUsrExternSlots = 7;
-constexpr size_t kUsrExternInfSize = 32;
-
+// The current form in record order: the fields of bytes 0 to 255 and 768
+// to 1023 stand in both forms.
+inline constexpr RecordField kUsrFields[] = {
+    {"name", 0, kText, 36, 1},
+    {"city", 36, kText, 36, 1},
+    {"password", 72, kHidden, 16, 1},  // `pwd`: scrambled (current form) or clear (previous form)
+    {"usrtel", 88, kText, 16, 1},
+    {"alias", 104, kText, 32, 1},
+    {"times", 136, kU16, 2, 1},
+    {"class_priv", 138, kU8, 1, 1},
+    {"help", 139, kU8, 1, 1},
+    {"tabs", 140, kU8, 1, 1},
+    {"language", 141, kU8, 1, 1},
+    {"nulls", 142, kU16, 2, 1},
+    {"msg", 144, kU16, 2, 1},
+    {"bits", 146, kU16, 2, 1},
+    {"class_lock", 148, kS32, 4, 1},
+    {"ludate", 152, kS32, 4, 1},
+    {"time", 156, kS16, 2, 1},
+    {"flag", 158, kU16, 2, 1},
+    {"upld", 160, kS32, 4, 1},
+    {"dnld", 164, kS32, 4, 1},
+    {"dnldl", 168, kS16, 2, 1},
+    {"files", 170, kU16, 2, 1},
+    {"width", 172, kU8, 1, 1},
+    {"len", 173, kU8, 1, 1},
+    {"credit", 174, kU16, 2, 1},
+    {"debit", 176, kU16, 2, 1},
+    {"spcoec", 178, kText, 8, 1},
+    {"saccnt", 186, kU8, 1, 5},
+    {"exflag", 191, kU8, 1, 1},
+    {"xdate", 192, kS32, 4, 1},
+    {"crmin", 196, kS32, 4, 1},
+    {"dbmin", 200, kS32, 4, 1},
+    {"u_section", 204, kText, 16, 1},
+    {"ulikes", 220, kText, 16, 1},
+    {"fudate", 236, kS32, 4, 1},  // seconds since 1970
+    {"caller_id", 240, kU32, 4, 1},  // the user's unique identifier
+    {"section", 244, kU32, 4, 1},
+    {"menu_mode", 248, kU16, 2, 1},
+    {"two_bits", 250, kU16, 2, 1},
+    {"after_externs", 252, kU16, 2, 1},
+    {"reserved", 254, kHex, 2, 1},
+    {"address", 256, kText, 32, 1},  // bytes 256 to 767: current form only
+    {"my_ans", 288, kText, 64, 1},
+    {"strfill", 352, kText, 32, 1},
+    {"my_file_section", 384, kU16, 2, 20},
+    {"my_msg_section", 424, kU16, 2, 20},
+    {"bday_mon", 464, kS8, 1, 1},
+    {"bday_day", 465, kS8, 1, 1},
+    {"bday_year", 466, kS16, 2, 1},
+    {"messages_read", 468, kU32, 4, 1},
+    {"messages_sent", 472, kS32, 4, 1},
+    {"big_fill", 476, kU16, 2, 146},
+    {"wren_id", 768, kHex, 4, 1},  // the form marker
+    {"extern_id", 772, kS32, 4, 7},
+    {"extern_inf", 800, kHex, 32, 7},
+};
 // The previous form's view of bytes 256 to 767.
-constexpr size_t kUsrLastread = 256;  // 256 x u16
-constexpr size_t kUsrLastreadCount = 256;
+inline constexpr RecordField kUsrPreviousFields[] = {
+    {"lastread", 256, kU16, 2, 256},
+};
+
+constexpr size_t kUsrName = field_of(kUsrFields, "name").offset;
+constexpr size_t kUsrNameSize = field_of(kUsrFields, "name").width;
+constexpr size_t kUsrCity = field_of(kUsrFields, "city").offset;
+constexpr size_t kUsrCitySize = field_of(kUsrFields, "city").width;
+constexpr size_t kUsrPwd = field_of(kUsrFields, "password").offset;
+constexpr size_t kUsrPwdSize = field_of(kUsrFields, "password").width;
+constexpr size_t kUsrUsrtel = field_of(kUsrFields, "usrtel").offset;
+constexpr size_t kUsrUsrtelSize = field_of(kUsrFields, "usrtel").width;
+constexpr size_t kUsrAlias = field_of(kUsrFields, "alias").offset;
+constexpr size_t kUsrAliasSize = field_of(kUsrFields, "alias").width;
+constexpr size_t kUsrTimes = field_of(kUsrFields, "times").offset;
+constexpr size_t kUsrClassPriv = field_of(kUsrFields, "class_priv").offset;
+constexpr size_t kUsrHelp = field_of(kUsrFields, "help").offset;
+constexpr size_t kUsrTabs = field_of(kUsrFields, "tabs").offset;
+constexpr size_t kUsrLanguage = field_of(kUsrFields, "language").offset;
+constexpr size_t kUsrNulls = field_of(kUsrFields, "nulls").offset;
+constexpr size_t kUsrMsg = field_of(kUsrFields, "msg").offset;
+constexpr size_t kUsrBits = field_of(kUsrFields, "bits").offset;
+constexpr size_t kUsrClassLock = field_of(kUsrFields, "class_lock").offset;
+constexpr size_t kUsrLudate = field_of(kUsrFields, "ludate").offset;
+constexpr size_t kUsrTime = field_of(kUsrFields, "time").offset;
+constexpr size_t kUsrFlag = field_of(kUsrFields, "flag").offset;
+constexpr size_t kUsrUpld = field_of(kUsrFields, "upld").offset;
+constexpr size_t kUsrDnld = field_of(kUsrFields, "dnld").offset;
+constexpr size_t kUsrDnldl = field_of(kUsrFields, "dnldl").offset;
+constexpr size_t kUsrFiles = field_of(kUsrFields, "files").offset;
+constexpr size_t kUsrWidth = field_of(kUsrFields, "width").offset;
+constexpr size_t kUsrLen = field_of(kUsrFields, "len").offset;
+constexpr size_t kUsrCredit = field_of(kUsrFields, "credit").offset;
+constexpr size_t kUsrDebit = field_of(kUsrFields, "debit").offset;
+constexpr size_t kUsrSpcoec = field_of(kUsrFields, "spcoec").offset;
+constexpr size_t kUsrSpcoecSize = field_of(kUsrFields, "spcoec").width;
+constexpr size_t kUsrSaccnt = field_of(kUsrFields, "saccnt").offset;
+constexpr size_t kUsrSaccntCount = field_of(kUsrFields, "saccnt").count;
+constexpr size_t kUsrExflag = field_of(kUsrFields, "exflag").offset;
+constexpr size_t kUsrXdate = field_of(kUsrFields, "xdate").offset;
+constexpr size_t kUsrCrmin = field_of(kUsrFields, "crmin").offset;
+constexpr size_t kUsrDbmin = field_of(kUsrFields, "dbmin").offset;
+constexpr size_t kUsrUSection = field_of(kUsrFields, "u_section").offset;
+constexpr size_t kUsrUSectionSize = field_of(kUsrFields, "u_section").width;
+constexpr size_t kUsrUlikes = field_of(kUsrFields, "ulikes").offset;
+constexpr size_t kUsrUlikesSize = field_of(kUsrFields, "ulikes").width;
+constexpr size_t kUsrFudate = field_of(kUsrFields, "fudate").offset;
+constexpr size_t kUsrCallerId = field_of(kUsrFields, "caller_id").offset;
+constexpr size_t kUsrSection = field_of(kUsrFields, "section").offset;
+constexpr size_t kUsrMenuMode = field_of(kUsrFields, "menu_mode").offset;
+constexpr size_t kUsrTwoBits = field_of(kUsrFields, "two_bits").offset;
+constexpr size_t kUsrAfterExterns = field_of(kUsrFields, "after_externs").offset;
+constexpr size_t kUsrReserved = field_of(kUsrFields, "reserved").offset;
+constexpr size_t kUsrAddress = field_of(kUsrFields, "address").offset;
+constexpr size_t kUsrAddressSize = field_of(kUsrFields, "address").width;
+constexpr size_t kUsrMyAns = field_of(kUsrFields, "my_ans").offset;
+constexpr size_t kUsrMyAnsSize = field_of(kUsrFields, "my_ans").width;
+constexpr size_t kUsrStrfill = field_of(kUsrFields, "strfill").offset;
+constexpr size_t kUsrStrfillSize = field_of(kUsrFields, "strfill").width;
+constexpr size_t kUsrMyFileSection = field_of(kUsrFields, "my_file_section").offset;
+constexpr size_t kUsrMyMsgSection = field_of(kUsrFields, "my_msg_section").offset;
+constexpr size_t kUsrSectionListCount = field_of(kUsrFields, "my_file_section").count;
+constexpr size_t kUsrBdayMon = field_of(kUsrFields, "bday_mon").offset;
+constexpr size_t kUsrBdayDay = field_of(kUsrFields, "bday_day").offset;
+constexpr size_t kUsrBdayYear = field_of(kUsrFields, "bday_year").offset;
+constexpr size_t kUsrMessagesRead = field_of(kUsrFields, "messages_read").offset;
+constexpr size_t kUsrMessagesSent = field_of(kUsrFields, "messages_sent").offset;
+constexpr size_t kUsrBigFill = field_of(kUsrFields, "big_fill").offset;
+constexpr size_t kUsrBigFillCount = field_of(kUsrFields, "big_fill").count;
+constexpr size_t kUsrWrenId = field_of(kUsrFields, "wren_id").offset;
+constexpr size_t kUsrWrenIdSize = field_of(kUsrFields, "wren_id").width;
+constexpr size_t kUsrExternId = field_of(kUsrFields, "extern_id").offset;
+constexpr size_t kUsrExternInf = field_of(kUsrFields, "extern_inf").offset;
+constexpr size_t kUsrExternSlots = field_of(kUsrFields, "extern_inf").count;
+constexpr size_t kUsrExternInfSize = field_of(kUsrFields, "extern_inf").width;
+
+constexpr size_t kUsrLastread = field_of(kUsrPreviousFields, "lastread").offset;
+constexpr size_t kUsrLastreadCount = field_of(kUsrPreviousFields, "lastread").count;
+
+static_assert(fields_in_order(kUsrFields, kUsrSize), "user record fields in order");
+static_assert(fields_end(kUsrPreviousFields) == kUsrWrenId, "lastread ends at WREN_id");
+static_assert(field_of(kUsrFields, "extern_id").count == kUsrExternSlots, "one extern_id a slot");
 
 // WREN_id once the external-program block is initialised, in file order.
 inline constexpr uint8_t kUsrWrenMarker[kUsrWrenIdSize] = {'W', 'R', 'E', 'N'};
 
-static_assert(kUsrBigFill + 2 * kUsrBigFillCount == kUsrWrenId, "big_fill ends at WREN_id");
-static_assert(kUsrLastread + 2 * kUsrLastreadCount == kUsrWrenId, "lastread ends at WREN_id");
-static_assert(kUsrExternInf + kUsrExternSlots * kUsrExternInfSize == kUsrSize, "record is 1024 bytes");
+static_assert(field_of(kUsrFields, "big_fill").end() == kUsrWrenId, "big_fill ends at WREN_id");
+static_assert(fields_end(kUsrFields) == kUsrSize, "record is 1024 bytes");
 
 // `name` up to its terminator; all 36 bytes when the field holds none, so a
 // broken record never makes a reader look past the field.

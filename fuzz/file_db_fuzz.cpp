@@ -5,7 +5,7 @@
 // the walk hands over the same entries and ends the same way.
 #include <vector>
 
-#include "delve/file_db.h"
+#include "formats/file_db.h"
 #include "fuzz/support/fuzz_util.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

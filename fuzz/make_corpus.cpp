@@ -8,8 +8,8 @@
 #include <utility>
 #include <vector>
 
-#include "delve/file_db.h"
 #include "formats/area_records.h"
+#include "formats/file_db.h"
 #include "formats/prm.h"
 #include "fuzz/support/fuzz_util.h"
 #include "tests/support/area_builder.h"

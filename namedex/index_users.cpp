@@ -10,9 +10,9 @@
 #include <thread>
 #include <vector>
 
+#include "formats/index_keys.h"
 #include "formats/user_record.h"
 #include "namedex/messages.h"
-#include "namedex/name_key.h"
 #include "platform/dos_file.h"
 
 namespace {

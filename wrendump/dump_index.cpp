@@ -7,7 +7,7 @@
 
 namespace {
 
-constexpr Field kControl[] = {
+constexpr RecordField kControl[] = {
     {"blksize", 0, kU16, 2, 1},     {"root", 2, kS32, 4, 1},      {"last_blk", 6, kS32, 4, 1},
     {"first_leaf", 10, kS32, 4, 1}, {"last_leaf", 14, kS32, 4, 1}, {"empty_list", 18, kS32, 4, 1},
     {"depth", 22, kU16, 2, 1},      {"parity", 24, kU16, 2, 1},

@@ -34,7 +34,7 @@ void put_utf8(std::string* out, char16_t c) {
   }
 }
 
-Json element(const uint8_t* p, const Field& f, const Prm* prm, size_t index) {
+Json element(const uint8_t* p, const RecordField& f, const Prm* prm, size_t index) {
   switch (f.kind) {
     case kU8: return le8(p);
     case kS8: return les8(p);
@@ -55,7 +55,7 @@ Json element(const uint8_t* p, const Field& f, const Prm* prm, size_t index) {
       const char* s = prm ? prm->str(f.offset + 2 * index) : nullptr;
       return s ? Json(cp437_utf8(s)) : Json(nullptr);
     }
-    case kRecord: {
+    case kSubRecord: {
       Json sub = Json::object();
       put_fields(&sub, p, 0, f.width, f.sub, f.sub_count, prm);
       return sub;
@@ -91,15 +91,15 @@ std::string hex_bytes(const uint8_t* p, size_t n) {
   return out;
 }
 
-void put_fields(Json* obj, const uint8_t* rec, size_t from, size_t to, const Field* fields, size_t count,
+void put_fields(Json* obj, const uint8_t* rec, size_t from, size_t to, const RecordField* fields, size_t count,
                 const Prm* prm, const HiddenBytes* hidden) {
-  auto shown = [&](const Field& f, size_t k) {
+  auto shown = [&](const RecordField& f, size_t k) {
     const size_t at = f.offset + k * f.width;
     return touches(hidden, at, at + f.width) ? Json(kHiddenText) : element(rec + at, f, prm, k);
   };
   size_t covered = from;
   for (size_t i = 0; i < count; ++i) {
-    const Field& f = fields[i];
+    const RecordField& f = fields[i];
     const size_t end = f.offset + f.width * f.count;
     if (f.offset < from || end > to) continue;  // outside the range shown
     put_unused(obj, rec, covered, f.offset, hidden);

@@ -2,10 +2,10 @@
 #include <cerrno>
 #include <cstdio>
 
-#include "cbtcheck/read_locked.h"
-#include "cbtcheck/user_file.h"
+#include "formats/user_file.h"
 #include "platform/dos_file.h"
 #include "platform/dos_path.h"
+#include "platform/read_locked.h"
 #include "wrendump/dump.h"
 
 namespace {

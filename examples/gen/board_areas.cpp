@@ -6,6 +6,7 @@
 
 #include "examples/gen/board.h"
 #include "formats/area_records.h"
+#include "formats/index_keys.h"
 #include "common/le.h"
 #include "tests/support/area_builder.h"
 #include "tests/support/files.h"

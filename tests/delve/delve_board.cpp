@@ -1,5 +1,6 @@
 #include "tests/delve/delve_board.h"
 
+#include "formats/index_keys.h"
 #include "formats/prm.h"
 #include "tests/support/area_builder.h"
 #include "tests/support/prm_builder.h"

@@ -14,9 +14,9 @@
 #include <utility>
 #include <vector>
 
-#include "delve/file_db.h"
-#include "delve/file_list.h"
 #include "common/le.h"
+#include "delve/file_list.h"
+#include "formats/file_db.h"
 #include "tests/support/bounded_run.h"
 #include "tests/support/filedb_builder.h"
 

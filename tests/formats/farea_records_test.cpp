@@ -90,10 +90,4 @@ TEST(OareaRecords, OnlyWholeFilesDefineAreas) {
   EXPECT_EQ(oarea_file_name(254), "SYSTEMFE.DAT");
 }
 
-TEST(NumberIndexKey, FiveDigitsWithLeadingZeros) {
-  EXPECT_EQ(number_fdx_key(10), "00010");
-  EXPECT_EQ(number_fdx_key(0), "00000");
-  EXPECT_EQ(number_fdx_key(65535), "65535");
-}
-
 }  // namespace

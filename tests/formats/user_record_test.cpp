@@ -25,72 +25,12 @@ TEST(UserRecord, NameStopsAtTerminatorOrFieldEnd) {
 }
 
 TEST(UserRecord, FieldsFollowEachOtherWithoutPadding) {
-  // Every field of the record in order, with its width: each starts where
-  // the previous one ends and the last ends at byte 1024.
-  struct Field {
-    const char* name;
-    size_t offset;
-    size_t width;
-  } fields[] = {
-      {"name", kUsrName, kUsrNameSize},
-      {"city", kUsrCity, kUsrCitySize},
-      {"pwd", kUsrPwd, kUsrPwdSize},
-      {"usrtel", kUsrUsrtel, kUsrUsrtelSize},
-      {"alias", kUsrAlias, kUsrAliasSize},
-      {"times", kUsrTimes, 2},
-      {"ClassPriv", kUsrClassPriv, 1},
-      {"help", kUsrHelp, 1},
-      {"tabs", kUsrTabs, 1},
-      {"language", kUsrLanguage, 1},
-      {"nulls", kUsrNulls, 2},
-      {"msg", kUsrMsg, 2},
-      {"Bits", kUsrBits, 2},
-      {"ClassLock", kUsrClassLock, 4},
-      {"ludate", kUsrLudate, 4},
-      {"time", kUsrTime, 2},
-      {"flag", kUsrFlag, 2},
-      {"upld", kUsrUpld, 4},
-      {"dnld", kUsrDnld, 4},
-      {"dnldl", kUsrDnldl, 2},
-      {"files", kUsrFiles, 2},
-      {"width", kUsrWidth, 1},
-      {"len", kUsrLen, 1},
-      {"credit", kUsrCredit, 2},
-      {"debit", kUsrDebit, 2},
-      {"spcoec", kUsrSpcoec, kUsrSpcoecSize},
-      {"saccnt", kUsrSaccnt, kUsrSaccntCount},
-      {"exflag", kUsrExflag, 1},
-      {"xdate", kUsrXdate, 4},
-      {"crmin", kUsrCrmin, 4},
-      {"dbmin", kUsrDbmin, 4},
-      {"u_section", kUsrUSection, kUsrUSectionSize},
-      {"ulikes", kUsrUlikes, kUsrUlikesSize},
-      {"fudate", kUsrFudate, 4},
-      {"caller_id", kUsrCallerId, 4},
-      {"Section", kUsrSection, 4},
-      {"menu_mode", kUsrMenuMode, 2},
-      {"TwoBits", kUsrTwoBits, 2},
-      {"After_Externs", kUsrAfterExterns, 2},
-      {"reserved", kUsrReserved, 2},
-      {"Address", kUsrAddress, kUsrAddressSize},
-      {"My_Ans", kUsrMyAns, kUsrMyAnsSize},
-      {"Strfill", kUsrStrfill, kUsrStrfillSize},
-      {"my_file_section", kUsrMyFileSection, 2 * kUsrSectionListCount},
-      {"my_msg_section", kUsrMyMsgSection, 2 * kUsrSectionListCount},
-      {"bday_mon", kUsrBdayMon, 1},
-      {"bday_day", kUsrBdayDay, 1},
-      {"bday_year", kUsrBdayYear, 2},
-      {"messages_read", kUsrMessagesRead, 4},
-      {"messages_sent", kUsrMessagesSent, 4},
-      {"big_fill", kUsrBigFill, 2 * kUsrBigFillCount},
-      {"WREN_id", kUsrWrenId, kUsrWrenIdSize},
-      {"extern_id", kUsrExternId, 4 * kUsrExternSlots},
-      {"extern_inf", kUsrExternInf, kUsrExternSlots * kUsrExternInfSize},
-  };
+  // Every field of the record's table in order, with its width: each starts
+  // where the previous one ends and the last ends at byte 1024.
   size_t at = 0;
-  for (const Field& f : fields) {
+  for (const RecordField& f : kUsrFields) {
     EXPECT_EQ(f.offset, at) << f.name;
-    at = f.offset + f.width;
+    at = f.end();
   }
   EXPECT_EQ(at, kUsrSize);
   // The fields the programs of the suite read or write, at their bytes.

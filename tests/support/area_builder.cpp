@@ -35,9 +35,9 @@ std::string FareaBuilder::bytes() const {
   std::string tail;
   for (int t = 0; t < kFareaTextCount; ++t) {
     if (t == kFtApplication)
-      put_le16(head + kFareaLenField[t], uint16_t(texts[t].size()));
+      put_le16(head + kFareaTexts[t].length->offset, uint16_t(texts[t].size()));
     else
-      put_le8(head + kFareaLenField[t], uint8_t(texts[t].size()));
+      put_le8(head + kFareaTexts[t].length->offset, uint8_t(texts[t].size()));
     tail += texts[t];
   }
   return std::string(reinterpret_cast<const char*>(head), sizeof head) + tail;
@@ -79,9 +79,9 @@ std::string MareaBuilder::bytes() const {
         put_le16(entry + 2, uint16_t(e.second));
         tail.append(reinterpret_cast<const char*>(entry), sizeof entry);
       }
-      put_le16(head + kMareaLenField[t], uint16_t(texts[t].size()));
+      put_le16(head + kMareaTexts[t].length->offset, uint16_t(texts[t].size()));
     } else {
-      put_le8(head + kMareaLenField[t], uint8_t(texts[t].size()));
+      put_le8(head + kMareaTexts[t].length->offset, uint8_t(texts[t].size()));
     }
     tail += texts[t];
   }

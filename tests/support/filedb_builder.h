@@ -1,13 +1,13 @@
 // Fixture builder for the board's file database: filesbbs.adx (18-byte area
 // records) and filesbbs.dat (entries of a 64-byte fixed part and three
-// texts). Fields are set through the offsets of delve/file_db.h.
+// texts). Fields are set through the offsets of formats/file_db.h.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
 
-#include "delve/file_db.h"
+#include "formats/file_db.h"
 
 struct FdbEntryBuilder {
   uint8_t fixed[kFdbEntryFixedSize] = {};

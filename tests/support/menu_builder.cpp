@@ -1,5 +1,6 @@
 #include "tests/support/menu_builder.h"
 
+#include "common/le.h"
 #include "formats/prm.h"
 #include "tests/support/prm_builder.h"
 #include "tests/support/run.h"
@@ -11,10 +12,14 @@ void put16(std::string* bytes, uint16_t value) {
   bytes->push_back(char(value >> 8));
 }
 
+constexpr size_t kItemRoom = 16;
+static_assert(kMenuLayout.item_size <= kItemRoom && kOldMenuLayout.item_size <= kItemRoom, "an item fits");
+
 std::string build(const std::vector<MenuSpec>& menus, bool old) {
-  const int menu_count = old ? 9 : 15;
-  const size_t header = old ? kOldMenuHeaderSize : kMenuHeaderSize;
-  const size_t item_size = old ? kOldMenuItemSize : kMenuItemSize;
+  const MenuLayout& layout = old ? kOldMenuLayout : kMenuLayout;
+  const int menu_count = layout.menu_count;
+  const size_t header = layout.header_size;
+  const size_t item_size = layout.item_size;
   size_t total = 0;
   for (int k = 0; k < menu_count && size_t(k) < menus.size(); k++) total += menus[size_t(k)].items.size();
 
@@ -29,21 +34,22 @@ std::string build(const std::vector<MenuSpec>& menus, bool old) {
   };
 
   std::string head, items;
-  put16(&head, old ? 2 : 6);
+  put16(&head, layout.version);
   put16(&head, uint16_t(total));
   for (int k = 0; k < menu_count; k++) {
     const MenuSpec empty;
     const MenuSpec& m = size_t(k) < menus.size() ? menus[size_t(k)] : empty;
     put16(&head, uint16_t(header + items.size()));
     put16(&head, uint16_t(m.items.size()));
-    if (!old) put16(&head, text_offset(m.title, 0xFFFF));
+    if (layout.has_titles) put16(&head, text_offset(m.title, kMnuNoTitle));
     for (const MenuItemSpec& it : m.items) {
-      items.push_back(char(it.priv));
-      if (!old) items.push_back('\0');
-      for (int b = 0; b < 4; b++) items.push_back(char((it.lock >> (8 * b)) & 0xFF));
-      put16(&items, text_offset(it.prompt, 0));
-      put16(&items, it.command);
-      put16(&items, text_offset(it.argument, 0));
+      uint8_t item[kItemRoom] = {};
+      item[layout.item_priv] = it.priv;
+      put_le32(item + layout.item_lock, it.lock);
+      put_le16(item + layout.item_prompt, text_offset(it.prompt, 0));
+      put_le16(item + layout.item_command, it.command);
+      put_le16(item + layout.item_argument, text_offset(it.argument, 0));
+      items.append(reinterpret_cast<const char*>(item), layout.item_size);
     }
   }
   return head + items + texts;

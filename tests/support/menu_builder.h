@@ -1,5 +1,6 @@
-// Builds menu files (.MNU) of both layouts for tests and the sample board,
-// and runs TALLOW to get at the bytes its menu sections add.
+// Builds menu files (.MNU) of both layouts (formats/menu_file.h) for tests
+// and the sample board, and runs TALLOW to get at the bytes its menu
+// sections add.
 //
 // File layout written: the header, then every menu's items in menu order as
 // one array, then the texts. Offsets are byte offsets from the file start.
@@ -12,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "formats/menu_file.h"
 #include "tests/support/files.h"
 
 struct MenuItemSpec {
@@ -28,17 +30,19 @@ struct MenuSpec {
 };
 
 // Current layout: version 6, 15 menus (missing ones are empty).
-constexpr size_t kMenuHeaderSize = 94;
-constexpr size_t kMenuItemSize = 12;
+constexpr size_t kMenuHeaderSize = kMenuLayout.header_size;
+constexpr size_t kMenuItemSize = kMenuLayout.item_size;
 // Old layout: version 2, 9 menus.
-constexpr size_t kOldMenuHeaderSize = 40;
-constexpr size_t kOldMenuItemSize = 11;
+constexpr size_t kOldMenuHeaderSize = kOldMenuLayout.header_size;
+constexpr size_t kOldMenuItemSize = kOldMenuLayout.item_size;
 
 std::string build_menu_file(const std::vector<MenuSpec>& menus);
 std::string build_old_menu_file(const std::vector<MenuSpec>& menus);
 
 // File offset of menu k's entry (both layouts), and of its three words.
-constexpr size_t menu_entry_at(int k, bool old) { return 4 + size_t(k) * (old ? 4 : 6); }
+constexpr size_t menu_entry_at(int k, bool old) {
+  return kMnuMenus + size_t(k) * (old ? kOldMenuLayout : kMenuLayout).entry_size;
+}
 
 // Overwrites a u16 at `off` of built bytes.
 void patch_le16(std::string* bytes, size_t off, uint16_t value);

@@ -21,23 +21,45 @@
 #include <string>
 #include <unordered_map>
 
+#include "formats/field_table.h"
+
 // ---- _fdb_area: filesbbs.adx ---------------------------------------------
 constexpr size_t kFdbAreaSize = 18;
-constexpr size_t kFdbAreaNumber = 0;        // u16
-constexpr size_t kFdbAreaFirstEntry = 8;   // u32, offset in filesbbs.dat
-constexpr size_t kFdbAreaWalkFlags = 16;   // u8
+
+inline constexpr RecordField kFdbAreaFields[] = {
+    {"area", 0, kU16, 2, 1},
+    {"first_entry", 8, kU32, 4, 1},  // offset in filesbbs.dat
+    {"walk_flags", 16, kU8, 1, 1},
+};
+static_assert(fields_in_order(kFdbAreaFields, kFdbAreaSize), "_fdb_area fields in order");
+
+constexpr size_t kFdbAreaNumber = field_of(kFdbAreaFields, "area").offset;
+constexpr size_t kFdbAreaFirstEntry = field_of(kFdbAreaFields, "first_entry").offset;
+constexpr size_t kFdbAreaWalkFlags = field_of(kFdbAreaFields, "walk_flags").offset;
 constexpr uint8_t kFdbWalkFollowAtOnce = 0x02;
 
 // ---- _fdb_entry: filesbbs.dat --------------------------------------------
 constexpr size_t kFdbEntryFixedSize = 64;
-constexpr size_t kFdbEntryArea = 0;         // u16
-constexpr size_t kFdbEntryFileName = 2;    // NUL-terminated, up to offset 24
-constexpr size_t kFdbEntryFileNameSize = 22;
-constexpr size_t kFdbEntryFlags = 24;       // u8
-constexpr size_t kFdbEntryDescLen = 36;    // u16
-constexpr size_t kFdbEntryExtraLen = 38;   // u8
-constexpr size_t kFdbEntryOtherLen = 39;   // u8
-constexpr size_t kFdbEntryNext = 40;        // u32, 0 = no continuation
+
+inline constexpr RecordField kFdbEntryFields[] = {
+    {"area", 0, kU16, 2, 1},
+    {"file_name", 2, kText, 22, 1},  // up to offset 24
+    {"entry_flags", 24, kU8, 1, 1},
+    {"desc_len", 36, kU16, 2, 1},
+    {"extra_len", 38, kU8, 1, 1},
+    {"other_len", 39, kU8, 1, 1},
+    {"next_entry", 40, kU32, 4, 1},  // 0 = no continuation
+};
+static_assert(fields_in_order(kFdbEntryFields, kFdbEntryFixedSize), "_fdb_entry fields in order");
+
+constexpr size_t kFdbEntryArea = field_of(kFdbEntryFields, "area").offset;
+constexpr size_t kFdbEntryFileName = field_of(kFdbEntryFields, "file_name").offset;
+constexpr size_t kFdbEntryFileNameSize = field_of(kFdbEntryFields, "file_name").width;
+constexpr size_t kFdbEntryFlags = field_of(kFdbEntryFields, "entry_flags").offset;
+constexpr size_t kFdbEntryDescLen = field_of(kFdbEntryFields, "desc_len").offset;
+constexpr size_t kFdbEntryExtraLen = field_of(kFdbEntryFields, "extra_len").offset;
+constexpr size_t kFdbEntryOtherLen = field_of(kFdbEntryFields, "other_len").offset;
+constexpr size_t kFdbEntryNext = field_of(kFdbEntryFields, "next_entry").offset;
 
 // entry_flags
 constexpr uint8_t kFdbPassedOver = 0x80;
@@ -74,6 +96,10 @@ enum FdbStatus : int {
 extern int fdb_status;
 extern uint32_t fdb_status_offset;  // the entry (or continuation) concerned
 extern int fdb_errno;               // errno of a kFdbRead failure
+
+// What a walk's status means, in a few words ("the walk stopped" for one
+// no walk gives).
+const char* fdb_status_text(int status);
 
 // One area record as read.
 struct FdbArea {

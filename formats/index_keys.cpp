@@ -1,5 +1,6 @@
-#include "namedex/name_key.h"
+#include "formats/index_keys.h"
 
+#include <cstdio>
 #include <cstring>
 
 bool name_key_space(unsigned char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
@@ -45,4 +46,10 @@ std::string name_key(const std::string& name) {
   std::string key;
   name_key(name, &key);
   return key;
+}
+
+std::string number_fdx_key(long number) {
+  char text[24];
+  std::snprintf(text, sizeof text, "%05ld", number);
+  return std::string(text, 5);
 }

@@ -1,4 +1,4 @@
-#include "cbtcheck/user_file.h"
+#include "formats/user_file.h"
 
 #include <sys/stat.h>
 

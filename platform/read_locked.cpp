@@ -1,4 +1,4 @@
-#include "cbtcheck/read_locked.h"
+#include "platform/read_locked.h"
 
 #include <sys/stat.h>
 

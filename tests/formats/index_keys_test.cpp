@@ -1,9 +1,10 @@
-// The "Last, First" key rule.
+// The index keys: the "Last, First" rule of user.ndx, the area numbers of
+// NUMBER.FDX.
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "namedex/name_key.h"
+#include "formats/index_keys.h"
 
 namespace {
 
@@ -47,6 +48,20 @@ TEST(NameKey, WhitespaceSet) {
     bool expected = c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
     EXPECT_EQ(name_key_space(static_cast<unsigned char>(c)), expected) << c;
   }
+}
+
+TEST(NumberIndexKey, FiveDigitsWithLeadingZeros) {
+  EXPECT_EQ(number_fdx_key(10), "00010");
+  EXPECT_EQ(number_fdx_key(0), "00000");
+  EXPECT_EQ(number_fdx_key(65535), "65535");
+}
+
+// DELVE looks up the numbers given on its command line, which may have more
+// than five characters: they give their first five.
+TEST(NumberIndexKey, LongerNumbersGiveTheirFirstFive) {
+  EXPECT_EQ(number_fdx_key(123456), "12345");
+  EXPECT_EQ(number_fdx_key(-2), "-0002");
+  EXPECT_EQ(number_fdx_key(-123456), "-1234");
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
-// The board's user file as the checks and the dumps read it: which file it
-// is, and which bytes of its records may hold a password. Shared with
-// wrendump, which shows records where cbtcheck shows keys; neither ever
-// shows a password.
+// The board's user file as the programs that only read it see it: which
+// file it is, and which bytes of its records may hold a password. A reader
+// that shows records or keys shows kHiddenText in their place: no password
+// ever shows.
 #pragma once
 
 #include <cstddef>
@@ -9,6 +9,9 @@
 #include <string>
 #include <utility>
 #include <vector>
+
+// What shows in place of bytes that may hold a password.
+constexpr const char* kHiddenText = "(hidden)";
 
 // True when `path` names the board's user file: its name, or the name of
 // the file it resolves to (symlinks followed), is USER.DAT or USER.OLD in

@@ -1,4 +1,4 @@
-#include "delve/file_db.h"
+#include "formats/file_db.h"
 
 #include <sys/stat.h>
 
@@ -14,6 +14,15 @@
 int fdb_status = kFdbOk;
 uint32_t fdb_status_offset = 0;
 int fdb_errno = 0;
+
+const char* fdb_status_text(int status) {
+  switch (status) {
+    case kFdbCycle: return "the walk comes back to an entry it has read: it would never end";
+    case kFdbCutShort: return "a text runs past the end of filesbbs.dat";
+    case kFdbRounds: return "the walk reads far more entries than the file holds";
+    default: return "the walk stopped";
+  }
+}
 
 int read_fdb_area(FILE* adx, FdbArea* rec) {
   uint8_t raw[kFdbAreaSize];
