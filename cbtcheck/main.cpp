@@ -27,6 +27,7 @@
 #include "cbtcheck/report.h"
 #include "common/version.h"
 #include "formats/user_file.h"
+#include "platform/config.h"
 #include "platform/console.h"
 #include "platform/dos_file.h"
 #include "platform/read_locked.h"
@@ -191,6 +192,7 @@ int main(int argc, char** argv) {
     case kScanRun:
       break;
   }
+  if (config_for_run(argc, argv, "cbtcheck") != 1) return kExitNotChecked;
   int worst = kExitSound;
   for (const std::string& file : req.files) {
     const int status = check_one(req, file);

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "common/version.h"
+#include "platform/config.h"
 #include "platform/console.h"
 #include "wrendump/dump.h"
 
@@ -81,6 +82,7 @@ int main(int argc, char** argv) {
     usage(stderr);
     return kExitWrong;
   }
+  if (config_for_run(argc, argv, "wrendump") != 1) return kExitWrong;
   int worst = kDumpWhole;
   for (int i = optind; i < argc; ++i) {
     const std::string path = argv[i];
