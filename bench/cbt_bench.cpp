@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "CBT/cbt_internal.h"
-#include "tests/support/files.h"
+#include "testkit/files.h"
 #include "CBT/cbcheck.h"
 
 namespace {

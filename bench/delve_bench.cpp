@@ -28,11 +28,11 @@
 #include "formats/area_records.h"
 #include "formats/index_keys.h"
 #include "formats/prm.h"
-#include "tests/support/area_builder.h"
-#include "tests/support/filedb_builder.h"
-#include "tests/support/files.h"
-#include "tests/support/prm_builder.h"
-#include "tests/support/run.h"
+#include "testkit/area_builder.h"
+#include "testkit/filedb_builder.h"
+#include "testkit/files.h"
+#include "testkit/prm_builder.h"
+#include "testkit/run.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "tests/support/files.h"
+#include "testkit/files.h"
 
 TimedRun timed_run(const std::vector<std::string>& command, RunOptions options) {
   const std::string peak_file = options.cwd + "/peak.txt";

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/run.h"
+#include "testkit/run.h"
 
 struct TimedRun {
   int status = -1;

@@ -12,13 +12,13 @@
 #include "formats/file_db.h"
 #include "formats/prm.h"
 #include "fuzz/support/fuzz_util.h"
-#include "tests/support/area_builder.h"
-#include "tests/support/filedb_builder.h"
-#include "tests/support/files.h"
-#include "tests/support/index_image.h"
-#include "tests/support/menu_builder.h"
-#include "tests/support/prm_builder.h"
-#include "tests/support/user_builder.h"
+#include "testkit/area_builder.h"
+#include "testkit/filedb_builder.h"
+#include "testkit/files.h"
+#include "testkit/index_image.h"
+#include "testkit/menu_builder.h"
+#include "testkit/prm_builder.h"
+#include "testkit/user_builder.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include "formats/area_records.h"
 #include "formats/index_keys.h"
 #include "common/le.h"
-#include "tests/support/area_builder.h"
-#include "tests/support/files.h"
+#include "testkit/area_builder.h"
+#include "testkit/files.h"
 
 
 namespace {

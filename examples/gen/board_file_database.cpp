@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "examples/gen/board.h"
-#include "tests/support/filedb_builder.h"
-#include "tests/support/files.h"
+#include "testkit/filedb_builder.h"
+#include "testkit/files.h"
 
 namespace {
 

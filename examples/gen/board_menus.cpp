@@ -3,8 +3,8 @@
 #include <iterator>
 
 #include "examples/gen/board.h"
-#include "tests/support/files.h"
-#include "tests/support/menu_builder.h"
+#include "testkit/files.h"
+#include "testkit/menu_builder.h"
 
 namespace {
 

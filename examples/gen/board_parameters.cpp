@@ -1,8 +1,8 @@
 // The sample board's parameter file: a version-18 BBS.PRM in the board root.
 #include "examples/gen/board.h"
 #include "formats/prm.h"
-#include "tests/support/files.h"
-#include "tests/support/prm_builder.h"
+#include "testkit/files.h"
+#include "testkit/prm_builder.h"
 
 bool board_add_parameters(const std::string& dir) {
   PrmBuilder b;

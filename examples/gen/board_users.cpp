@@ -2,8 +2,8 @@
 // form: clear-text passwords and last-read pointers for the message areas,
 // as USERFIX and MARKSEED expect to find it before the board's upgrade.
 #include "examples/gen/board.h"
-#include "tests/support/files.h"
-#include "tests/support/user_builder.h"
+#include "testkit/files.h"
+#include "testkit/user_builder.h"
 
 namespace {
 

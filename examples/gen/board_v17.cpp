@@ -6,10 +6,10 @@
 #include "examples/gen/board.h"
 #include "formats/area_records.h"
 #include "formats/prm.h"
-#include "tests/support/area_builder.h"
-#include "tests/support/files.h"
-#include "tests/support/menu_builder.h"
-#include "tests/support/prm_builder.h"
+#include "testkit/area_builder.h"
+#include "testkit/files.h"
+#include "testkit/menu_builder.h"
+#include "testkit/prm_builder.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <string>
 
 #include "CBT/cbt_internal.h"
-#include "tests/support/files.h"
-#include "tests/support/index_image.h"
+#include "testkit/files.h"
+#include "testkit/index_image.h"
 
 class CbtTest : public testing::Test {
  protected:

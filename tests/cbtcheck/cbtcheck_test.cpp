@@ -12,12 +12,12 @@
 #include <vector>
 
 #include "CBT/cbtree.h"
-#include "tests/support/area_builder.h"
-#include "tests/support/bounded_run.h"
-#include "tests/support/files.h"
-#include "tests/support/index_image.h"
-#include "tests/support/run.h"
-#include "tests/support/user_builder.h"
+#include "testkit/area_builder.h"
+#include "testkit/bounded_run.h"
+#include "testkit/files.h"
+#include "testkit/index_image.h"
+#include "testkit/run.h"
+#include "testkit/user_builder.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 
 #include "formats/index_keys.h"
 #include "formats/prm.h"
-#include "tests/support/area_builder.h"
-#include "tests/support/prm_builder.h"
+#include "testkit/area_builder.h"
+#include "testkit/prm_builder.h"
 
 const char* const kDelveHead =
     "DELVE v0.3 convert Wren 1.70 file areas to FILES.BBS\n\n"

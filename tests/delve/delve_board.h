@@ -9,9 +9,9 @@
 #include <utility>
 #include <vector>
 
-#include "tests/support/filedb_builder.h"
-#include "tests/support/files.h"
-#include "tests/support/run.h"
+#include "testkit/filedb_builder.h"
+#include "testkit/files.h"
+#include "testkit/run.h"
 
 // What every run that finds its system directory prints first.
 extern const char* const kDelveHead;

@@ -5,7 +5,7 @@
 
 #include "formats/prm.h"
 #include "tests/delve/delve_board.h"
-#include "tests/support/prm_builder.h"
+#include "testkit/prm_builder.h"
 
 namespace {
 

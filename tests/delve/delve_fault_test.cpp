@@ -8,7 +8,7 @@
 #include <set>
 
 #include "tests/delve/delve_board.h"
-#include "tests/support/op_trace.h"
+#include "testkit/op_trace.h"
 
 namespace {
 

@@ -17,8 +17,8 @@
 #include "common/le.h"
 #include "delve/file_list.h"
 #include "formats/file_db.h"
-#include "tests/support/bounded_run.h"
-#include "tests/support/filedb_builder.h"
+#include "testkit/bounded_run.h"
+#include "testkit/filedb_builder.h"
 
 namespace {
 

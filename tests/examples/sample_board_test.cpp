@@ -4,8 +4,8 @@
 #include <filesystem>
 #include <map>
 
-#include "tests/support/files.h"
-#include "tests/support/run.h"
+#include "testkit/files.h"
+#include "testkit/run.h"
 
 namespace fs = std::filesystem;
 

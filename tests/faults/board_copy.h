@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "tests/faults/sweep.h"
-#include "tests/support/files.h"
-#include "tests/support/run.h"
+#include "testkit/files.h"
+#include "testkit/run.h"
 
 inline void copy_sample_board(const std::string& to) {
   std::filesystem::copy(std::string(SOURCE_DIR) + "/examples/board", to,

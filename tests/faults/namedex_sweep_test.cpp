@@ -6,7 +6,7 @@
 #include "tests/faults/sweep.h"
 
 #include "tests/faults/board_copy.h"
-#include "tests/support/user_builder.h"
+#include "testkit/user_builder.h"
 
 namespace {
 

@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/files.h"
-#include "tests/support/run.h"
+#include "testkit/files.h"
+#include "testkit/run.h"
 
 constexpr int kSweepShards = 6;
 constexpr int kSweepLimit = 5000;  // no run here comes near it

@@ -3,8 +3,8 @@
 
 #include "formats/area_records.h"
 #include "platform/dos_file.h"
-#include "tests/support/area_builder.h"
-#include "tests/support/files.h"
+#include "testkit/area_builder.h"
+#include "testkit/files.h"
 
 namespace {
 

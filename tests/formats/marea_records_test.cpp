@@ -4,8 +4,8 @@
 #include "formats/area_records.h"
 #include "common/le.h"
 #include "platform/dos_file.h"
-#include "tests/support/area_builder.h"
-#include "tests/support/files.h"
+#include "testkit/area_builder.h"
+#include "testkit/files.h"
 
 namespace {
 

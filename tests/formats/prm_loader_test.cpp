@@ -6,8 +6,8 @@
 #include "formats/prm.h"
 #include "platform/dos_file.h"
 #include "platform/dos_path.h"
-#include "tests/support/files.h"
-#include "tests/support/prm_builder.h"
+#include "testkit/files.h"
+#include "testkit/prm_builder.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include "common/le.h"
 #include "formats/user_record.h"
 #include "platform/dos_file.h"
-#include "tests/support/files.h"
-#include "tests/support/user_builder.h"
+#include "testkit/files.h"
+#include "testkit/user_builder.h"
 
 namespace {
 

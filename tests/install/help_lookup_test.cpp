@@ -9,8 +9,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "tests/support/files.h"
-#include "tests/support/run.h"
+#include "testkit/files.h"
+#include "testkit/run.h"
 
 namespace {
 

@@ -9,11 +9,11 @@
 #include <vector>
 
 #include "formats/prm.h"
-#include "tests/support/files.h"
-#include "tests/support/prm_builder.h"
-#include "tests/support/run.h"
-#include "tests/support/tools.h"
-#include "tests/support/user_builder.h"
+#include "testkit/files.h"
+#include "testkit/prm_builder.h"
+#include "testkit/run.h"
+#include "testkit/tools.h"
+#include "testkit/user_builder.h"
 
 namespace {
 

@@ -10,11 +10,11 @@
 #include "common/le.h"
 #include "formats/user_record.h"
 #include "tests/overlap/board_state.h"
-#include "tests/support/area_builder.h"
-#include "tests/support/files.h"
-#include "tests/support/run.h"
-#include "tests/support/op_trace.h"
-#include "tests/support/user_builder.h"
+#include "testkit/area_builder.h"
+#include "testkit/files.h"
+#include "testkit/run.h"
+#include "testkit/op_trace.h"
+#include "testkit/user_builder.h"
 
 namespace {
 

@@ -20,11 +20,11 @@
 #include "CBT/cbtree.h"
 #include "common/le.h"
 #include "platform/dos_file.h"
-#include "tests/support/bounded_run.h"
-#include "tests/support/files.h"
-#include "tests/support/run.h"
+#include "testkit/bounded_run.h"
+#include "testkit/files.h"
+#include "testkit/run.h"
 #include "CBT/cbcheck.h"
-#include "tests/support/user_builder.h"
+#include "testkit/user_builder.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/faults/board_copy.h"
-#include "tests/support/op_trace.h"
+#include "testkit/op_trace.h"
 
 namespace {
 

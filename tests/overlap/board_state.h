@@ -19,7 +19,7 @@
 
 #include "platform/dos_file.h"
 #include "tests/faults/board_copy.h"
-#include "tests/support/tools.h"
+#include "testkit/tools.h"
 
 struct FileState {
   std::string bytes;

@@ -12,7 +12,7 @@
 #include "common/le.h"
 #include "platform/dos_file.h"
 #include "tests/overlap/board_state.h"
-#include "tests/support/user_builder.h"
+#include "testkit/user_builder.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 
 #include <cstdlib>
 
-#include "tests/support/files.h"
+#include "testkit/files.h"
 
 namespace {
 

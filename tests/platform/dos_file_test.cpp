@@ -3,7 +3,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 
-#include "tests/support/files.h"
+#include "testkit/files.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 
 #include "platform/dos_dir_cache.h"
 #include "platform/dos_file.h"
-#include "tests/support/files.h"
+#include "testkit/files.h"
 
 namespace {
 

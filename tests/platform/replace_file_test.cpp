@@ -12,7 +12,7 @@
 #include "platform/dos_file.h"
 #include "platform/dos_path.h"
 #include "platform/replace_steps.h"
-#include "tests/support/files.h"
+#include "testkit/files.h"
 
 namespace {
 

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/files.h"
-#include "tests/support/run.h"
-#include "tests/support/tools.h"
+#include "testkit/files.h"
+#include "testkit/run.h"
+#include "testkit/tools.h"
 
 namespace {
 

@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "formats/prm.h"
-#include "tests/support/area_builder.h"
-#include "tests/support/files.h"
-#include "tests/support/prm_builder.h"
-#include "tests/support/run.h"
+#include "testkit/area_builder.h"
+#include "testkit/files.h"
+#include "testkit/prm_builder.h"
+#include "testkit/run.h"
 
 struct AreaBoard {
   TempDir root;

@@ -8,7 +8,7 @@
 #include <cstring>
 #include <string>
 
-#include "tests/support/area_builder.h"
+#include "testkit/area_builder.h"
 #include "tests/tallow/areas_board.h"
 
 namespace {

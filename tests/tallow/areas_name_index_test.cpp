@@ -7,8 +7,8 @@
 
 #include "formats/area_records.h"
 #include "common/le.h"
-#include "tests/support/area_builder.h"
-#include "tests/support/index_image.h"
+#include "testkit/area_builder.h"
+#include "testkit/index_image.h"
 #include "tests/tallow/areas_board.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include <functional>
 
 #include "tests/overlap/board_state.h"
-#include "tests/support/index_image.h"
+#include "testkit/index_image.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <sstream>
 
 #include "formats/area_records.h"
-#include "tests/support/area_builder.h"
+#include "testkit/area_builder.h"
 #include "tests/tallow/areas_board.h"
 
 namespace {

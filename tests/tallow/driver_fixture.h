@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "formats/prm.h"
-#include "tests/support/files.h"
-#include "tests/support/prm_builder.h"
-#include "tests/support/run.h"
+#include "testkit/files.h"
+#include "testkit/prm_builder.h"
+#include "testkit/run.h"
 
 struct TallowRun {
   TempDir dir;

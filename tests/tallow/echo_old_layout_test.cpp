@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "formats/area_records.h"
-#include "tests/support/area_builder.h"
+#include "testkit/area_builder.h"
 #include "tests/tallow/areas_board.h"
 
 namespace {

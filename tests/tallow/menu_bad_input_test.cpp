@@ -4,7 +4,7 @@
 
 #include <functional>
 
-#include "tests/support/menu_builder.h"
+#include "testkit/menu_builder.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/menu_builder.h"
+#include "testkit/menu_builder.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // MENU Section of old-layout menu files (read with a version-17 parameter file).
 #include <gtest/gtest.h>
 
-#include "tests/support/menu_builder.h"
+#include "testkit/menu_builder.h"
 
 namespace {
 

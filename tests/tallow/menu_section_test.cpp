@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "formats/prm.h"
-#include "tests/support/menu_builder.h"
+#include "testkit/menu_builder.h"
 
 namespace {
 

@@ -13,8 +13,8 @@
 
 #include "platform/host.h"
 #include "tallow/run.h"
-#include "tests/support/files.h"
-#include "tests/support/run.h"
+#include "testkit/files.h"
+#include "testkit/run.h"
 
 namespace {
 

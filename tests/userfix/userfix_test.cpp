@@ -13,10 +13,10 @@
 #include "common/le.h"
 #include "formats/user_record.h"
 #include "tests/overlap/board_state.h"
-#include "tests/support/files.h"
-#include "tests/support/run.h"
-#include "tests/support/tools.h"
-#include "tests/support/user_builder.h"
+#include "testkit/files.h"
+#include "testkit/run.h"
+#include "testkit/tools.h"
+#include "testkit/user_builder.h"
 
 namespace {
 

@@ -15,15 +15,15 @@
 #include <vector>
 
 #include "formats/prm.h"
-#include "tests/support/area_builder.h"
-#include "tests/support/bounded_run.h"
-#include "tests/support/filedb_builder.h"
-#include "tests/support/files.h"
-#include "tests/support/index_image.h"
-#include "tests/support/menu_builder.h"
-#include "tests/support/prm_builder.h"
-#include "tests/support/run.h"
-#include "tests/support/user_builder.h"
+#include "testkit/area_builder.h"
+#include "testkit/bounded_run.h"
+#include "testkit/filedb_builder.h"
+#include "testkit/files.h"
+#include "testkit/index_image.h"
+#include "testkit/menu_builder.h"
+#include "testkit/prm_builder.h"
+#include "testkit/run.h"
+#include "testkit/user_builder.h"
 
 namespace {
 

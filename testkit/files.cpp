@@ -1,4 +1,4 @@
-#include "tests/support/files.h"
+#include "testkit/files.h"
 
 #include <sys/stat.h>
 

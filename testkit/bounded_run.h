@@ -20,7 +20,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/run.h"
+#include "testkit/run.h"
 
 #if defined(__has_feature)
 #if __has_feature(address_sanitizer)

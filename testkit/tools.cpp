@@ -1,4 +1,4 @@
-#include "tests/support/tools.h"
+#include "testkit/tools.h"
 
 #include <sstream>
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/run.h"
+#include "testkit/run.h"
 
 enum OpKind { kOpWrite, kOpFsync, kOpSyncfs, kOpRename, kOpUnlink, kOpLink };
 

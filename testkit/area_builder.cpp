@@ -1,11 +1,11 @@
-#include "tests/support/area_builder.h"
+#include "testkit/area_builder.h"
 
 #include <algorithm>
 #include <cctype>
 #include <cstring>
 
 #include "common/le.h"
-#include "tests/support/index_image.h"
+#include "testkit/index_image.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "tests/support/op_trace.h"
+#include "testkit/op_trace.h"
 
 #include <unistd.h>
 
@@ -6,7 +6,7 @@
 #include <fstream>
 #include <regex>
 
-#include "tests/support/files.h"
+#include "testkit/files.h"
 
 namespace {
 

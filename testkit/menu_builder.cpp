@@ -1,9 +1,9 @@
-#include "tests/support/menu_builder.h"
+#include "testkit/menu_builder.h"
 
 #include "common/le.h"
 #include "formats/prm.h"
-#include "tests/support/prm_builder.h"
-#include "tests/support/run.h"
+#include "testkit/prm_builder.h"
+#include "testkit/run.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "tests/support/run.h"
+#include "testkit/run.h"
 
 #include <fcntl.h>
 #include <poll.h>

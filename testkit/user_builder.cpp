@@ -1,4 +1,4 @@
-#include "tests/support/user_builder.h"
+#include "testkit/user_builder.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "tests/support/index_image.h"
+#include "testkit/index_image.h"
 
 #include <cstdlib>
 #include <cstring>

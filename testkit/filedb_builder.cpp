@@ -1,10 +1,10 @@
-#include "tests/support/filedb_builder.h"
+#include "testkit/filedb_builder.h"
 
 #include <algorithm>
 #include <cstring>
 
 #include "common/le.h"
-#include "tests/support/files.h"
+#include "testkit/files.h"
 
 FdbEntryBuilder::FdbEntryBuilder(uint16_t area, const std::string& file_name, uint8_t flags) {
   put_le16(fixed + kFdbEntryArea, area);

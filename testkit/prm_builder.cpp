@@ -1,4 +1,4 @@
-#include "tests/support/prm_builder.h"
+#include "testkit/prm_builder.h"
 
 #include "formats/prm.h"
 

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "formats/menu_file.h"
-#include "tests/support/files.h"
+#include "testkit/files.h"
 
 struct MenuItemSpec {
   uint8_t priv = 0x50;                  // Normal
