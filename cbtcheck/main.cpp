@@ -165,14 +165,7 @@ int check_one(const Request& req, const std::string& file) {
 }
 
 // A report that did not reach its file is no report: status 2.
-int finish(int status) {
-  errno = 0;  // the reason of a failed flush, not of something earlier
-  if (console_lost()) {
-    std::fprintf(stderr, "cbtcheck: standard output: %s\n", std::strerror(errno ? errno : EIO));
-    return kExitNotChecked;
-  }
-  return status;
-}
+int finish(int status) { return console_lost_said("cbtcheck") ? kExitNotChecked : status; }
 
 }  // namespace
 

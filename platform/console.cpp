@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 
 namespace {
 bool stdout_was_closed = false;
@@ -34,4 +35,11 @@ bool console_lost() {
 
 void console_buffer_output() {
   if (!::isatty(fileno(stdout))) std::setvbuf(stdout, stdout_buffer, _IOFBF, sizeof stdout_buffer);
+}
+
+bool console_lost_said(const char* program) {
+  errno = 0;  // the reason of a failed flush, not of something earlier
+  if (!console_lost()) return false;
+  std::fprintf(stderr, "%s: standard output: %s\n", program, std::strerror(errno ? errno : EIO));
+  return true;
 }

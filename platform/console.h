@@ -18,3 +18,7 @@ void console_buffer_output();
 // Flushes standard output and tells whether any of it was lost (a write
 // failed, or the flush does). Call once the work is done.
 bool console_lost();
+
+// console_lost for a program's last word: false, or true after saying
+// "program: standard output: REASON" on standard error.
+bool console_lost_said(const char* program);

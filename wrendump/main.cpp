@@ -36,14 +36,7 @@ void usage(FILE* to) {
                kKindWords);
 }
 
-int finish(int status) {
-  errno = 0;  // the reason of a failed flush, not of something earlier
-  if (console_lost()) {
-    std::fprintf(stderr, "wrendump: standard output: %s\n", std::strerror(errno ? errno : EIO));
-    return kExitWrong;
-  }
-  return status;
-}
+int finish(int status) { return console_lost_said("wrendump") ? kExitWrong : status; }
 
 }  // namespace
 
