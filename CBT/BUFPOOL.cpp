@@ -230,7 +230,7 @@ constexpr int kMinGrowth = 16;
 // A pool allowed to grow adds buffers, doubling, instead of giving up a
 // block it holds; new buffers sit at the least recently used end.
 void grow_if_full(Pool* pool) {
-  if (pool->count >= pool->grow_limit) return;
+  if (!pool_can_grow(pool)) return;
   const Buf_Hdr* b = pool->head;
   while (b && b->pin_cnt > 0) b = b->next;
   if (b && b->blk == -1) return;  // an empty buffer is at hand
@@ -546,19 +546,10 @@ bool file_ok_quietly(const Pool_File* pf) {
 
 }  // namespace
 
-const uint8_t* peek_blk(const Pool_File* pf, Blk_Nbr blk) {
+const Buf_Hdr* peek_buf(const Pool_File* pf, Blk_Nbr blk) {
   if (!file_ok_quietly(pf)) return nullptr;
-  // The header is not waited for: only the bytes are read.
   const Blk_Ref* r = ref_to_read(pf, blk);
-  return r ? r->data : nullptr;
-}
-
-const uint8_t* peek_blk_growing(const Pool_File* pf, Blk_Nbr blk, bool* vetted) {
-  if (!file_ok_quietly(pf) || pf->pool->count >= pf->pool->grow_limit) return nullptr;
-  const Blk_Ref* r = ref_to_read(pf, blk);
-  if (!r || !r->hdr) return nullptr;
-  *vetted = r->hdr->vetted;
-  return r->data;
+  return r ? r->hdr : nullptr;
 }
 
 uint8_t* empty_blk(Pool_File* pf, Blk_Nbr blk) {

@@ -122,28 +122,43 @@ int B_loc_key(const Tree* tree, const uint8_t* key, int16_t len, Item item,
     Item eitem = les32(e + ENT_ITEM);
     return item < eitem ? -1 : item > eitem ? 1 : 0;
   };
+  auto search = [&](int16_t* at) {
+    int lo = 0, hi = cnt - 1;
+    while (hi >= lo) {
+      const int mid = (lo + hi) / 2;
+      const int r = cmp_at(mid);
+      if (r == 0) {
+        *at = int16_t(mid);
+        return 0;
+      }
+      if (r < 0) hi = mid - 1;
+      else lo = mid + 1;
+    }
+    // Every entry before lo sorts before the key and entry lo, when there
+    // is one, after it: the probes have compared them already.
+    *at = int16_t(lo);
+    return lo < cnt ? -1 : 1;
+  };
   // The last node of its level takes every key past the end of the tree,
   // as insertions in key order bring them: one comparison with its last
   // entry settles such a key, where the search would end as well.
   if (blk_right(block) == 0 && cmp_at(cnt - 1) > 0) {
     *idx = int16_t(cnt);
+    if constexpr (kCheckFastPaths) {
+      // So it does in a node in key order; a damaged one may be in none.
+      int16_t at = -1;
+      bool in_order = true;
+      for (int i = 1; i < cnt && in_order; ++i) {
+        const Key_Info e = B_entry_info(block, i);
+        in_order = B_key_item_cmp(tree, ent_key(block, i - 1), int16_t(ent_key_len(block, i - 1)),
+                                  ent_item(block, i - 1), e.key, e.len, e.item) < 0;
+      }
+      B_check_same((search(&at) == 1 && at == cnt) || !in_order,
+                   "a key past the last entry of the last node is placed where the search does not");
+    }
     return 1;
   }
-  int lo = 0, hi = cnt - 1;
-  while (hi >= lo) {
-    const int mid = (lo + hi) / 2;
-    const int r = cmp_at(mid);
-    if (r == 0) {
-      *idx = int16_t(mid);
-      return 0;
-    }
-    if (r < 0) hi = mid - 1;
-    else lo = mid + 1;
-  }
-  // Every entry before lo sorts before the key and entry lo, when there is
-  // one, after it: the probes have compared them already.
-  *idx = int16_t(lo);
-  return lo < cnt ? -1 : 1;
+  return search(idx);
 }
 
 int B_key_info_loc(const Tree* tree, const Key_Info* ki, const uint8_t* block, int16_t* idx) {
@@ -171,7 +186,16 @@ int B_is_dup_error(const Tree* tree, const Key_Info* ki, const uint8_t* block, i
 int B_is_k_info_dup(const Tree* tree, const Key_Info* ki, const uint8_t* block, int16_t idx,
                     uint16_t* key_off) {
   int cnt = blk_key_cnt(block);
-  if (B_known_apart(ki, block, idx)) return 0;
+  if (B_known_apart(ki, block, idx)) {
+    if constexpr (kCheckFastPaths) {
+      Key_Info plain = *ki;
+      plain.apart_node = nullptr;
+      uint16_t off = 0;
+      B_check_same(B_is_k_info_dup(tree, &plain, block, idx, &off) == 0,
+                   "a key known apart from its neighbours equals one");
+    }
+    return 0;
+  }
   // An empty key has no bytes to share.
   if (idx >= 0 && idx < cnt) {
     *key_off = ent_key_off(block, idx);
