@@ -262,7 +262,12 @@ const Pool_File* file_seen_ok = nullptr;
 
 // Checks a Pool_File and its pool, setting bufpool_err on failure.
 bool file_ok(const Pool_File* pf) {
-  if (pf == file_seen_ok && pf) return true;
+  if (pf == file_seen_ok && pf) {
+    if constexpr (kCheckFastPaths)
+      B_check_same(is_member(&file_list, pf) && is_member(&pool_list, static_cast<const Pool*>(pf->pool)),
+                   "a file last found open is no longer open");
+    return true;
+  }
   if (!is_member(&file_list, pf)) {
     bufpool_err = BP_BAD_FILE;
     return false;
@@ -302,10 +307,10 @@ void note_lent(Pool* pool, Buf_Hdr* buf) {
 
 }  // namespace
 
-const Buf_Hdr* find_buf(const Pool* pool, const uint8_t* data) {
-  if (!pool || !data) return nullptr;
-  for (const Buf_Hdr* r : pool->recent)
-    if (r && r->data == data) return r;
+namespace {
+
+// The buffer whose data is `data`, found from its slab.
+const Buf_Hdr* slab_buf(const Pool* pool, const uint8_t* data) {
   Buf_Slab* slab = slab_of(const_cast<Pool*>(pool), data);
   if (!slab) return nullptr;
   const size_t off = size_t(data - slab->data), size = size_t(pool->bufsize);
@@ -319,6 +324,20 @@ const Buf_Hdr* find_buf(const Pool* pool, const uint8_t* data) {
   }
   const Buf_Hdr* b = &slab->hdrs[i];
   return b->retired ? nullptr : b;
+}
+
+}  // namespace
+
+const Buf_Hdr* find_buf(const Pool* pool, const uint8_t* data) {
+  if (!pool || !data) return nullptr;
+  for (const Buf_Hdr* r : pool->recent) {
+    if (r && r->data == data) {
+      if constexpr (kCheckFastPaths)
+        B_check_same(slab_buf(pool, data) == r, "a buffer lent of late is not the one its slab holds");
+      return r;
+    }
+  }
+  return slab_buf(pool, data);
 }
 
 int buf_vetted(const Buf_Hdr* buf) { return buf->vetted ? 1 : 0; }

@@ -33,8 +33,20 @@ inline uint64_t le64_word(uint64_t w) {
 #endif
 }
 
-// cbkeycmp's order (in the fold f), inlined where the tree uses it.
-inline int fold_cmp(const uint8_t* key1, int len1, const uint8_t* key2, int len2, const uint8_t* f = fold_map) {
+// cbkeycmp's order (in the fold f), byte by byte.
+int fold_cmp_bytes(const uint8_t* key1, int len1, const uint8_t* key2, int len2, const uint8_t* f) {
+  const int16_t l1 = int16_t(len1), l2 = int16_t(len2);
+  if (l1 == 0) return l2 == 0 ? 0 : -1;
+  if (l2 == 0) return 1;
+  for (int i = 0; i < l1 && i < l2; i++) {
+    uint8_t a = f[key1[i]], b = f[key2[i]];
+    if (a != b) return a < b ? -1 : 1;
+  }
+  return l1 == l2 ? 0 : l1 < l2 ? -1 : 1;
+}
+
+// The same, a word at a time where it can.
+inline int fold_cmp_words(const uint8_t* key1, int len1, const uint8_t* key2, int len2, const uint8_t* f) {
   int16_t l1 = int16_t(len1), l2 = int16_t(len2);
   if (l1 == 0) return l2 == 0 ? 0 : -1;
   if (l2 == 0) return 1;
@@ -62,6 +74,14 @@ inline int fold_cmp(const uint8_t* key1, int len1, const uint8_t* key2, int len2
     if (a != b) return a < b ? -1 : 1;
   }
   return l1 == l2 ? 0 : l1 < l2 ? -1 : 1;
+}
+
+// cbkeycmp's order (in the fold f), inlined where the tree uses it.
+inline int fold_cmp(const uint8_t* key1, int len1, const uint8_t* key2, int len2, const uint8_t* f = fold_map) {
+  const int r = fold_cmp_words(key1, len1, key2, len2, f);
+  if constexpr (kCheckFastPaths)
+    B_check_same(r == fold_cmp_bytes(key1, len1, key2, len2, f), "keys compared a word at a time differ");
+  return r;
 }
 
 // The fold table of the tree's order when it is one of the two built in,

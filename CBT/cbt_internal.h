@@ -270,7 +270,8 @@ struct Ctl_Rec {
   bool read_only = false;  // opened by cbopen_read: never written back
 };
 
-// The tree's shape changed: the kept rightmost path no longer holds.
+// The tree's shape changed: the one place that drops the kept rightmost
+// path, called by each step that changes the shape.
 inline void B_reshaped(Ctl_Rec* ctl) { ++ctl->shape; }
 
 // What a handle's insertions work with and learn, one insertion at a time
@@ -457,7 +458,8 @@ uint8_t* B_get_cur_leaf(Tree* tree, int16_t context);
 
 // ---------------------------------------------------------------------------
 // Insertion, overflow handling and removal (CBINSERT, ROOT, INSNODE,
-// MAKEFIT, OFFLEFT, OFFRIGHT, GEBLOCK, MOVEKEY, HERE, DELNODE, JOINNODE).
+// MAKEFIT, OFFLOAD, OFFLEFT, OFFRIGHT, GEBLOCK, MOVEKEY, HERE, DELNODE,
+// JOINNODE).
 
 // What an insertion step did (B_ins_node, B_add_key, B_make_key_fit, the
 // splits, the offloads, B_ins_child_key, B_resync_parent, B_ins_down): the
@@ -471,6 +473,7 @@ enum : int {
   B_REKEYED = 16,  // the parent entry of a node whose first key changed was
                    // re-keyed in place: it lacks nothing for that node
 };
+// The outcome r says that `flag` happened (never when the step failed).
 inline bool B_happened(int r, int flag) { return r != B_FAILED && (r & flag) != 0; }
 inline bool B_needs_resync(int r) { return B_happened(r, B_RESYNC); }
 int B_ins_new_tree(Tree* tree, Key_Info* ki);
