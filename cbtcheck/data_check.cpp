@@ -1,13 +1,13 @@
 #include "cbtcheck/data_check.h"
 
 #include <cerrno>
-#include <cstring>
 #include <functional>
 #include <map>
 #include <set>
 #include <utility>
 
 #include "CBT/cbtree.h"
+#include "cbtcheck/user_file.h"
 #include "formats/area_records.h"
 #include "common/le.h"
 #include "formats/user_record.h"
@@ -18,6 +18,7 @@
 namespace {
 
 constexpr const char* kMatrixKey = "$MATRIX$";
+constexpr const char* kHiddenKey = "(hidden)";
 
 std::string lower_base(const std::string& path) {
   std::string base = path.substr(dos_dir_part(path).size());
@@ -33,7 +34,7 @@ std::string entry_text(size_t i, const IndexEntry& e) {
 }
 
 int read_failed(std::string* why) {
-  *why = errno ? std::strerror(errno) : "read error";
+  *why = dos_strerror(errno ? errno : EIO);
   return -1;
 }
 
@@ -64,6 +65,12 @@ constexpr size_t kUserBatch = 64;  // records a read
 // them), at most kUnindexedNamesHeld of them.
 int check_users(const std::vector<IndexEntry>& entries, FILE* data, uint64_t data_size,
                 const std::string& data_name, DataReport* rep, std::string* why) {
+  // Where the records' names may hold password bytes (a file shifted by a
+  // header), no key is shown: neither the records' nor the entries', which
+  // NAMEDEX made from the same names.
+  const bool hide_keys = ranges_touch(usr_password_places(data_size), kUsrName, kUsrName + kUsrNameSize);
+  auto shown = [hide_keys](const std::string& key) { return hide_keys ? std::string(kHiddenKey) : quoted(key); };
+  auto entry_at = [&](size_t i) { return "entry " + std::to_string(i) + " " + shown(entries[i].key); };
   std::map<uint64_t, Pointed> pointed;
   for (size_t i = 0; i < entries.size(); ++i)
     if (entries[i].item >= 0 && uint32_t(entries[i].item) % kUsrSize == 0)
@@ -118,7 +125,7 @@ int check_users(const std::vector<IndexEntry>& entries, FILE* data, uint64_t dat
       }
       if (repeats < 0 && indexed_by < 0)
         missing.count_fault([&] {
-          return "record " + std::to_string(r) + " " + quoted(key) + " at " + std::to_string(uint64_t(r) * kUsrSize) +
+          return "record " + std::to_string(r) + " " + shown(key) + " at " + std::to_string(uint64_t(r) * kUsrSize) +
                  " is missing from the index";
         });
     }
@@ -128,7 +135,7 @@ int check_users(const std::vector<IndexEntry>& entries, FILE* data, uint64_t dat
 
   for (size_t i = 0; i < entries.size(); ++i) {
     const IndexEntry& e = entries[i];
-    const std::string at = entry_text(i, e) + " points at " + std::to_string(e.item);
+    const std::string at = entry_at(i) + " points at " + std::to_string(e.item);
     if (e.item < 0 || uint32_t(e.item) % kUsrSize != 0) {
       rep->add_fault(at + ", not the start of a record");
       continue;
@@ -140,10 +147,10 @@ int check_users(const std::vector<IndexEntry>& entries, FILE* data, uint64_t dat
     }
     const Pointed& p = pointed[n];
     if (p.repeats >= 0)
-      rep->add_fault(at + ", record " + std::to_string(n) + ", which NAMEDEX refuses (its key " + quoted(p.key) +
+      rep->add_fault(at + ", record " + std::to_string(n) + ", which NAMEDEX refuses (its key " + shown(p.key) +
                      " repeats record " + std::to_string(p.repeats) + "'s)");
     else if (p.key != e.key)
-      rep->add_fault(at + ", record " + std::to_string(n) + ", whose key is " + quoted(p.key));
+      rep->add_fault(at + ", record " + std::to_string(n) + ", whose key is " + shown(p.key));
     else if (p.indexed_by != long(i))
       rep->add_fault(at + ", record " + std::to_string(n) + ", already indexed by entry " +
                      std::to_string(p.indexed_by));

@@ -26,6 +26,7 @@
 #include "cbtcheck/data_check.h"
 #include "cbtcheck/read_locked.h"
 #include "cbtcheck/report.h"
+#include "cbtcheck/user_file.h"
 #include "common/version.h"
 #include "platform/console.h"
 #include "platform/dos_file.h"
@@ -82,6 +83,11 @@ ScanResult scan_arguments(int argc, char** argv, Request* req) {
   return req->files.empty() ? kScanWrong : kScanRun;
 }
 
+// The user file is read only as user records, for the check of user.ndx:
+// read as an index or as area records, its passwords could show.
+constexpr const char* kUserFileRefused =
+    "the user file, read only as the data of user.ndx (read as anything else, its passwords could show)";
+
 int compare_keys(const uint8_t* a, int la, const uint8_t* b, int lb) { return cbkeycmp(a, la, b, lb); }
 
 // The index against req.data, after the tree check found it sound.
@@ -104,6 +110,11 @@ int check_data(const Request& req, const std::string& file, const std::string& b
     report_error(req.data, why);
     return kExitNotChecked;
   }
+  if (kind != kDataUsers && is_user_file(req.data, fileno(data))) {
+    dos_fclose(data);
+    report_error(req.data, kUserFileRefused);
+    return kExitNotChecked;
+  }
   DataReport rep;
   const int r = check_against_data(kind, entries, data, size, req.data, &rep, &why);
   dos_fclose(data);
@@ -122,7 +133,14 @@ int check_one(const Request& req, const std::string& file) {
   cbkeyfold(fold);
 
   std::string bytes, why;
-  const int read = read_locked(file, kTreeCheckFileLimit, &bytes, &why);
+  uint64_t size = 0;
+  FILE* f = open_locked(file, &size, &why);
+  if (f && is_user_file(file, fileno(f))) {
+    dos_fclose(f);
+    report_unreadable(file, kUserFileRefused);
+    return kExitNotChecked;
+  }
+  const int read = f ? read_opened(f, size, kTreeCheckFileLimit, &bytes, &why) : -1;
   if (read < 0) {
     report_error(file, why);
     return kExitNotChecked;

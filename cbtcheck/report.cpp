@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "platform/dos_path.h"
+
 void report_sound(const std::string& name, const TreeStats& stats, bool upper_fold) {
   std::printf("%s: sound\n", name.c_str());
   std::printf("  block size       %d\n", stats.blksize);
@@ -23,6 +25,7 @@ void report_fault(const std::string& name, const std::string& fault) {
 
 void report_unreadable(const std::string& name, const std::string& why) {
   std::printf("%s: not checked: %s\n", name.c_str(), why.c_str());
+  report_error(name, "not checked: " + why);
 }
 
 void report_data(const std::string& index, const std::string& data, long entries, const DataReport& report,
@@ -42,7 +45,7 @@ void report_data(const std::string& index, const std::string& data, long entries
   if (faults > 0 && !repair.empty()) std::printf("  repair: %s\n", repair.c_str());
 }
 
-void report_error(const std::string& what, const std::string& why) {
+void report_error(const std::string& path, const std::string& why) {
   std::fflush(stdout);  // keeps the order of the two streams on one terminal
-  std::fprintf(stderr, "cbtcheck: %s: %s\n", what.c_str(), why.c_str());
+  std::fprintf(stderr, "cbtcheck: %s: %s\n", dos_host_path(path).c_str(), why.c_str());
 }

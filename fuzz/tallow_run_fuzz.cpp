@@ -31,6 +31,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (data[0] & 2) args.push_back("-NOM");
   if (data[0] & 4) args.push_back("-NOS");
   args.push_back("C:\\BBS");
-  fuzz::run_program(root, args, {}, {0, 1});
+  fuzz::run_program(root, args, {}, {0, 1, 4});  // 4: a board file could not be read
   return 0;
 }

@@ -5,15 +5,19 @@
 #include "markseed/seed.h"
 #include "platform/dos_file.h"
 
-int collect_kept_ids(FILE* users, CallerIds* ids) {
+int scan_users(FILE* users, CallerIds* ids, AreasRead* read) {
   ids->kept.clear();
+  read->reset();
   if (dos_fseek(users, 0, SEEK_SET) != 0) {
     seed_status = kSeedUserRead;
     return -1;
   }
   uint8_t rec[kUsrSize];
-  while (read_usr(users, rec) == 1)
+  while (read_usr(users, rec) == 1) {
     if (les32(rec + kUsrCallerId) >= ids->start) ids->kept.push_back(le32(rec + kUsrCallerId));
+    for (size_t n = 0; n < read->size(); ++n)
+      if (usr_lastread(rec, n) != 0) read->set(n);
+  }
   if (usr_status == kUsrReadError) {
     seed_status = kSeedUserRead;
     return -1;

@@ -1,9 +1,17 @@
 // MARKSEED userfile areafile: writes LREAD.DAT in every message area's
 // directory from the last-read pointers of the user file's previous form,
 // giving every user a fresh, unique caller_id on the way.
+//
+// The run holds the user file, and every LREAD.DAT it will replace (its
+// lock and its temporary file), before it renews the first caller_id: a
+// file another program holds stops it before it changes anything. The new
+// LREAD.DAT files take their names once every area is written and the
+// renewed identifiers are on the disk.
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 
+#include "common/version.h"
 #include "markseed/seed.h"
 #include "platform/console.h"
 #include "platform/dos_file.h"
@@ -19,6 +27,29 @@ void print_usage() {
              stdout);
 }
 
+// An argument that is exactly "--help" or "--version" (the first of them
+// counts): 'h', 'v', or 0 for a run.
+char info_request(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--help") == 0) return 'h';
+    if (std::strcmp(argv[i], "--version") == 0) return 'v';
+  }
+  return 0;
+}
+
+// What a run that stopped part-way had already changed.
+struct Changes {
+  std::string user_host;
+  const CallerIds* ids;
+  const std::vector<std::unique_ptr<LreadTarget>>* targets;
+  void report() const {
+    if (ids->renewed > 0)
+      report_host(user_host, std::to_string(ids->renewed) + " caller_ids already renewed in place by this run");
+    for (const auto& t : *targets)
+      if (t->replaced) report_host(t->r.host, "already replaced by this run");
+  }
+};
+
 int user_file_failed(const std::string& path, int error) {
   std::printf("\nCouldn't %s User.Dat file: %s\n", seed_status == kSeedUserWrite ? "write" : "read",
               path.c_str());
@@ -26,28 +57,39 @@ int user_file_failed(const std::string& path, int error) {
   return 2;
 }
 
-// The area's LREAD.DAT on the drive its directory text names, or false
-// after saying why the area is skipped.
-bool lread_of(const MsgArea& area, LreadFile* file) {
-  if (area.dir.size() > kMaxDirText) {
-    std::printf("\nDirectory of area %d too long, skipped: %s\n", area.number, area.dir.c_str());
-    return false;
+// Renames every complete replacement into place, once the identifiers they
+// name are on the disk. 1, or -1 with seed_status kSeedUserWrite when they
+// could not be forced there (nothing renamed).
+int commit_all(FILE* users, CallerIds* ids, const std::vector<std::unique_ptr<LreadTarget>>& targets,
+               bool* failed) {
+  if (sync_caller_ids(users, ids) != 1) return -1;
+  for (const auto& t : targets)
+    if (t->open && t->complete && !t->given_up) commit_target(t.get(), failed);
+  return 1;
+}
+
+// Why an area gets no LREAD.DAT, said where its pass would have been.
+void report_skip(const PlannedArea& p) {
+  if (p.skip == kAreaDirTooLong) {
+    std::printf("\nDirectory of area %d too long, skipped: %s\n", p.area.number, p.area.dir.c_str());
+  } else {
+    std::printf("\nDirectory of area %d refused, skipped: %s\n", p.area.number, p.area.dir.c_str());
+    report_host(p.area.dir, p.why);
   }
-  std::string dir, why;
-  if (!dos_board_path(area.dir, &dir, &why)) {
-    std::printf("\nDirectory of area %d refused, skipped: %s\n", area.number, area.dir.c_str());
-    report_host(area.dir, why);
-    return false;
-  }
-  file->path = dir + "LREAD.DAT";
-  file->name = area.dir + "LREAD.DAT";
-  return true;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   console_keep_going();
+  switch (info_request(argc, argv)) {
+    case 'h':
+      print_usage();
+      return console_lost() ? 1 : 0;
+    case 'v':
+      std::printf("markseed (wrenutil) %s\n", kWrenVersion);
+      return console_lost() ? 1 : 0;
+  }
   if (argc < 3) {
     print_usage();
     return 1;
@@ -55,20 +97,29 @@ int main(int argc, char** argv) {
   const std::string user_path = argv[1];
   const std::string area_path = argv[2];
 
-  DosFile areas(dos_fopen(area_path, "rb"));
+  // Read under a shared lock: no program rewrites it while it is read.
+  errno = 0;
+  DosFile areas(dos_fopen_locked(area_path, "rb", kDosLockShared));
   if (!areas) {
     const int error = errno;
-    std::printf("\nCouldn't find SYSMSG.Dat file: %s\n", area_path.c_str());
-    report_host(dos_host_path(area_path), error_text(error));
+    if (error == EWOULDBLOCK) {
+      std::printf("\nSYSMSG.Dat file is in use: %s\n", area_path.c_str());
+      report_host(dos_host_path(area_path), kInUse);
+    } else {
+      std::printf("\nCouldn't find SYSMSG.Dat file: %s\n", area_path.c_str());
+      report_host(dos_host_path(area_path), error_text(error));
+    }
     return 2;
   }
   // Held for the whole run: no other run may renew identifiers meanwhile.
   // The lock is on the file the name still names once it is taken.
+  errno = 0;
   DosFile users(dos_fopen_locked(user_path, "r+b", kDosLockExclusive));
   if (!users) {
     const int error = errno;
     if (error == EWOULDBLOCK) {
       std::printf("\nUser.Dat file is in use: %s\n", user_path.c_str());
+      report_host(dos_host_path(user_path), kInUse);
     } else {
       std::printf("\nCouldn't find User.Dat file: %s\n", user_path.c_str());
       report_host(dos_host_path(user_path), error_text(error));
@@ -76,33 +127,74 @@ int main(int argc, char** argv) {
     return 2;
   }
 
+  // Everything the run will change is known, and held, before it changes
+  // anything.
+  std::vector<MsgArea> area_list;
+  const bool areas_whole = read_msg_areas(areas.get(), &area_list) == 1;
+  const int area_status = seed_status, area_error = errno;
+  areas.reset();
   CallerIds ids;
   ids.start = ids.counter = int32_t(uint32_t(clock_seconds()));
-  if (collect_kept_ids(users.get(), &ids) != 1) return user_file_failed(user_path, errno);
+  AreasRead read;
+  if (scan_users(users.get(), &ids, &read) != 1) return user_file_failed(user_path, errno);
+  std::vector<PlannedArea> plan;
+  std::vector<std::unique_ptr<LreadTarget>> targets;
+  plan_areas(area_list, read, kHoldAll, &plan, &targets);
+  unsigned long limit = 0;
+  HoldMode mode = hold_mode(targets.size(), &limit);
+  if (mode == kHoldPerArea) {
+    std::fprintf(stderr,
+                 "markseed: %zu LREAD.DAT files are more than the open-file limit (%lu) lets the run hold at "
+                 "once: each is held only while its area is written\n",
+                 targets.size(), limit);
+    plan_areas(area_list, read, kHoldPerArea, &plan, &targets);
+  } else {
+    for (const auto& t : targets) {
+      if (open_target(t.get()) == 1 || t->r.status != kReplaceInUse) continue;
+      // Held elsewhere: nothing has changed, and the replacements opened
+      // so far are given up as the run ends.
+      report_unopened(*t);
+      return 2;
+    }
+  }
 
+  const Changes changes{dos_host_path(user_path), &ids, &targets};
   bool failed = false;
-  MsgArea area;
-  while (next_msg_area(areas.get(), &area) == 1) {
-    if (area.path_len == 0) continue;
-    LreadFile lread;
-    if (!lread_of(area, &lread)) {
+  for (const PlannedArea& p : plan) {
+    if (p.skip != kAreaTaken) {
+      report_skip(p);
       failed = true;
       continue;
     }
-    std::printf("\nUpdating %s Area: %d\n", area.dir.c_str(), area.number);
-    if (seed_area(users.get(), area, lread, &ids, &failed) != 1) return user_file_failed(user_path, errno);
-  }
-  if (seed_status == kSeedAreaRead || seed_status == kSeedAreaLength) {
-    const int error = seed_status == kSeedAreaRead ? errno : 0;
-    std::printf("\nCouldn't %s SYSMSG.Dat file: %s\n",
-                seed_status == kSeedAreaRead ? "read" : "step through", area_path.c_str());
-    if (error != 0) report_host(dos_host_path(area_path), error_text(error));
-    return 2;
+    std::printf("\nUpdating %s Area: %d\n", p.area.dir.c_str(), p.area.number);
+    if (seed_area(users.get(), p, mode, &ids, &failed) != 1) {
+      const int error = errno;
+      const int status = seed_status;
+      // What the passes before wrote still takes its name.
+      if (mode == kHoldAll) commit_all(users.get(), &ids, targets, &failed);
+      seed_status = status;
+      user_file_failed(user_path, error);
+      changes.report();
+      return 2;
+    }
   }
   // Renewed identifiers must reach the disk; a failed sync or close loses them.
-  if (sync_caller_ids(users.get(), &ids) != 1 || dos_fclose(users.release()) != 0) {
+  if ((mode == kHoldAll ? commit_all(users.get(), &ids, targets, &failed) : sync_caller_ids(users.get(), &ids)) !=
+          1 ||
+      dos_fclose(users.release()) != 0) {
     seed_status = kSeedUserWrite;
-    return user_file_failed(user_path, errno);
+    user_file_failed(user_path, errno);
+    changes.report();
+    return 2;
+  }
+  if (!areas_whole) {
+    std::printf("\nCouldn't %s SYSMSG.Dat file: %s\n", area_status == kSeedAreaRead ? "read" : "step through",
+                area_path.c_str());
+    report_host(dos_host_path(area_path), area_status == kSeedAreaRead
+                                              ? error_text(area_error)
+                                              : "a record length shorter than the record's fixed part and PATH");
+    changes.report();
+    return 2;
   }
   // Lost listing lines lose no work, but the run says so.
   if (console_lost()) {

@@ -47,3 +47,10 @@ int next_msg_area(FILE* areas, MsgArea* area) {
   seed_status = kSeedOk;
   return 1;
 }
+
+int read_msg_areas(FILE* areas, std::vector<MsgArea>* out) {
+  out->clear();
+  MsgArea area;
+  while (next_msg_area(areas, &area) == 1) out->push_back(area);
+  return seed_status == kSeedAreaEnd ? 1 : -1;
+}

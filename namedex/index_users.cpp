@@ -1,5 +1,6 @@
 #include "namedex/index_users.h"
 
+#include <cerrno>
 #include <condition_variable>
 #include <cstdint>
 #include <cstring>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "formats/user_record.h"
+#include "namedex/messages.h"
 #include "namedex/name_key.h"
 #include "platform/dos_file.h"
 #include "platform/fault.h"
@@ -77,6 +79,7 @@ struct UserBatch {
   std::vector<uint16_t> key_len;
   bool last = false;       // the user file ends (or failed) after these users
   int status = kUsrOk;     // with last: kUsrEnd or kUsrReadError
+  int error = 0;           // with kUsrReadError: errno
 };
 
 // Reads batch n, the records from n x kBatchUsers on, into *batch through
@@ -88,11 +91,13 @@ void read_batch(int fd, size_t n, uint8_t* records, UserBatch* batch) {
   batch->key_len.clear();
   batch->last = false;
   batch->status = kUsrOk;
+  batch->error = 0;
   int counter = int(n * kBatchUsers);  // numbers the lines
   off_t at = off_t(n * kBatchUsers) * off_t(kUsrSize);
   while (!batch->last && batch->line_end.size() < kBatchUsers) {
     size_t got = 0;
     batch->last = pread_usrs(fd, at, records, kReadRecords, &got, &batch->status) != 1;
+    if (batch->status == kUsrReadError) batch->error = errno ? errno : EIO;
     at += off_t(got * kUsrSize);
     for (size_t r = 0; r < got; ++r) {
       // At most the field's 36 bytes, also when the terminator is missing.
@@ -108,19 +113,25 @@ void read_batch(int fd, size_t n, uint8_t* records, UserBatch* batch) {
 }
 
 // Inserts the users of one batch and prints their lines, each after the
-// report of its failed insertion, if any.
-void insert_batch(const UserBatch& batch, Tree* tree, uint32_t* offset, bool* index_failed) {
+// report of its failed insertion, if any. A refused equal key is no failure
+// of the index file; any other cause is said on standard error too.
+void insert_batch(const UserBatch& batch, Tree* tree, uint32_t* offset, IndexRun* run) {
   const char* text = batch.lines.data();
   size_t printed = 0;
   for (size_t i = 0; i < batch.line_end.size(); ++i) {
     const char* key = text + batch.key_at[i];
     const int len = batch.key_len[i];
+    errno = 0;
     if (cbinsert(tree, key, len, Item(*offset), 0) != 1) {
-      if (cberrcode != CB_ERR_DUP_KEY) *index_failed = true;
+      const int error = errno;
       std::fwrite(text + printed, 1, (i == 0 ? 0 : batch.line_end[i - 1]) - printed, stdout);
       printed = i == 0 ? 0 : batch.line_end[i - 1];
       cbprterr();
       std::printf("\nName = |%.*s|\n", len, key);
+      if (cberrcode != CB_ERR_DUP_KEY) {
+        run->index_failed = true;
+        say_failure(run->index_host, library_reason(error));
+      }
     }
     *offset += kUsrSize;  // items are 32 bits; a DOS user file stays far below
   }
@@ -179,27 +190,26 @@ void reader(Pipeline* p, int k) {
 }
 
 // The same pass on this thread alone, when the readers cannot be had.
-int index_in_turn(Pipeline* p, Tree* tree, bool* index_failed) {
+const UserBatch& index_in_turn(Pipeline* p, Tree* tree, IndexRun* run) {
   uint32_t offset = 0;
   for (size_t n = 0;; ++n) {
     read_batch(p->fd, n, user_records[0], &p->batch[0]);
-    insert_batch(p->batch[0], tree, &offset, index_failed);
-    if (p->batch[0].last) return p->batch[0].status;
+    insert_batch(p->batch[0], tree, &offset, run);
+    if (p->batch[0].last) return p->batch[0];
   }
 }
 
-// Inserts the batches in order as the readers fill them; gives how the
-// reading ended.
-int insert_in_turn(Pipeline* p, Tree* tree, bool* index_failed) {
+// Inserts the batches in order as the readers fill them; gives the last,
+// which tells how the reading ended (the inserter is done with it: no
+// reader fills its slot again).
+const UserBatch& insert_in_turn(Pipeline* p, Tree* tree, IndexRun* run) {
   uint32_t offset = 0;
   for (size_t n = 0;; ++n) {
     const int b = int(n % kSlots);
     wait_for(p, b, true);
-    insert_batch(p->batch[b], tree, &offset, index_failed);
-    const bool last = p->batch[b].last;
-    const int status = p->batch[b].status;
+    insert_batch(p->batch[b], tree, &offset, run);
+    if (p->batch[b].last) return p->batch[b];
     hand_over(p, b, false);
-    if (last) return status;
   }
 }
 
@@ -211,7 +221,7 @@ int user_file_readable(FILE* users) {
   return dos_fseek(users, 0, SEEK_SET) == 0 ? 1 : -1;
 }
 
-int index_users(FILE* users, Tree* tree, bool* index_failed) {
+int index_users(FILE* users, Tree* tree, IndexRun* run) {
   cbgrowbufs(kPoolBufferLimit);
   Pipeline p;
   p.fd = fileno(users);
@@ -225,16 +235,17 @@ int index_users(FILE* users, Tree* tree, bool* index_failed) {
       readers[started] = std::thread(reader, &p, started);
   } catch (const std::system_error&) {
   }
-  int status;
+  const UserBatch* last;
   if (started == kReaders) {
-    status = insert_in_turn(&p, tree, index_failed);
+    last = &insert_in_turn(&p, tree, run);
     finish(&p);
     for (std::thread& t : readers) t.join();
   } else {
     finish(&p);
     for (int k = 0; k < started; ++k) readers[k].join();
-    status = index_in_turn(&p, tree, index_failed);
+    last = &index_in_turn(&p, tree, run);
   }
-  usr_status = status;
-  return status == kUsrEnd ? 1 : -1;
+  usr_status = last->status;
+  run->read_error = last->error;
+  return last->status == kUsrEnd ? 1 : -1;
 }

@@ -2,13 +2,25 @@
 #pragma once
 
 #include <cstdio>
+#include <string>
 
 #include "CBT/cbtree.h"
 
 // Tries the first record and goes back to the start, so that a user file
 // that opens but cannot be read (a directory, a failing disk) is refused
-// before user.ndx is replaced. 1 readable (also when empty), -1 not.
+// before user.ndx is replaced. 1 readable (also when empty), -1 not, with
+// errno.
 int user_file_readable(FILE* users);
+
+// One pass: the index file it writes, for the messages, and how it went.
+struct IndexRun {
+  std::string index_host;  // the file the tree is written to, as a host path
+  // An insertion failed for another cause than a refused equal key (the
+  // disk, memory): the pass goes on, but the index can no longer be
+  // trusted to hold every user.
+  bool index_failed = false;
+  int read_error = 0;  // errno of a failed read of the user file
+};
 
 // Reads the user file from its start, record by record; for each builds the
 // key, inserts it into `tree` with the record's byte offset as item (an
@@ -16,8 +28,7 @@ int user_file_readable(FILE* users);
 // line. A trailing piece shorter than a record ends the pass. The file is
 // read from byte 0 through its descriptor, on two more threads, batches of
 // records ahead of the insertions.
-// 1 when the file was read to its end, -1 when reading failed.
-// *index_failed is set when an insertion failed for any cause but a refused
-// equal key (the disk, a damaged tree): the pass goes on, but the index can
-// no longer be trusted to hold every user.
-int index_users(FILE* users, Tree* tree, bool* index_failed);
+// Each such failure is said on standard error as well, naming the index.
+// 1 when the file was read to its end, -1 when reading failed (errno in
+// run->read_error).
+int index_users(FILE* users, Tree* tree, IndexRun* run);

@@ -2,9 +2,11 @@
 # The tools the scripts need, installed with apt-get (Debian) when missing.
 # Sourced by scripts/main-job.sh, scripts/test.sh, scripts/fuzz.sh and the
 # other scripts; each calls what it needs:
-#   need_build_tools   cmake, a C and C++ compiler, make, gzip, nlohmann-json:
+#   need_build_tools   cmake, a C and C++ compiler, make, gzip, nlohmann-json,
+#                      pkg-config and inih:
 #                      the programs
 #   need_fuzz_tools    clang with libFuzzer and the sanitizer runtimes
+#   need_package_tools the build tools, dpkg-dev and file: the Debian package
 #   need_test_tools    all of the above, GoogleTest, lintian, groff, dpkg-dev,
 #                      strace
 # A function returns 1 after saying on standard error what is missing and
@@ -57,6 +59,8 @@ wants_build_tools() {
   wants_command make make
   wants_command gzip gzip
   wants_package nlohmann-json3-dev  # wrendump's JSON
+  wants_command pkg-config pkg-config
+  wants_package libinih-dev  # the settings file's parser
 }
 
 wants_fuzz_tools() {
@@ -76,6 +80,15 @@ wants_test_tools() {
   wants_command strace strace  # the order of a run's syncs and renames
 }
 
+# What cpack's Debian package needs besides the build: dpkg-shlibdeps and
+# file(1), which it runs on the programs.
+wants_package_tools() {
+  wants_build_tools
+  wants_command dpkg-shlibdeps dpkg-dev
+  wants_command file file
+}
+
 need_build_tools() { wants_build_tools; install_missing; }
+need_package_tools() { wants_package_tools; install_missing; }
 need_fuzz_tools() { wants_fuzz_tools; install_missing; }
 need_test_tools() { wants_test_tools; install_missing; }

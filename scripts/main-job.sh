@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Builds the suite and runs TALLOW on the bundled sample board: the board's
+# Builds the programs and runs TALLOW on the bundled sample board: the board's
 # whole configuration as control text on standard output. Installs cmake and
 # the compiler first when they are missing; the tests are not built.
 set -euo pipefail
@@ -7,6 +7,6 @@ cd "$(dirname "$0")/.."
 source scripts/deps.sh
 need_build_tools
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=OFF >/dev/null
-cmake --build build -j"$(nproc)" --target tallow >/dev/null
+cmake --build build -j"$(nproc)" >/dev/null
 cd examples/board
 WREN_DRIVE_C="$PWD" ../../build/bin/tallow BBS

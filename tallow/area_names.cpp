@@ -5,6 +5,7 @@
 #include "CBT/cbtree.h"
 #include "platform/dos_path.h"
 #include "tallow/area_text.h"
+#include "tallow/board_file.h"
 
 namespace {
 
@@ -16,18 +17,35 @@ const std::vector<std::string> kNoKeys;
 
 }  // namespace
 
-void AreaNames::load(Tree* index, const std::string& dos_path) {
+int AreaNames::load(Tree* index, const std::string& dos_path, std::string* why) {
   keys_.clear();
+  if (!index) return 1;
   DosDirEntry entry;
-  if (!index || !dos_find_file(dos_path, &entry)) return;
+  if (!dos_find_file(dos_path, &entry)) {
+    *why = "gone while it was read";
+    return -1;
+  }
   Item item = 0;
   char key[kKeyBufferSize + 1];
   uint64_t left = entry.size / 8;
-  for (int r = cbhead(index, &item); r == 1 && left > 0; r = cbnext(index, &item), --left) {
+  int r = cbhead(index, &item);
+  for (; r == 1 && left > 0; r = cbnext(index, &item), --left) {
     std::memset(key, 0, sizeof key);
-    if (cbkey(index, key, kKeyBufferSize) != 1) break;
+    if (cbkey(index, key, kKeyBufferSize) != 1) {
+      r = -1;
+      break;
+    }
     keys_[uint32_t(item)].emplace_back(key);
   }
+  if (r == -3) return 1;  // past the last entry
+  *why = r == 1 ? "damaged: its leaves run round in a loop" : std::string("damaged: ") + cberrmsg(cberrcode);
+  return -1;
+}
+
+void load_area_names(const TallowContext& ctx, AreaNames* names) {
+  std::string why;
+  if (names->load(ctx.name_index, ctx.name_index_path, &why) != 1)
+    report_failure(ctx, dos_host_path(ctx.name_index_path), why);
 }
 
 const std::vector<std::string>& AreaNames::keys_for(uint32_t record_id) const {

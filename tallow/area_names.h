@@ -22,14 +22,19 @@ class AreaNames {
   // walk per area would have shown before the same failure. A leaf takes 8
   // bytes per entry, so a sound file (`dos_path`, the index opened) holds
   // fewer entries than an eighth of its size: a longer walk runs round a
-  // damaged leaf chain and is cut there.
-  void load(Tree* index, const std::string& dos_path);
+  // damaged leaf chain and is cut there. 1 when the walk reached the end,
+  // -1 with *why when it was ended early.
+  int load(Tree* index, const std::string& dos_path, std::string* why);
   // The keys whose item is `record_id`, in index order; empty when none.
   const std::vector<std::string>& keys_for(uint32_t record_id) const;
 
  private:
   std::unordered_map<uint32_t, std::vector<std::string>> keys_;
 };
+
+// Loads the names of the run's open name index (ctx.name_index, opened from
+// ctx.name_index_path); a walk ended early is reported (report_failure).
+void load_area_names(const TallowContext& ctx, AreaNames* names);
 
 // "\tNAME\t%s\n" for every key of `record_id` that differs from `name`
 // and from `skip` (when not null); comparisons are exact, with case.

@@ -1,8 +1,11 @@
 #include "tallow/area_text.h"
 
+#include <cerrno>
 #include <cstdio>
 
 #include "formats/area_records.h"
+#include "platform/dos_file.h"
+#include "tallow/board_file.h"
 
 void put_stored_text(const TallowContext& ctx, const char* keyword, const std::string& bytes) {
   std::string text = stored_text(bytes);
@@ -20,15 +23,23 @@ void put_format(const TallowContext& ctx, const char* format, ...) {
   va_end(args);
 }
 
-int area_file_unreadable(const TallowContext& ctx, const char* name) {
+int area_file_unreadable(const TallowContext& ctx, const char* name, const std::string& host_path, int error) {
   std::fflush(ctx.out);
   std::fprintf(stderr, "\nCan't read %s file!!\n", name);
+  std::fprintf(stderr, "tallow: %s: %s\n", host_path.c_str(), failure_text(error).c_str());
   return -1;
 }
 
 int read_old_area(const TallowContext& ctx, const std::string& system_path, int n, OareaRecord* rec) {
   const std::string name = oarea_file_name(n);
-  if (read_oarea(system_path + name, rec) == 1) return 1;
-  if (area_status == kAreaReadError) return area_file_unreadable(ctx, name.c_str());
+  FileFailure failure;
+  DosFile f(open_read_locked(system_path + name, &failure));
+  if (!f) {
+    if (!failure.missing()) report_failure(ctx, failure);
+    return 0;
+  }
+  errno = 0;
+  if (dos_fread(rec->bytes, 1, kOareaSize, f.get()) == kOareaSize) return 1;
+  if (std::ferror(f.get())) return area_file_unreadable(ctx, name.c_str(), failure.path, errno);
   return 0;
 }

@@ -18,15 +18,16 @@ void put_format(const TallowContext& ctx, const char* format, ...) __attribute__
 // An area file that opened but could not be read to its end: the control
 // text would be incomplete, so the run is to end with exit status 1. Writes
 // "\nCan't read %s file!!\n" on standard error, after what the control text
-// holds so far, and returns -1 for the writer to pass up; nothing more may
-// be written.
-int area_file_unreadable(const TallowContext& ctx, const char* name);
+// holds so far, then "tallow: HOST_PATH: reason" with errno `error`, and
+// returns -1 for the writer to pass up; nothing more may be written.
+int area_file_unreadable(const TallowContext& ctx, const char* name, const std::string& host_path, int error);
 
 struct OareaRecord;
 // Reads the old-layout file SYSTEMxx.DAT of area number n from the system
-// directory: 1 when all 512 bytes arrived; 0 when the file does not open or
-// ends early, so it defines no area; -1 when it opened but failed to read
-// (area_file_unreadable has spoken).
+// directory, under a shared lock: 1 when all 512 bytes arrived; 0 when there
+// is no such file or it ends early, so it defines no area, or when it could
+// not be opened (reported: report_failure); -1 when it opened but failed to
+// read (area_file_unreadable has spoken).
 int read_old_area(const TallowContext& ctx, const std::string& system_path, int n, OareaRecord* rec);
 
 // A parameter-record text that is absent counts as empty.

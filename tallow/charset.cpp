@@ -1,5 +1,6 @@
 #include "tallow/charset.h"
 
+#include <cerrno>
 #include <cstdio>
 
 #include "common/le.h"
@@ -10,13 +11,19 @@
 
 void put_charset(const TallowContext& ctx, uint8_t number) {
   const char* file_name = or_empty(ctx.prm.str(kPrmCharsetName));
-  // No name names no file: nothing to refuse.
-  const std::string path = *file_name ? board_file(file_name) : std::string();
-  DosFile f(path.empty() ? nullptr : dos_fopen(path, "rb"));
+  FileFailure failure;
+  // No name names no file.
+  DosFile f(*file_name ? open_board_read(file_name, &failure) : nullptr);
   uint8_t head[kCharsetHeadSize];
-  if (!f || dos_fseek(f.get(), (long(number) - 1) * kCharsetEntrySize, SEEK_SET) != 0 ||
-      dos_fread(head, 1, sizeof head, f.get()) != sizeof head) {
+  bool found = f && dos_fseek(f.get(), (long(number) - 1) * kCharsetEntrySize, SEEK_SET) == 0 &&
+               dos_fread(head, 1, sizeof head, f.get()) == sizeof head;
+  if (!found) {
     put_format(ctx, "%%\n%%\tCHARSET %d not found in %s\n%%\n", number, file_name);
+    // A file that holds no such entry is the board's; one that could not
+    // be opened or read is reported, once per run.
+    if (f && !std::ferror(f.get())) return;
+    if (f) failure.reason = failure_text(errno);
+    if (*file_name && ctx.reported.insert(failure.path).second) report_failure(ctx, failure);
     return;
   }
   // A length beyond the head's 31 name bytes is cut to them.

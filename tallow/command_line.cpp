@@ -23,14 +23,22 @@ char char_at(const std::string& s, size_t i) { return i < s.size() ? s[i] : '\0'
 
 }  // namespace
 
-int show_help(const char* argv0, const char* help_from_bin) {
+InfoRequest info_request(int argc, char** argv) {
+  for (int i = 1; i < argc; i++) {
+    if (std::strcmp(argv[i], "--help") == 0) return kAskedHelp;
+    if (std::strcmp(argv[i], "--version") == 0) return kAskedVersion;
+  }
+  return kAskedRun;
+}
+
+int show_help(const char* argv0, const char* help_from_bin, FILE* to) {
   std::string dir = dos_dir_part(program_path(argv0));
   std::string name = upper(dir + kHelpFile);
   DosFile help(dos_fopen(name, "rb"));
   if (!help) help.reset(dos_fopen(upper(dir + help_from_bin + kHelpFile), "rb"));
   if (!help) {
     std::fprintf(stderr, "\n\aERROR: Can't find help file...`%s'\n", name.c_str());
-    return 1;
+    return -1;
   }
   char piece[kHelpPiece + 1];
   while (std::fgets(piece, sizeof piece, help.get())) {
@@ -47,7 +55,7 @@ int show_help(const char* argv0, const char* help_from_bin) {
       else if (next != EOF)
         std::ungetc(next, help.get());
     }
-    std::fputs(piece, stderr);
+    std::fputs(piece, to);
   }
   return 1;
 }
@@ -59,7 +67,7 @@ int scan_arguments(int argc, char** argv, const char* help_from_bin, TallowOptio
     if (arg[0] != '-' && arg[0] != '/') {
       if (*have_file) {
         std::fputs("\r\nToo many files specified\r\n", stderr);
-        show_help(argv[0], help_from_bin);
+        show_help(argv[0], help_from_bin, stderr);
         return -1;
       }
       *file = arg;
@@ -80,7 +88,7 @@ int scan_arguments(int argc, char** argv, const char* help_from_bin, TallowOptio
       opt->nou_switch = true;
     else {
       std::fprintf(stderr, "\n\aUnknown command line option (%s)\n", arg.c_str());
-      show_help(argv[0], help_from_bin);
+      show_help(argv[0], help_from_bin, stderr);
       return -1;
     }
   }

@@ -1,6 +1,7 @@
 // TALLOW's command line and its help text.
 #pragma once
 
+#include <cstdio>
 #include <string>
 
 #include "tallow/context.h"
@@ -12,7 +13,12 @@ int scan_arguments(int argc, char** argv, const char* help_from_bin, TallowOptio
                    bool* have_file);
 
 // The help text: BRAMBLE.HLP beside the running program (argv0), else in
-// `help_from_bin` relative to the program's directory, copied to standard
-// error, or the complaint that neither is there. The run then ends with 1,
-// which this returns.
-int show_help(const char* argv0, const char* help_from_bin);
+// `help_from_bin` relative to the program's directory, copied to `to`
+// (standard error, but standard output for --help). 1, or -1 after the
+// complaint on standard error that neither is there.
+int show_help(const char* argv0, const char* help_from_bin, FILE* to);
+
+// What the command line asks for before any run: an argument that is
+// exactly "--help" or "--version" (the first of them), else a run.
+enum InfoRequest { kAskedRun, kAskedHelp, kAskedVersion };
+InfoRequest info_request(int argc, char** argv);

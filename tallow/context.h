@@ -6,6 +6,8 @@
 
 #include <cstddef>
 #include <cstdio>
+#include <set>
+#include <string>
 
 #include "common/version.h"
 #include "formats/prm.h"
@@ -15,6 +17,14 @@
 // The layout TALLOW writes, and its own version.
 constexpr unsigned kRequiredVersion = 18;
 constexpr const char* kTallowVersion = kWrenVersion;  // part of the output bytes
+
+// Exit statuses: the control text written completely; the run stopped
+// (help, the parameter file, a file that failed part-way); the control
+// text written, but without what a file that could not be opened or read
+// (each named on standard error) should have given it.
+constexpr int kTallowOk = 0;
+constexpr int kTallowFailed = 1;
+constexpr int kTallowIncomplete = 4;
 
 // Longest parameter file path ("%s.PRM") and index file path
 // ("<system path>NAME.FDX"), with the terminator.
@@ -37,7 +47,14 @@ struct TallowContext {
   TallowOptions opt;
   Prm prm;                     // the loaded parameter record, current layout
   Tree* name_index = nullptr;  // open area name index, or nullptr
+  std::string name_index_path; // the DOS path it was opened from
   FILE* out = stdout;          // the control text
+  // A file the control text needed could not be opened or read (it has
+  // been reported): the run goes on and ends with kTallowIncomplete.
+  mutable bool incomplete = false;
+  // Files reported once per run though many areas read them (the
+  // character set file).
+  mutable std::set<std::string> reported;
 };
 
 // The file's layout version (17 or 18).

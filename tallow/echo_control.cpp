@@ -13,26 +13,23 @@ void put_scan_list(const TallowContext& ctx, const std::vector<ScanEntry>& scan)
   put_format(ctx, "\n");
 }
 
-namespace {
-
-FILE* open_board_file(const std::string& stored) {
-  const std::string path = board_file(stored);
-  return path.empty() ? nullptr : dos_fopen(path, "rb");
-}
-
-}  // namespace
-
-int open_echo_control(const std::string& netinfo_path, const std::string& system_path,
+int open_echo_control(const TallowContext& ctx, const std::string& netinfo_path, const std::string& system_path,
                       EchoControl* echo) {
   echo->areas_bbs = false;
   echo->name = "ECHO.CTL";
-  echo->file = open_board_file(netinfo_path + "Echo.Ctl");
-  if (!echo->file) {
-    echo->areas_bbs = true;
-    echo->name = "AREAS.BBS";
-    echo->file = open_board_file(system_path + "Areas.BBS");
-  }
-  return echo->file ? 1 : -1;
+  FileFailure echo_ctl, areas_bbs;
+  echo->file = open_board_read(netinfo_path + "Echo.Ctl", &echo_ctl);
+  echo->host = echo_ctl.path;
+  if (echo->file) return 1;
+  if (!echo_ctl.missing()) report_failure(ctx, echo_ctl);
+  echo->areas_bbs = true;
+  echo->name = "AREAS.BBS";
+  echo->file = open_board_read(system_path + "Areas.BBS", &areas_bbs);
+  echo->host = areas_bbs.path;
+  if (echo->file) return 1;
+  if (echo_ctl.missing()) report_failure(ctx, echo_ctl);
+  report_failure(ctx, areas_bbs);
+  return -1;
 }
 
 void close_echo_control(EchoControl* echo) {

@@ -20,11 +20,14 @@ struct EchoControl {
   FILE* file = nullptr;
   bool areas_bbs = false;  // Areas.BBS form: no leading area number
   const char* name = "";   // "ECHO.CTL" or "AREAS.BBS", for messages
+  std::string host;        // its host path, for messages
 };
 
 // Opens "%sEcho.Ctl" in the NetInfo directory, else "%sAreas.BBS" in the
-// system directory. 1, or -1 when neither opens.
-int open_echo_control(const std::string& netinfo_path, const std::string& system_path,
+// system directory, each under a shared lock. 1, or -1 when neither opens.
+// A missing Echo.Ctl is the board's choice of the other form; any other
+// failure, and both missing, are reported (report_failure).
+int open_echo_control(const TallowContext& ctx, const std::string& netinfo_path, const std::string& system_path,
                       EchoControl* echo);
 void close_echo_control(EchoControl* echo);
 

@@ -83,19 +83,19 @@ void put_farea(const TallowContext& ctx, const FareaRecord& rec, const AreaNames
 }
 
 int write_current_file_areas(const TallowContext& ctx, const std::string& system_path) {
-  const std::string path = board_file(system_path + "SysFile.Dat");
-  DosFile file(path.empty() ? nullptr : dos_fopen(path, "rb"));
+  FileFailure failure;
+  DosFile file(open_board_read(system_path + "SysFile.Dat", &failure));
   if (!file) {
     std::fputs("\nCan't open SYSFILE.DAT file!!\n", stderr);
+    report_failure(ctx, failure);
     return 1;
   }
   AreaNames names;
-  // An index is open only where its path was taken.
-  if (ctx.name_index) names.load(ctx.name_index, board_file(system_path + "NAME.FDX"));
+  load_area_names(ctx, &names);
   put_text(ctx, "%\nFILE AREAS\n%\n");
   FareaRecord rec;
   while (read_farea(file.get(), &rec) == 1 && !std::ferror(file.get())) put_farea(ctx, rec, names);
-  if (std::ferror(file.get())) return area_file_unreadable(ctx, "SYSFILE.DAT");
+  if (std::ferror(file.get())) return area_file_unreadable(ctx, "SYSFILE.DAT", failure.path, errno);
   put_text(ctx, "%\nEND FILE SECTION\n%\n");
   return 1;
 }
@@ -138,7 +138,7 @@ void put_oarea_files(const TallowContext& ctx, int n, const OareaRecord& rec) {
 int write_old_file_areas(const TallowContext& ctx, const std::string& system_path) {
   put_text(ctx, "%\nFILE AREAS\n%\n");
   // A refused directory holds no area file that opens.
-  const std::string dir = board_file(system_path);
+  const std::string dir = board_file(ctx, system_path);
   OareaRecord rec;
   for (int n = 0; n < kOareaCount && !dir.empty(); ++n) {
     int r = read_old_area(ctx, dir, n, &rec);

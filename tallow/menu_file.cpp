@@ -1,5 +1,6 @@
 #include "tallow/menu_file.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
@@ -12,15 +13,20 @@
 namespace {
 
 // Finds the language's file, or ENGLISH.MNU in the current directory: its
-// name as shown in *name, the path to open in *path.
+// name as shown in *name, the path to open in *path. With neither, both
+// are reported.
 bool find_menu_file(const TallowContext& ctx, LanguageNamesCapitalised names, int language, std::string* name,
                     std::string* path, DosDirEntry* entry) {
   *name = std::string(text_or_blank(ctx.prm.str(kPrmLangDir))) + menu_language_name(ctx, names, language) +
           ".MNU";
-  *path = board_file(*name);
+  *path = board_file(ctx, *name);
   if (!path->empty() && dos_find_file(*path, entry)) return true;
+  const std::string own = *path;
   *name = *path = "ENGLISH.MNU";
-  return dos_find_file(*path, entry);
+  if (dos_find_file(*path, entry)) return true;
+  if (!own.empty()) report_failure(ctx, dos_host_path(own), failure_text(ENOENT));
+  report_failure(ctx, dos_host_path(*path), failure_text(ENOENT));
+  return false;
 }
 
 int load_layout(const TallowContext& ctx, LanguageNamesCapitalised names, int language, const MenuLayout& layout,
@@ -35,14 +41,33 @@ int load_layout(const TallowContext& ctx, LanguageNamesCapitalised names, int la
   *file = MenuFile();
   size_t size = entry.size < kMenuFileLimit ? size_t(entry.size) : kMenuFileLimit;
   file->bytes.reset(fault_new_array<uint8_t>(size ? size : 1));
-  if (!file->bytes) return kMenuNoMemory;
+  if (!file->bytes) {
+    report_failure(ctx, dos_host_path(path), failure_text(ENOMEM));
+    return kMenuNoMemory;
+  }
   file->size = size;
 
-  DosFile f(dos_fopen(path, "rb"));
-  if (!f) return kMenuNotFound;
-  if (dos_fread(file->bytes.get(), 1, size, f.get()) != size) return kMenuNotFound;
-
-  if (size < layout.header_size || menu_word(*file, 0) != layout.version) return kMenuBadVersion;
+  FileFailure failure;
+  DosFile f(open_read_locked(path, &failure));
+  if (!f) {
+    report_failure(ctx, failure);
+    return kMenuNotFound;
+  }
+  errno = 0;
+  if (dos_fread(file->bytes.get(), 1, size, f.get()) != size) {
+    report_failure(ctx, failure.path, std::ferror(f.get()) ? failure_text(errno) : "shorter than it was a moment ago");
+    return kMenuNotFound;
+  }
+  if (size < layout.header_size || menu_word(*file, 0) != layout.version) {
+    char why[80];
+    if (size >= 2 && menu_word(*file, 0) != layout.version)
+      std::snprintf(why, sizeof why, "not a menu file of this layout: version word %u, %u expected",
+                    unsigned(menu_word(*file, 0)), unsigned(layout.version));
+    else
+      std::snprintf(why, sizeof why, "not a menu file: shorter than its %zu-byte header", layout.header_size);
+    report_failure(ctx, failure.path, why);
+    return kMenuBadVersion;
+  }
   return kMenuLoaded;
 }
 

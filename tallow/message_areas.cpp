@@ -106,18 +106,18 @@ void put_marea(const TallowContext& ctx, const MareaRecord& rec, const AreaNames
 }
 
 int write_current_message_areas(const TallowContext& ctx, const std::string& system_path) {
-  const std::string path = board_file(system_path + "SysMsg.Dat");
-  DosFile file(path.empty() ? nullptr : dos_fopen(path, "rb"));
+  FileFailure failure;
+  DosFile file(open_board_read(system_path + "SysMsg.Dat", &failure));
   if (!file) {
     std::fputs("\nNo SYSMSG.DAT file!!\n", stderr);
+    report_failure(ctx, failure);
     return 1;
   }
   AreaNames names;
-  // An index is open only where its path was taken.
-  if (ctx.name_index) names.load(ctx.name_index, board_file(system_path + "NAME.MDX"));
+  load_area_names(ctx, &names);
   MareaRecord rec;
   while (read_marea(file.get(), &rec) == 1 && !std::ferror(file.get())) put_marea(ctx, rec, names);
-  if (std::ferror(file.get())) return area_file_unreadable(ctx, "SYSMSG.DAT");
+  if (std::ferror(file.get())) return area_file_unreadable(ctx, "SYSMSG.DAT", failure.path, errno);
   put_text(ctx, "%\nEND MESSAGE SECTION\n%\n");
   return 1;
 }
@@ -154,16 +154,16 @@ int put_oarea_messages(const TallowContext& ctx, int n, const OareaRecord& rec, 
   }
   if (ctx.opt.full_listing) put_text(ctx, "%\tPICTURE\n%\tHELP\t<filename>\n%\tCHARSET\t<ISO set>\n");
   if ((attributes & kMareaEchomail) && put_echo_scan(ctx, echo, n, echo_tag) != 1)
-    return area_file_unreadable(ctx, echo->name);
+    return area_file_unreadable(ctx, echo->name, echo->host, errno);
   put_text(ctx, "%\nEND AREA\n%\n");
   return 1;
 }
 
 int write_old_message_areas(const TallowContext& ctx, const std::string& system_path) {
   EchoControl echo;
-  if (open_echo_control(or_empty(ctx.prm.str(kPrmNetinfoPath)), system_path, &echo) != 1) return 1;
+  if (open_echo_control(ctx, or_empty(ctx.prm.str(kPrmNetinfoPath)), system_path, &echo) != 1) return 1;
   // A refused directory holds no area file that opens.
-  const std::string dir = board_file(system_path);
+  const std::string dir = board_file(ctx, system_path);
   OareaRecord rec;
   int result = 1;
   for (int n = 0; n < kOareaCount && result == 1 && !dir.empty(); ++n) {

@@ -9,8 +9,10 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
+#include "common/version.h"
 #include "formats/scramble.h"
 #include "formats/user_record.h"
 #include "platform/console.h"
@@ -46,6 +48,36 @@ int fail(const char* message, const std::string& host_path, int error) {
 // The host path the replacement found for USER.DAT.
 std::string final_host(const ReplaceFile& r) { return r.host.empty() ? dos_host_path(kUserFile) : r.host; }
 
+// The file that failed in the replacement: the temporary file once it was
+// being made, else USER.DAT.
+std::string failed_host(const ReplaceFile& r) { return r.host_temp.empty() ? final_host(r) : r.host_temp; }
+
+// Why the replacement failed; a lock held elsewhere is "in use by another
+// program".
+std::string replace_text(const ReplaceFile& r) {
+  return r.status == kReplaceInUse ? "in use by another program" : replace_reason(r);
+}
+
+void print_usage() {
+  std::fputs(
+      "\n\nUSERFIX.EXE converts every record of USER.DAT in the current directory\n"
+      "from the previous record form to the current one: it fills in first-use\n"
+      "stamps and user identifiers and scrambles the passwords. This cannot be\n"
+      "undone: back up USER.DAT before you run it.\n\n"
+      "Usage (no arguments), in the directory that holds USER.DAT:\n\tUSERFIX\n",
+      stdout);
+}
+
+// An argument that is exactly "--help" or "--version" (the first of them
+// counts): 'h', 'v', or 0.
+char info_request(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--help") == 0) return 'h';
+    if (std::strcmp(argv[i], "--version") == 0) return 'v';
+  }
+  return 0;
+}
+
 // The old records, read through the replacement's own descriptor of
 // USER.DAT: the file it holds locked and will rename over, not whatever a
 // second lookup of the name might find. Its size in *size. nullptr with
@@ -71,18 +103,21 @@ FILE* open_locked_old(const ReplaceFile& r, off_t* size) {
 
 }  // namespace
 
-int main(int argc, char** /*argv*/) {
+int main(int argc, char** argv) {
   console_keep_going();
+  switch (info_request(argc, argv)) {
+    case 'h':
+      print_usage();
+      return console_lost() ? 1 : 0;
+    case 'v':
+      std::printf("userfix (wrenutil) %s\n", kWrenVersion);
+      return console_lost() ? 1 : 0;
+  }
   // USERFIX takes no arguments. A mistyped request for help must not rewrite
-  // every user record: any argument shows the usage and touches nothing.
+  // every user record: any other argument shows the usage and touches
+  // nothing.
   if (argc > 1) {
-    std::fputs(
-        "\n\nUSERFIX.EXE converts every record of USER.DAT in the current directory\n"
-        "from the previous record form to the current one: it fills in first-use\n"
-        "stamps and user identifiers and scrambles the passwords. This cannot be\n"
-        "undone: back up USER.DAT before you run it.\n\n"
-        "Usage (no arguments), in the directory that holds USER.DAT:\n\tUSERFIX\n",
-        stdout);
+    print_usage();
     return 1;
   }
   int modulus = 0;
@@ -94,14 +129,16 @@ int main(int argc, char** /*argv*/) {
 
   DosDirEntry entry;
   if (!dos_find_file(kUserFile, &entry)) {
+    const std::string missing = dos_host_path(kUserFile);
     if (dos_find_file(kOldFile, &entry))
-      return fail("No USER.DAT file: USER.OLD holds the complete user data; restore it first");
-    return fail("Failed to open old USER.DAT file");
+      return fail("No USER.DAT file: USER.OLD holds the complete user data; restore it first", missing, ENOENT);
+    return fail("Failed to open old USER.DAT file", missing, ENOENT);
   }
   ReplaceFile new_file;
   if (replace_open(&new_file, kUserFile) != 1) {
-    if (new_file.status == kReplaceInUse) return fail("USER.DAT file is in use");
-    return fail("Failed to open new USER.DAT file", final_host(new_file), replace_reason(new_file));
+    if (new_file.status == kReplaceInUse)
+      return fail("USER.DAT file is in use", failed_host(new_file), replace_text(new_file));
+    return fail("Failed to open new USER.DAT file", failed_host(new_file), replace_text(new_file));
   }
   off_t size = 0;
   DosFile old_file(open_locked_old(new_file, &size));
@@ -109,7 +146,8 @@ int main(int argc, char** /*argv*/) {
   // Sized under the lock: a piece shorter than a record is damage to be
   // looked at, not something to drop quietly.
   if (size % off_t(kUsrSize) != 0)
-    return fail("USER.DAT ends in a piece shorter than a record; nothing was converted");
+    return fail("USER.DAT ends in a piece shorter than a record; nothing was converted", final_host(new_file),
+                std::to_string(size) + " bytes, not a whole number of " + std::to_string(kUsrSize) + "-byte records");
 
   RunStamp stamp{int32_t(uint32_t(clock_seconds()))};
   if (convert_user_file(old_file.get(), new_file.f, &stamp, modulus) != 1) {
@@ -119,8 +157,14 @@ int main(int argc, char** /*argv*/) {
     return fail("Failed to write new USER.DAT file", new_file.host_temp, error);
   }
   // The old file, and its lock, go once the new one has the name.
-  if (replace_commit(&new_file) != 1)
-    return fail("Failed to write new USER.DAT file", final_host(new_file), replace_reason(new_file));
+  if (replace_commit(&new_file) != 1) {
+    fail("Failed to write new USER.DAT file", new_file.in_place ? final_host(new_file) : failed_host(new_file),
+         replace_text(new_file));
+    // Renamed, but its directory could not be forced to the disk.
+    if (new_file.in_place)
+      std::fprintf(stderr, "userfix: %s: already replaced by this run\n", final_host(new_file).c_str());
+    return 1;
+  }
   old_file.reset();
   std::printf("\nDone!\n");
   // Lost listing lines lose no work, but the run says so.

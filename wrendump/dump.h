@@ -4,8 +4,8 @@
 // and at most one error object naming the offset where reading stopped.
 //
 // Result of every dumper: kDumpWhole, kDumpBroken (an error object was
-// printed) or kDumpUnreadable (the file could not be opened; said on
-// standard error).
+// printed; a failed read is said on standard error too) or kDumpUnreadable
+// (the file could not be opened or read whole; said on standard error).
 #pragma once
 
 #include <cstdint>
@@ -38,11 +38,11 @@ Json record_head(const std::string& path, const char* type, uint64_t offset);
 void emit(const Json& obj);
 // Prints {"file", "type": "error", "offset", "error": why}; kDumpBroken.
 int emit_error(const std::string& path, uint64_t offset, const std::string& why);
-// True when `path` names the board's user file: its name, or the name of
-// the file it resolves to (symlinks followed), is USER.DAT or USER.OLD in
-// any letter case, or it is the same file as the USER.DAT or USER.OLD beside
-// either. `fd` is the file as opened (-1: look it up by name).
-bool is_user_file(const std::string& path, int fd = -1);
+// The same for a read that failed with errno `error` (0: EIO): the system's
+// text in the object, and said on standard error too.
+int emit_read_error(const std::string& path, uint64_t offset, int error);
+// "wrendump: HOST-PATH: why" on standard error, the path as a host path.
+void say(const std::string& path, const std::string& why);
 // Says on standard error that the user file is dumped as user records only;
 // kDumpUnreadable.
 int refuse_user_file(const std::string& path);

@@ -1,7 +1,6 @@
 // SysFile.Dat, SysMsg.Dat and the old SYSTEMxx.DAT, through the readers of
 // formats/area_records.h.
 #include <cerrno>
-#include <cstring>
 #include <iterator>
 
 #include "formats/area_records.h"
@@ -115,7 +114,7 @@ void put_texts(Json* obj, const std::string* texts, const char* const* names, si
 // Where a run of records ended: at the end of the file, or at a piece too
 // short for a fixed part, or at a read error.
 int end_of_records(const std::string& path, uint64_t at, uint64_t size, size_t fixed) {
-  if (area_status == kAreaReadError) return emit_error(path, at, std::strerror(errno ? errno : EIO));
+  if (area_status == kAreaReadError) return emit_read_error(path, at, errno);
   if (at < size)
     return emit_error(path, at, std::to_string(size - at) + " bytes, fewer than a fixed part of " +
                                     std::to_string(fixed));
@@ -142,7 +141,9 @@ int dump_run(const std::string& path, DumpKind kind, const char* type, size_t fi
     put(&obj, rec);
     emit(obj);
     if (rec.cut_short) {
-      result = emit_error(path, size, "the file ends inside the record's trailing texts");
+      // Texts cut short by a failed read are no fault of the file.
+      result = std::ferror(f) ? emit_read_error(path, at, errno)
+                              : emit_error(path, size, "the file ends inside the record's trailing texts");
       break;
     }
   }
@@ -186,5 +187,6 @@ int dump_system(const std::string& path) {
     if (size > kOareaSize) return emit_error(path, kOareaSize, "more than the 512 bytes of a record");
     return kDumpWhole;
   }
-  return emit_error(path, 0, got < size && err ? std::strerror(err) : "fewer than the 512 bytes of a record");
+  if (got < size && err) return emit_read_error(path, 0, err);
+  return emit_error(path, 0, "fewer than the 512 bytes of a record");
 }

@@ -2,7 +2,6 @@
 // area's entries in filesbbs.dat in the order DELVE's walk visits them
 // (delve/file_db.h). Either file's name selects both, from one directory.
 #include <cerrno>
-#include <cstring>
 
 #include "delve/file_db.h"
 #include "common/le.h"
@@ -31,7 +30,6 @@ std::string walk_failure() {
   switch (fdb_status) {
     case kFdbCycle: return "the walk comes back to an entry it has read: it would never end";
     case kFdbCutShort: return "a text runs past the end of filesbbs.dat";
-    case kFdbRead: return std::strerror(fdb_errno ? fdb_errno : EIO);
     case kFdbRounds: return "the walk reads far more entries than the file holds";
     default: return "the walk stopped";
   }
@@ -62,8 +60,11 @@ int dump_filedb(const std::string& path) {
   for (long n = 0; result == kDumpWhole; ++n) {
     const uint64_t at = uint64_t(n) * kFdbAreaSize;
     uint8_t raw[kFdbAreaSize];
+    errno = 0;
     if (read_fdb_area_bytes(adx, raw, &area) != 1) {
-      if (at < adx_size)
+      if (std::ferror(adx) || (errno && at + kFdbAreaSize <= adx_size))
+        result = emit_read_error(adx_path, at, errno);
+      else if (at < adx_size)
         result = emit_error(adx_path, at, std::to_string(adx_size - at) + " bytes, fewer than a record of 18");
       break;
     }
@@ -82,7 +83,9 @@ int dump_filedb(const std::string& path) {
       emit(entry);
       return 1;
     });
-    if (walked != 1) result = emit_error(dat_path, fdb_status_offset, walk_failure());
+    if (walked != 1)
+      result = fdb_status == kFdbRead ? emit_read_error(dat_path, fdb_status_offset, fdb_errno)
+                                      : emit_error(dat_path, fdb_status_offset, walk_failure());
   }
   dos_fclose(dat);
   dos_fclose(adx);

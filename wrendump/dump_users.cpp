@@ -2,9 +2,9 @@
 // holding the marker in WREN_id is shown in the current form, any other in
 // the previous one (lastread in bytes 256 to 767). Passwords never show.
 #include <cerrno>
-#include <cstring>
 #include <iterator>
 
+#include "cbtcheck/user_file.h"
 #include "formats/user_record.h"
 #include "platform/dos_file.h"
 #include "wrendump/dump.h"
@@ -76,26 +76,13 @@ constexpr Field kUsrTail[] = {
     {"extern_inf", kUsrExternInf, kHex, kUsrExternInfSize, kUsrExternSlots},
 };
 
-// The bytes of every record that may hold a password, never shown: its
-// own `pwd` and, when the file ends in a piece of r bytes, the bytes where a
-// record's `pwd` would lie were the records to begin at r instead of 0 (a
-// file shifted by a header of r bytes, not cut short), which may run over
-// into the next record.
-HiddenBytes password_places(uint64_t size) {
-  HiddenBytes hidden = {{kUsrPwd, kUsrPwd + kUsrPwdSize}};
-  const size_t from = size_t((size % kUsrSize + kUsrPwd) % kUsrSize), to = from + kUsrPwdSize;
-  if (from != kUsrPwd) hidden.push_back({from, to < kUsrSize ? to : kUsrSize});
-  if (to > kUsrSize) hidden.push_back({0, to - kUsrSize});
-  return hidden;
-}
-
 }  // namespace
 
 int dump_users(const std::string& path) {
   uint64_t size = 0;
   FILE* f = open_input(path, &size, kKindUser);
   if (!f) return kDumpUnreadable;
-  const HiddenBytes hidden = password_places(size);
+  const HiddenBytes hidden = usr_password_places(size);
   uint8_t rec[kUsrSize];
   uint64_t at = 0;
   int result = kDumpWhole;
@@ -103,7 +90,7 @@ int dump_users(const std::string& path) {
     errno = 0;
     if (read_usr(f, rec) != 1) {
       if (usr_status == kUsrReadError)
-        result = emit_error(path, at, std::strerror(errno ? errno : EIO));
+        result = emit_read_error(path, at, errno);
       else if (at < size)
         result = emit_error(path, at, std::to_string(size - at) + " bytes, fewer than a record of 1024");
       break;

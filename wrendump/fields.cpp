@@ -64,12 +64,7 @@ Json element(const uint8_t* p, const Field& f, const Prm* prm, size_t index) {
   return nullptr;
 }
 
-bool touches(const HiddenBytes* hidden, size_t from, size_t to) {
-  if (hidden)
-    for (const auto& h : *hidden)
-      if (from < h.second && h.first < to) return true;
-  return false;
-}
+bool touches(const HiddenBytes* hidden, size_t from, size_t to) { return hidden && ranges_touch(*hidden, from, to); }
 
 void put_unused(Json* obj, const uint8_t* rec, size_t from, size_t to, const HiddenBytes* hidden) {
   if (to <= from) return;

@@ -14,6 +14,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "cbtcheck/user_file.h"
+
 struct Prm;
 
 using Json = nlohmann::ordered_json;
@@ -42,7 +44,7 @@ constexpr const char* kHiddenText = "(hidden)";
 
 // Byte ranges [first, second) of a record never shown: a field element, or
 // a run of uncovered bytes, that touches one shows as kHiddenText instead.
-using HiddenBytes = std::vector<std::pair<size_t, size_t>>;
+using HiddenBytes = ByteRanges;
 
 // Adds the fields of the table (in offset order) and the uncovered bytes of
 // rec[from, to) to *obj; field offsets count from rec. `prm` resolves

@@ -87,8 +87,7 @@ int main(int argc, char** argv) {
     const DumpKind kind = forced != kKindNone ? forced : kind_of_name(path);
     int status = kDumpUnreadable;
     if (kind == kKindNone) {
-      std::fflush(stdout);
-      std::fprintf(stderr, "wrendump: %s: cannot tell the kind of file from its name; give --type\n", path.c_str());
+      say(path, "cannot tell the kind of file from its name; give --type");
     } else {
       status = dump_file(kind, path);
     }

@@ -1,10 +1,9 @@
 // What every dumper shares: the object head, the error object, opening.
-#include <sys/stat.h>
-
+#include <cerrno>
 #include <cstdio>
-#include <cstdlib>
 
 #include "cbtcheck/read_locked.h"
+#include "cbtcheck/user_file.h"
 #include "platform/dos_file.h"
 #include "platform/dos_path.h"
 #include "wrendump/dump.h"
@@ -35,24 +34,6 @@ bool is_hex(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); }
 
 std::string base_name(const std::string& path) { return lower(path.substr(dos_dir_part(path).size())); }
 
-bool user_file_name(const std::string& path) {
-  const std::string base = base_name(path);
-  return base == "user.dat" || base == "user.old";
-}
-
-// The host path with every symlink followed; "" when it cannot be resolved.
-std::string resolved(const std::string& host) {
-  char* real = host.empty() ? nullptr : ::realpath(host.c_str(), nullptr);
-  const std::string out = real ? real : "";
-  std::free(real);
-  return out;
-}
-
-void say(const std::string& path, const std::string& why) {
-  std::fflush(stdout);
-  std::fprintf(stderr, "wrendump: %s: %s\n", path.c_str(), why.c_str());
-}
-
 }  // namespace
 
 const char* const kKindWords = "prm, sysfile, sysmsg, system, user, filedb, menu, index";
@@ -71,26 +52,16 @@ DumpKind kind_of_name(const std::string& path) {
   if (base.size() == 12 && base.compare(0, 6, "system") == 0 && is_hex(base[6]) && is_hex(base[7]) &&
       ends_with(base, ".dat"))
     return kKindSystem;
-  if (user_file_name(path)) return kKindUser;
+  if (base == "user.dat" || base == "user.old") return kKindUser;
   if (base == "filesbbs.dat" || base == "filesbbs.adx") return kKindFileDb;
   if (ends_with(base, ".mnu")) return kKindMenu;
   if (ends_with(base, ".fdx") || ends_with(base, ".mdx") || ends_with(base, ".ndx")) return kKindIndex;
   return kKindNone;
 }
 
-bool is_user_file(const std::string& path, int fd) {
-  const std::string host = dos_host_path(path), real = resolved(host);
-  if (user_file_name(path) || (!real.empty() && user_file_name(real))) return true;
-  struct stat held {};
-  if ((fd >= 0 ? ::fstat(fd, &held) : ::stat(host.c_str(), &held)) != 0) return false;
-  for (const std::string& dir : {dos_dir_part(path), dos_dir_part(real)})
-    for (const char* name : {"USER.DAT", "USER.OLD"}) {
-      const std::string user = dos_host_path(dir + name);
-      struct stat st {};
-      if (!user.empty() && ::stat(user.c_str(), &st) == 0 && st.st_dev == held.st_dev && st.st_ino == held.st_ino)
-        return true;
-    }
-  return false;
+void say(const std::string& path, const std::string& why) {
+  std::fflush(stdout);
+  std::fprintf(stderr, "wrendump: %s: %s\n", dos_host_path(path).c_str(), why.c_str());
 }
 
 int refuse_user_file(const std::string& path) {
@@ -131,6 +102,13 @@ int emit_error(const std::string& path, uint64_t offset, const std::string& why)
   Json obj = record_head(path, "error", offset);
   obj["error"] = why;
   emit(obj);
+  return kDumpBroken;
+}
+
+int emit_read_error(const std::string& path, uint64_t offset, int error) {
+  const std::string why = dos_strerror(error ? error : EIO);
+  emit_error(path, offset, why);
+  say(path, why + " (reading at offset " + std::to_string(offset) + ")");
   return kDumpBroken;
 }
 

@@ -115,6 +115,58 @@ TEST(CbtcheckData, AtMostAHandfulOfFaultsThenACount) {
             "  repair: rebuild it with namedex USER.DAT in the directory of user.ndx\n");
 }
 
+// Where the user file ends in a piece of r bytes, its records may lie r
+// bytes on (a header before them), and the names read from whole records
+// from byte 0 may hold password bytes: then no key is shown, neither a
+// record's nor an entry's (which NAMEDEX made of the same bytes); as
+// wrendump hides the bytes. Passwords planted in full 16-byte fields; no
+// four bytes of one appear on either stream.
+TEST(CbtcheckData, KeysThatMayHoldPasswordsAreHidden) {
+  const std::string secrets[] = {"Tr0ub4dor&3xK9!q", "Wq9mZ2kPvX7tLr4s", "Hn3vB8cQ1zYx6Mw0"};
+  std::vector<UserBuilder> users;
+  for (const char* name : {"Ada Quill", "Bob Stone", "Cy Wren"}) users.emplace_back(name);
+  for (size_t i = 0; i < users.size(); ++i) users[i].text(kUsrPwd, kUsrPwdSize, secrets[i]);
+  const std::string whole = user_file_bytes(users);
+  auto leaks = [&secrets](const std::string& text) {
+    for (const std::string& secret : secrets)
+      for (size_t i = 0; i + 4 <= secret.size(); ++i)
+        if (text.find(secret.substr(i, 4)) != std::string::npos) return secret.substr(i, 4);
+    return std::string();
+  };
+  // An entry whose key is a password, past the end: shown only where the
+  // names cannot hold one.
+  const std::string planted = "\"" + secrets[0] + "\"";
+  struct Case {
+    size_t shift;
+    bool hidden;
+  } cases[] = {
+      {0, false},    // whole records
+      {16, false},   // the shifted passwords lie past the name
+      {940, true},   // over the end of a record into the next one's name
+      {952, true},   // at the start of the name
+      {980, true},   // inside the name
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.shift);
+    TempDir d;
+    write_file(d / "USER.DAT", std::string(c.shift, '\x01') + whole);
+    write_file(d / "user.ndx", user_index({{secrets[0], 999 * 1024}}));
+    RunResult r = check(d, {"--data", "USER.DAT", "user.ndx"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "");
+    const std::string report = after_stats(r.out);
+    EXPECT_EQ(report.find("(hidden)") != std::string::npos, c.hidden) << report;
+    if (c.hidden) {
+      EXPECT_EQ(leaks(r.out), "") << report;
+      EXPECT_EQ(report.find("  entry 0 (hidden) points at 1022976, past the end of USER.DAT"), report.find('\n') + 1)
+          << report;
+    } else {
+      EXPECT_NE(report.find("  entry 0 " + planted + " points at"), std::string::npos) << report;
+      EXPECT_NE(report.find("  record 1 \""), std::string::npos) << report;
+    }
+  }
+}
+
 // SysFile.Dat: Uploads (1) at 0, Utilities (2) after it.
 struct FileAreas {
   std::string bytes;

@@ -4,6 +4,7 @@
 // picked by switch or by file name.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <functional>
@@ -11,10 +12,12 @@
 #include <vector>
 
 #include "CBT/cbtree.h"
+#include "tests/support/area_builder.h"
 #include "tests/support/bounded_run.h"
 #include "tests/support/files.h"
 #include "tests/support/index_image.h"
 #include "tests/support/run.h"
+#include "tests/support/user_builder.h"
 
 namespace {
 
@@ -244,7 +247,12 @@ TEST(Cbtcheck, EqualKeysAndGapBytesOnlyWhenAsked) {
   }
 }
 
-TEST(Cbtcheck, FilesThatAreNoIndexAreNotChecked) {
+// Every file that cannot be checked, each way: status 2, the report on
+// standard output ("not checked" for a file that is no index, and the
+// statistics of an index whose data file cannot be compared), the host path
+// and the reason on standard error, and every file as it was. The user file
+// is read only as the data of user.ndx.
+TEST(Cbtcheck, EachFailureIsSaidOnStandardError) {
   TempDir d;
   std::string bad_parity = image();
   bad_parity[2] ^= 1;
@@ -256,26 +264,95 @@ TEST(Cbtcheck, FilesThatAreNoIndexAreNotChecked) {
   write_file(d / "text.ndx", "no index here\n");
   write_file(d / "empty.ndx", "");
   make_dirs(d / "dir.ndx");
+  write_file(d / "SYS/user.ndx", image_tree(512, {{"Quill, Ada", 0}}, 4));
+  write_file(d / "SYS/other.ndx", read_file(d / "SYS/user.ndx"));
+  write_file(d / "SYS/NUMBER.FDX", area_index_bytes({{"00001", 0}}));
+  write_file(d / "SYS/USER.DAT", user_file_bytes(std::vector<std::string>{"Ada Quill"}));
+  make_dirs(d / "SYS/users.dir");
+  ASSERT_EQ(symlink("USER.DAT", (d / "SYS/users.ndx").c_str()), 0);
+  const std::string user_ndx = sound_lines("C:\\SYS\\user.ndx", 512, 1, 1, 1, 1, "6.6%", 0, "upper case");
+  const std::string refused =
+      "the user file, read only as the data of user.ndx (read as anything else, its passwords could show)";
+  const std::string sys = d / "SYS/";
   struct Case {
-    const char* name;
-    std::string out;
+    std::vector<std::string> args;
+    std::string out, err;
   } cases[] = {
-      {"parity.ndx", "parity.ndx: not checked: block 0: control record parity error\n"},
-      {"small.ndx", "small.ndx: not checked: block 0: block size 32 below 33\n"},
-      {"text.ndx", "text.ndx: not checked: block 0: file shorter than a control record\n"},
-      {"empty.ndx", "empty.ndx: not checked: block 0: file shorter than a control record\n"},
-      // Files that cannot be read: the reason on standard error.
-      {"missing.ndx", "cbtcheck: missing.ndx: No such file or directory\n"},
-      {"dir.ndx", "cbtcheck: dir.ndx: Is a directory\n"},
+      {{"parity.ndx"}, "parity.ndx: not checked: block 0: control record parity error\n",
+       "cbtcheck: parity.ndx: not checked: block 0: control record parity error\n"},
+      {{"small.ndx"}, "small.ndx: not checked: block 0: block size 32 below 33\n",
+       "cbtcheck: small.ndx: not checked: block 0: block size 32 below 33\n"},
+      {{"text.ndx"}, "text.ndx: not checked: block 0: file shorter than a control record\n",
+       "cbtcheck: text.ndx: not checked: block 0: file shorter than a control record\n"},
+      {{"empty.ndx"}, "empty.ndx: not checked: block 0: file shorter than a control record\n",
+       "cbtcheck: empty.ndx: not checked: block 0: file shorter than a control record\n"},
+      {{"missing.ndx"}, "", "cbtcheck: missing.ndx: No such file or directory\n"},
+      {{"dir.ndx"}, "", "cbtcheck: dir.ndx: Is a directory\n"},
+      // A DOS path is named as the host path it leads to.
+      {{"C:\\sys\\MISSING.NDX"}, "", "cbtcheck: " + sys + "MISSING.NDX: No such file or directory\n"},
+      {{"C:\\SYS\\USER.DAT"}, "C:\\SYS\\USER.DAT: not checked: " + refused + "\n",
+       "cbtcheck: " + sys + "USER.DAT: not checked: " + refused + "\n"},
+      {{"C:\\SYS\\users.ndx"}, "C:\\SYS\\users.ndx: not checked: " + refused + "\n",
+       "cbtcheck: " + sys + "users.ndx: not checked: " + refused + "\n"},
+      {{"--data", "C:\\SYS\\MISSING.DAT", "C:\\SYS\\user.ndx"}, user_ndx,
+       "cbtcheck: " + sys + "MISSING.DAT: No such file or directory\n"},
+      {{"--data", "C:\\SYS\\users.dir", "C:\\SYS\\user.ndx"}, user_ndx, "cbtcheck: " + sys + "users.dir: Is a directory\n"},
+      {{"--data", "C:\\SYS\\USER.DAT", "C:\\SYS\\other.ndx"},
+       sound_lines("C:\\SYS\\other.ndx", 512, 1, 1, 1, 1, "6.6%", 0, "lower case"),
+       "cbtcheck: " + sys + "other.ndx: no data check for this index (user.ndx, NUMBER.FDX, NAME.FDX, NAME.MDX)\n"},
+      {{"--data", "C:\\SYS\\USER.DAT", "C:\\SYS\\NUMBER.FDX"},
+       sound_lines("C:\\SYS\\NUMBER.FDX", 512, 1, 1, 1, 1, "5.7%", 0, "lower case"),
+       "cbtcheck: " + sys + "USER.DAT: " + refused + "\n"},
   };
+  const auto before = read_tree(d.path());
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    RunResult r = check(d, {c.name});
+    SCOPED_TRACE(c.args.back());
+    RunOptions o;
+    o.cwd = d.path();
+    o.env = {{"WREN_DRIVE_C", d.path()}};
+    RunResult r = run_program(PROGRAM_CBTCHECK, c.args, o);
     EXPECT_EQ(r.status, 2);
-    const bool system_error = c.out.rfind("cbtcheck: ", 0) == 0;
-    EXPECT_EQ(r.out, system_error ? "" : c.out);
-    EXPECT_EQ(r.err, system_error ? c.out : "");
+    EXPECT_EQ(r.out, c.out);
+    EXPECT_EQ(r.err, c.err);
+    EXPECT_EQ(read_tree(d.path()), before);
   }
+}
+
+// Each file operation of a run failing in turn (cbtcheck built with the
+// fault hook): a run either says what a clean one says, or fails with
+// status 2 and one line naming the file that failed, as a host path, and
+// the system's reason.
+TEST(Cbtcheck, EachFailedFileOperationNamesItsFile) {
+  TempDir d;
+  write_file(d / "SYS/USER.DAT", user_file_bytes(std::vector<std::string>{"Ada Quill", "Bob Stone"}));
+  write_file(d / "SYS/user.ndx", image_tree(512, {{"Quill, Ada", 0}, {"Stone, Bob", 1024}}, 4));
+  const std::vector<std::string> args = {"--data", "C:\\SYS\\USER.DAT", "C:\\SYS\\user.ndx"};
+  RunOptions o;
+  o.cwd = d.path();
+  o.env = {{"WREN_DRIVE_C", d.path()}};
+  o.unset = {"WREN_FAULT_ALLOC_AT", "WREN_FAULT_KILL_AT", "WREN_FAULT_TEAR_AT", "WREN_FAULT_RUN_AT"};
+  const RunResult clean = run_program(PROGRAM_CBTCHECK, args, o);
+  ASSERT_EQ(clean.status, 0);
+  const std::string fault = "Input/output error\n";
+  int k = 1;
+  for (; k < 100; ++k) {
+    SCOPED_TRACE("k=" + std::to_string(k));
+    o.env["WREN_FAULT_AT"] = std::to_string(k);
+    o.env["WREN_FAULT_MARK"] = d / "fired";
+    remove((d / "fired").c_str());
+    const RunResult r = run_program(PROGRAM_CBTCHECK_FAULTY, args, o);
+    if (!file_exists(d / "fired")) break;
+    if (r.status == 0) {
+      EXPECT_EQ(r.out, clean.out);
+      EXPECT_EQ(r.err, "");
+      continue;
+    }
+    EXPECT_EQ(r.status, 2);
+    EXPECT_TRUE(r.err == "cbtcheck: " + d / "SYS/user.ndx: " + fault ||
+                r.err == "cbtcheck: " + d / "SYS/USER.DAT: " + fault)
+        << r.err;
+  }
+  EXPECT_GT(k, 6);  // opens, locks and reads of both files
 }
 
 const std::string kUsage =
@@ -321,6 +398,8 @@ TEST(Cbtcheck, HelpAndVersionOnStandardOutput) {
   RunResult v = check(d, {"--version"});
   EXPECT_EQ(v.status, 0);
   EXPECT_EQ(v.out, "cbtcheck (wrenutil) 2.37\n");
+  EXPECT_EQ(v.err, "");
+  EXPECT_TRUE(read_tree(d.path()).empty());  // nothing made, nothing read
 }
 
 // Combined short options, "--" before a name that starts with "-", several

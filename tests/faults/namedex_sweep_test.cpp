@@ -1,7 +1,8 @@
 // NAMEDEX on 300 users with each file operation, then each allocation, failing
 // in turn: the run reports the failure (the library's status line, or its
-// own line about the user file or the index file), never passes an
-// incomplete index off as complete, and leaves the earlier index whole.
+// own line about the user file or the index file, and a line on standard
+// error naming the file and why), never passes an incomplete index off as
+// complete, and leaves the earlier index whole.
 #include "tests/faults/sweep.h"
 
 #include "tests/faults/board_copy.h"
@@ -34,6 +35,22 @@ const Clean& clean_run() {
   return clean;
 }
 
+// Whether `err` holds one line or more, each "namedex: FILE: ...REASON..."
+// for the user file or the index: every failure names its file and why.
+bool each_line_names_a_file(const std::string& err, const std::string& reason) {
+  if (err.empty() || err.back() != '\n') return false;
+  for (size_t at = 0; at < err.size();) {
+    const size_t end = err.find('\n', at);
+    const std::string line = err.substr(at, end - at);
+    bool named = false;
+    for (const char* file : {"user.dat", "user.ndx", "user.ndx.tmp"})
+      named = named || line.rfind("namedex: " + std::string(file) + ": ", 0) == 0;
+    if (!named || line.find(reason) == std::string::npos) return false;
+    at = end + 1;
+  }
+  return true;
+}
+
 class NamedexSweep : public ::testing::TestWithParam<SweepParam> {};
 
 TEST_P(NamedexSweep, EveryFailureIsReported) {
@@ -50,7 +67,12 @@ TEST_P(NamedexSweep, EveryFailureIsReported) {
     const RunResult& r = run.r;
     const std::string index = read_file(d / "user.ndx");
     expect_no_crash(r);
-    EXPECT_EQ(r.err, "");
+    if (r.status == 1) {
+      EXPECT_EQ(r.err, "");
+    } else {
+      EXPECT_TRUE(each_line_names_a_file(r.err, kind == kFileFault ? "Input/output error" : "Cannot allocate memory"))
+          << r.err;
+    }
     if (run.failed.empty()) {
       EXPECT_EQ(r.status, 1);
       EXPECT_EQ(r.out, clean.r.out);

@@ -1,7 +1,8 @@
 // TALLOW on the sample board, with its version-18 and its version-17
 // parameter file, each file operation, then each allocation, failing in
-// turn. A run that exits 0 wrote the whole control text, unless the failure
-// is one TALLOW is documented to pass over:
+// turn. A run that exits 0 wrote the whole control text. A run that exits 4
+// names the file on standard error ("tallow: ...") and passed over a
+// failure TALLOW is documented to pass over:
 // - SysFile.Dat or SysMsg.Dat that does not open: its message on standard
 //   error, the section without areas;
 // - an old-layout SYSTEMxx.DAT that does not open: the areas of that number
@@ -11,9 +12,8 @@
 //   library cannot start): the areas without their NAME lines;
 // - a menu file that does not open, does not read, or whose buffer cannot be
 //   allocated: the language keeps only its "Getting menus from" comment;
-// - closing a file it only read, and the write-back of an index's control
-//   record on close (TALLOW only reads the indexes).
-// Anything else exits 1 with a message on standard error.
+// A failure to close a file it only read loses nothing: exit 0. Anything
+// else exits 1 with a message on standard error.
 #include "tests/faults/sweep.h"
 
 #include <sstream>
@@ -146,11 +146,18 @@ TEST_P(TallowSweep, ControlTextIsCompleteOrTheFailureIsReported) {
           << "the control text's end was written";
       return true;
     }
-    EXPECT_EQ(r.status, 0);
+    if (r.status == 0) {
+      EXPECT_EQ(r.out, clean.r.out);
+      return true;
+    }
+    EXPECT_EQ(r.status, 4);
+    EXPECT_TRUE(contains(r.err, "\ntallow: ")) << "the file is named";
     if (r.out == clean.r.out) return true;
     if (contains(r.err, "\nCan't open SYSFILE.DAT file!!\n") || contains(r.err, "\nNo SYSMSG.DAT file!!\n"))
       return true;
-    if (prm == "OLD" && run.failed == "open" && areas_left_out(clean.r.out, r.out)) return true;
+    // The lock taken at each open fails an open too.
+    if (prm == "OLD" && (run.failed == "open" || run.failed == "lock") && areas_left_out(clean.r.out, r.out))
+      return true;
     EXPECT_EQ(passed_over_only(clean.r.out, r.out), "");
     return true;
   });

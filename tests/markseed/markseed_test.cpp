@@ -4,10 +4,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <functional>
 #include <set>
 
 #include "common/le.h"
 #include "formats/user_record.h"
+#include "tests/overlap/board_state.h"
 #include "tests/support/area_builder.h"
 #include "tests/support/files.h"
 #include "tests/support/run.h"
@@ -455,6 +457,113 @@ TEST(Markseed, RenewedIdentifiersAreOnTheDiskBeforeAnLreadNamesThem) {
   EXPECT_EQ(syncs, 1) << "one sync serves every area";
   EXPECT_EQ(renames, 3);
   EXPECT_EQ(read_file(b.lread("TWO")), entry(kStart + 1, 2) + entry(kStart + 2, 4));
+}
+
+// The failures of a run on the sample board, each: the exit status, both
+// streams, and every file of the board (bytes and modification time). A
+// file held by another program stops the run before it changes anything;
+// a run that stops part-way says what it already changed, and leaves what
+// a plain run leaves up to there.
+TEST(Markseed, FailuresNameTheFileAndChangeNothingOrSayWhatChanged) {
+  const auto lay_out = [](const std::string& root) {
+    copy_sample_board(root);
+    for (const char* dir : {"MSGS/CHAT", "MSGS/NETMAIL", "MSGS/SYSOPS"}) make_dirs(root + "/" + dir);
+    write_file(root + "/MSGS/NETMAIL/LREAD.DAT", "an earlier run's entries");
+    age_files(root);
+  };
+  const std::vector<std::string> args = {"C:\\SYS\\USER.DAT", "C:\\SYS\\SYSMSG.DAT"};
+  const auto run = [&](const std::string& root, int fd_limit) {
+    const RunOptions o{root, {{"WREN_DRIVE_C", root}, {"SOURCE_DATE_EPOCH", std::to_string(kStart)}}, {}, "", false};
+    if (fd_limit == 0) return run_as_owner(root, SETPRIV_COMMAND, PROGRAM_MARKSEED, args, o);
+    std::vector<std::string> line = {"-c", "ulimit -n " + std::to_string(fd_limit) + " && exec \"$0\" \"$@\"",
+                                     PROGRAM_MARKSEED};
+    line.insert(line.end(), args.begin(), args.end());
+    return run_as_owner(root, SETPRIV_COMMAND, "/bin/sh", line, o);
+  };
+  TempDir clean_dir;
+  lay_out(clean_dir.path());
+  const auto clean_before = board_state(clean_dir.path());
+  const RunResult clean = run(clean_dir.path(), 0);
+  ASSERT_EQ(clean.status, 0) << clean.out << clean.err;
+  const auto clean_after = board_state(clean_dir.path());
+  const std::string in_use = ": in use by another program\n";
+  struct Case {
+    const char* name;
+    std::function<void(const std::string& root)> change;
+    const char* held;  // held by another program ("": none)
+    DosLockKind kind;
+    int fd_limit;      // 0: the usual one
+    int status;
+    bool changed;      // the board is as the plain run leaves it, else as it was
+    std::function<std::string(const std::string& root)> out, err;
+  };
+  const auto text = [](std::string s) { return [s](const std::string&) { return s; }; };
+  const auto nothing = [](const std::string&) {};
+  const Case cases[] = {
+      {"an LREAD.DAT held", nothing, "MSGS/NETMAIL/LREAD.DAT", kDosLockShared, 0, 2, false,
+       text("\nLREAD.DAT file is in use: C:\\MSGS\\NETMAIL\\LREAD.DAT\n"),
+       [&](const std::string& root) { return "markseed: " + root + "/MSGS/NETMAIL/LREAD.DAT" + in_use; }},
+      {"another run's LREAD.DAT.tmp",
+       [](const std::string& root) { write_file(root + "/MSGS/SYSOPS/LREAD.DAT.tmp", "half written"); },
+       "MSGS/SYSOPS/LREAD.DAT.tmp", kDosLockExclusive, 0, 2, false,
+       text("\nLREAD.DAT file is in use: C:\\MSGS\\SYSOPS\\LREAD.DAT\n"),
+       [&](const std::string& root) { return "markseed: " + root + "/MSGS/SYSOPS/LREAD.DAT.tmp" + in_use; }},
+      {"the user file held", nothing, "SYS/USER.DAT", kDosLockShared, 0, 2, false,
+       text("\nUser.Dat file is in use: C:\\SYS\\USER.DAT\n"),
+       [&](const std::string& root) { return "markseed: " + root + "/SYS/USER.DAT" + in_use; }},
+      {"the area file held", nothing, "SYS/SysMsg.Dat", kDosLockExclusive, 0, 2, false,
+       text("\nSYSMSG.Dat file is in use: C:\\SYS\\SYSMSG.DAT\n"),
+       [&](const std::string& root) { return "markseed: " + root + "/SYS/SysMsg.Dat" + in_use; }},
+      {"the user file read-only",
+       [](const std::string& root) { ASSERT_EQ(::chmod((root + "/SYS/USER.DAT").c_str(), 0444), 0); }, "",
+       kDosLockShared, 0, 2, false, text("\nCouldn't find User.Dat file: C:\\SYS\\USER.DAT\n"),
+       [](const std::string& root) { return "markseed: " + root + "/SYS/USER.DAT: Permission denied\n"; }},
+      {"a bad record after the last area",
+       [](const std::string& root) {
+         MareaBuilder bad("Bad", 4, 4);
+         bad.record_length = 0;
+         write_file(root + "/SYS/SysMsg.Dat", read_file(root + "/SYS/SysMsg.Dat") + bad.bytes());
+       },
+       "", kDosLockShared, 0, 2, true,
+       [&](const std::string&) { return clean.out + "\nCouldn't step through SYSMSG.Dat file: C:\\SYS\\SYSMSG.DAT\n"; },
+       [](const std::string& root) {
+         return "markseed: " + root +
+                "/SYS/SysMsg.Dat: a record length shorter than the record's fixed part and PATH\n" +
+                "markseed: " + root + "/SYS/USER.DAT: 5 caller_ids already renewed in place by this run\n" +
+                "markseed: " + root + "/MSGS/CHAT/LREAD.DAT: already replaced by this run\n" + "markseed: " + root +
+                "/MSGS/NETMAIL/LREAD.DAT: already replaced by this run\n" + "markseed: " + root +
+                "/MSGS/SYSOPS/LREAD.DAT: already replaced by this run\n";
+       }},
+      {"past the open-file limit", nothing, "", kDosLockShared, 18, 0, true,
+       [&](const std::string&) { return clean.out; },
+       text("markseed: 3 LREAD.DAT files are more than the open-file limit (18) lets the run hold at once: each is "
+            "held only while its area is written\n")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir d;
+    const auto [before, r] =
+        run_case(d.path(), lay_out, c.change, c.held, c.kind, [&] { return run(d.path(), c.fd_limit); });
+    EXPECT_EQ(r.status, c.status);
+    EXPECT_EQ(r.out, c.out(d.path()));
+    EXPECT_EQ(r.err, c.err(d.path()));
+    const auto after = board_state(d.path());
+    if (!c.changed) {
+      EXPECT_TRUE(after == before) << "the board changed";
+      continue;
+    }
+    // What the plain run changed has the bytes it gave; the rest is as it was.
+    ASSERT_EQ(after.size(), clean_after.size());
+    for (const auto& [path, state] : after) {
+      SCOPED_TRACE(path);
+      const bool renewed = clean_before.count(path) == 0 || !(clean_before.at(path) == clean_after.at(path));
+      if (renewed) {
+        EXPECT_EQ(state.bytes, clean_after.at(path).bytes);
+      } else {
+        EXPECT_TRUE(state == before.at(path));
+      }
+    }
+  }
 }
 
 }  // namespace

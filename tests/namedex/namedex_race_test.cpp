@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -95,14 +96,17 @@ TEST(NamedexRace, ASymlinkPutOverTheTemporaryFileIsNeverFollowed) {
     struct stat st {};
     EXPECT_EQ(::lstat((board / "user.ndx").c_str(), &st), 0);
     EXPECT_TRUE(S_ISREG(st.st_mode)) << "user.ndx is not a regular file";
-    EXPECT_EQ(run.r.err, "");
     if (run.r.status == 1) {
+      EXPECT_EQ(run.r.err, "");
       EXPECT_EQ(run.r.out, clean.r.out);
       EXPECT_EQ(read_file(board / "user.ndx"), clean.index);
     } else {
       EXPECT_EQ(run.r.status, 255);
       EXPECT_TRUE(ends_with(run.r.out, "Cannot create index file user.ndx\n") ||
                   ends_with(run.r.out, "Cannot write index file user.ndx\n"));
+      // One line naming the temporary file, the one that was taken.
+      EXPECT_EQ(run.r.err.rfind("namedex: user.ndx.tmp: ", 0), 0u) << run.r.err;
+      EXPECT_EQ(std::count(run.r.err.begin(), run.r.err.end(), '\n'), 1) << run.r.err;
       EXPECT_EQ(read_file(board / "user.ndx"), kOldIndex);
     }
     return !run.op.empty();

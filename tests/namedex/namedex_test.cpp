@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <tuple>
 #include <random>
 #include <set>
@@ -18,6 +19,8 @@
 
 #include "CBT/cbtree.h"
 #include "common/le.h"
+#include "platform/dos_file.h"
+#include "tests/support/bounded_run.h"
 #include "tests/support/files.h"
 #include "tests/support/run.h"
 #include "CBT/cbcheck.h"
@@ -196,69 +199,145 @@ TEST(Namedex, NameWithoutTerminatorEndsAtItsField) {
   EXPECT_EQ(nd.walk(), (Entries{{"One, Next", 1024}, {"Stuvwxyzabcdefghi, Abcdefghijklmnopqr", 0}}));
 }
 
-TEST(Namedex, UserFileThatCannotBeOpenedLeavesIndexAlone) {
-  Namedex nd;
-  write_file(nd.dir / "user.ndx", "the board's index");
-  RunResult r = run_program(PROGRAM_NAMEDEX, {"missing.dat"}, RunOptions{nd.dir.path(), {}, {}, "", false});
-  EXPECT_EQ(r.status, 2);
-  EXPECT_EQ(r.out, "Cannot open user file missing.dat\n");
-  EXPECT_EQ(nd.index(), "the board's index");
-
-  // A path that opens but does not read (a directory): refused the same way.
-  make_dirs(nd.dir / "users");
-  r = run_program(PROGRAM_NAMEDEX, {"users"}, RunOptions{nd.dir.path(), {}, {}, "", false});
-  EXPECT_EQ(r.status, 2);
-  EXPECT_EQ(r.out, "Error reading user file users\n");
-  EXPECT_EQ(nd.index(), "the board's index");
-
-  // Without an argument and without user.dat: no index is made.
-  TempDir empty;
-  r = run_program(PROGRAM_NAMEDEX, {}, RunOptions{empty.path(), {}, {}, "", false});
-  EXPECT_EQ(r.status, 2);
-  EXPECT_EQ(r.out, "Cannot open user file user.dat\n");
-  EXPECT_FALSE(file_exists(empty / "user.ndx"));
-}
-
+// A user-file path of 79 characters is taken; further arguments are ignored.
 TEST(Namedex, UserFilePathOfAtMost79Characters) {
   Namedex nd;
-  const std::string users = user_file_bytes(std::vector<std::string>{"John Smith"});
-  const std::string longest(79, 'u'), too_long(80, 'u');
-  write_file(nd.dir / longest, users);
-  write_file(nd.dir / too_long, users);
-
+  const std::string longest(79, 'u');
+  write_file(nd.dir / longest, user_file_bytes(std::vector<std::string>{"John Smith"}));
   RunResult r = run_program(PROGRAM_NAMEDEX, {longest, "ignored"}, RunOptions{nd.dir.path(), {}, {}, "", false});
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.out, "User   0:                     John Smith |Smith, John|\n");
-
-  write_file(nd.dir / "user.ndx", "kept");
-  r = run_program(PROGRAM_NAMEDEX, {too_long}, RunOptions{nd.dir.path(), {}, {}, "", false});
-  EXPECT_EQ(r.status, 2);
-  EXPECT_EQ(r.out, "User file path longer than 79 characters: " + too_long + "\n");
-  EXPECT_EQ(nd.index(), "kept");
 }
 
-// An index that cannot be created is a failure of its own, never the status
-// of a complete run.
-// The index is built as user.ndx.tmp: when that cannot be created, or the
-// name user.ndx is taken by something that is not a file (here a
-// directory), nothing is read and what was there stays.
-TEST(Namedex, IndexThatCannotBeCreatedEndsWith255) {
+// Another run's lock on a file, for as long as it lives.
+struct HeldLock {
+  int fd = -1;
+  explicit HeldLock(const std::string& path) {
+    fd = open(path.c_str(), O_RDWR | O_CLOEXEC);
+    EXPECT_GE(fd, 0) << path;
+    EXPECT_EQ(dos_lock(fd, kDosLockExclusive), 0) << path;
+  }
+  ~HeldLock() { close(fd); }
+};
+
+// Every way the run fails before the index is in place: its status, the
+// message on standard output, one line on standard error naming the file
+// that failed (as a host path) and why, and the board's files left exactly
+// as they were (no index made, an existing one kept, nothing left behind).
+TEST(Namedex, EachFailureIsSaidOnBothStreamsAndChangesNothing) {
+  const std::string users = user_file_bytes(std::vector<std::string>{"John Smith"});
+  const std::string too_long(80, 'u');
+  TempDir outside;
+  write_file(outside / "user.ndx", "another board's index");
   struct Case {
-    const char* blocked;
-    std::string out;
+    const char* what;
+    std::vector<std::string> args;
+    int status;
+    std::string out, err;  // err: "@" stands for the board directory
+    std::function<void(const TempDir&)> lay_out = nullptr;
+    const char* locked = nullptr;  // held by another run during the run
   };
-  const Case cases[] = {
-      {"user.ndx.tmp", "Cannot create index file user.ndx\n"},
-      {"user.ndx", "Cannot create index file user.ndx\n"},
+  const std::vector<Case> cases = {
+      {"no user file", {"missing.dat"}, 2, "Cannot open user file missing.dat\n",
+       "namedex: missing.dat: No such file or directory\n"},
+      {"no user.dat, no index", {}, 2, "Cannot open user file user.dat\n",
+       "namedex: user.dat: No such file or directory\n",
+       [](const TempDir& d) {
+         remove((d / "user.dat").c_str());
+         remove((d / "user.ndx").c_str());
+       }},
+      {"a drive path, named as a host path", {"C:\\SYS\\USER.DAT"}, 2, "Cannot open user file C:\\SYS\\USER.DAT\n",
+       "namedex: @/SYS/USER.DAT: No such file or directory\n"},
+      {"a user file that does not read", {"users"}, 2, "Error reading user file users\n",
+       "namedex: users: Is a directory\n", [](const TempDir& d) { make_dirs(d / "users"); }},
+      {"a path of 80 characters", {too_long}, 2,
+       "User file path longer than 79 characters: " + too_long + "\n",
+       "namedex: " + too_long + ": File name too long\n",
+       [&](const TempDir& d) { write_file(d / too_long, users); }},
+      {"the user file in use", {}, 2, "User file user.dat is in use\n",
+       "namedex: user.dat: in use by another program\n", nullptr, "user.dat"},
+      {"the index in use", {}, 255, "Index file user.ndx is in use\n",
+       "namedex: user.ndx: in use by another program\n", nullptr, "user.ndx"},
+      {"its temporary file in use", {}, 255, "Index file user.ndx is in use\n",
+       "namedex: user.ndx.tmp: in use by another program\n",
+       [](const TempDir& d) { write_file(d / "user.ndx.tmp", "another run's index"); }, "user.ndx.tmp"},
+      {"a directory as the temporary file", {}, 255, "Cannot create index file user.ndx\n",
+       "namedex: user.ndx.tmp: a directory is in the way of user.ndx.tmp (Is a directory)\n",
+       [](const TempDir& d) { make_dirs(d / "user.ndx.tmp"); }},
+      {"a directory as the index", {}, 255, "Cannot create index file user.ndx\n",
+       "namedex: user.ndx: not a regular file (Is a directory)\n",
+       [](const TempDir& d) {
+         remove((d / "user.ndx").c_str());
+         make_dirs(d / "user.ndx");
+       }},
+      {"the index a symlink out of its drive", {}, 255, "Cannot create index file user.ndx\n",
+       "namedex: user.ndx: a symlink to " + outside / "user.ndx" + ", outside its drive\n",
+       [&](const TempDir& d) {
+         remove((d / "user.ndx").c_str());
+         ASSERT_EQ(symlink((outside / "user.ndx").c_str(), (d / "user.ndx").c_str()), 0);
+       }},
   };
   for (const Case& c : cases) {
-    Namedex nd;
-    make_dirs(nd.dir / c.blocked);
-    write_file(nd.dir / "user.dat", user_file_bytes(std::vector<std::string>{"John Smith"}));
-    RunResult r = run_program(PROGRAM_NAMEDEX, {}, RunOptions{nd.dir.path(), {}, {}, "", false});
-    EXPECT_EQ(r.status, 255) << c.blocked;
-    EXPECT_EQ(r.out, c.out) << c.blocked;
-    EXPECT_FALSE(file_exists(nd.dir / (std::string(c.blocked) == "user.ndx" ? "user.ndx.tmp" : "user.ndx")));
+    SCOPED_TRACE(c.what);
+    TempDir d;
+    write_file(d / "user.dat", users);
+    write_file(d / "user.ndx", "the board's index");
+    if (c.lay_out) c.lay_out(d);
+    const auto before = read_tree(d.path());
+    RunResult r;
+    {
+      std::unique_ptr<HeldLock> held(c.locked ? new HeldLock(d / c.locked) : nullptr);
+      r = run_program(PROGRAM_NAMEDEX, c.args, RunOptions{d.path(), {{"WREN_DRIVE_C", d.path()}}, {}, "", false});
+    }
+    EXPECT_EQ(r.status, c.status);
+    EXPECT_EQ(r.out, c.out);
+    std::string err = c.err;
+    if (err.find('@') != std::string::npos) err.replace(err.find('@'), 1, d.path());
+    EXPECT_EQ(r.err, err);
+    EXPECT_EQ(read_tree(d.path()), before);
+  }
+  EXPECT_EQ(read_file(outside / "user.ndx"), "another board's index");
+}
+
+// --help and --version, as the first argument only: the text on standard
+// output, status 0, nothing read, locked or written (not even with the user
+// file held by another run); a lost standard output is said and gives 3.
+TEST(Namedex, HelpAndVersionTouchNothing) {
+  const std::string usage =
+      "usage: namedex [user-file]\n"
+      "  Rebuilds the user-name index user.ndx in the current directory from\n"
+      "  the user file (default user.dat) and lists every user.\n"
+      "  --help     this text\n"
+      "  --version  the version\n";
+  const std::pair<std::vector<std::string>, std::string> cases[] = {
+      {{"--help"}, usage},
+      {{"--help", "USER.DAT"}, usage},
+      {{"--version"}, "namedex (wrenutil) 2.37\n"},
+  };
+  TempDir d;
+  write_file(d / "user.dat", user_file_bytes(std::vector<std::string>{"John Smith"}));
+  write_file(d / "user.ndx", "the board's index");
+  const auto before = read_tree(d.path());
+  HeldLock held(d / "user.dat");
+  for (const auto& [args, out] : cases) {
+    SCOPED_TRACE(args[0]);
+    RunResult r = run_program(PROGRAM_NAMEDEX, args, RunOptions{d.path(), {}, {}, "", false});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, out);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(read_tree(d.path()), before);
+    const std::pair<bool, const char*> lost[] = {{true, "Bad file descriptor"}, {false, "Broken pipe"}};
+    for (const auto& [closed, why] : lost) {
+      RunResult l = run_without_stdout(PROGRAM_NAMEDEX, args, d.path(), closed);
+      EXPECT_EQ(l.status, 3);
+      EXPECT_EQ(l.err, std::string("namedex: standard output: ") + why + "\n");
+    }
+  }
+  // Anywhere else, or spelled otherwise, it is a user file's path.
+  for (const std::string arg : {"-h", "--help=1", "--versions"}) {
+    RunResult r = run_program(PROGRAM_NAMEDEX, {arg}, RunOptions{d.path(), {}, {}, "", false});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.out, "Cannot open user file " + arg + "\n");
   }
 }
 

@@ -11,21 +11,10 @@
 
 #include "common/le.h"
 #include "platform/dos_file.h"
-#include "tests/faults/board_copy.h"
+#include "tests/overlap/board_state.h"
 #include "tests/support/user_builder.h"
 
 namespace {
-
-// A lock that another run holds, for as long as this lives.
-struct HeldLock {
-  int fd = -1;
-  HeldLock(const std::string& path, DosLockKind kind) {
-    fd = ::open(path.c_str(), kind == kDosLockShared ? O_RDONLY : O_RDWR | O_CREAT, 0644);
-    EXPECT_GE(fd, 0) << path;
-    EXPECT_EQ(dos_lock(fd, kind), 0) << path;
-  }
-  ~HeldLock() { ::close(fd); }
-};
 
 void lay_out(const std::string& root) {
   copy_sample_board(root);

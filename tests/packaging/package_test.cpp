@@ -65,7 +65,9 @@ TEST_F(Package, ShortSynopsisAndWrappedDescription) {
     SCOPED_TRACE(lines[i]);
     EXPECT_EQ(lines[i][0], ' ');
     EXPECT_LE(lines[i].size(), 80u);
+    EXPECT_EQ(lines[i].find("&apos;"), std::string::npos) << "an escape where the text has an apostrophe";
   }
+  EXPECT_NE(field("Description").find("the board's whole configuration"), std::string::npos);
 }
 
 TEST_F(Package, ProgramsManualPagesCopyrightAndChangelog) {

@@ -16,9 +16,9 @@
 
 namespace {
 
-const std::string kBuildTools = "cmake gcc g++ make gzip nlohmann-json3-dev";
-const std::string kTestTools = kBuildTools +
-                               " clang libclang-rt-dev libgtest-dev libgmock-dev lintian groff-base dpkg dpkg-dev strace";
+const std::string kBuildTools = "cmake gcc g++ make gzip nlohmann-json3-dev pkg-config libinih-dev";
+const std::string kTestTools =
+    kBuildTools + " clang libclang-rt-dev libgtest-dev libgmock-dev lintian groff-base dpkg dpkg-dev strace";
 const std::string kInstall = "install -y -qq --no-install-recommends ";
 
 // A directory whose bin/ is the whole PATH.
@@ -34,9 +34,12 @@ class Sandbox {
 
   // A command that does nothing.
   void tool(const std::string& name) const { script(name, "exit 0\n"); }
-  // dpkg-query that reports `package` installed (and nothing else).
-  void package(const std::string& package) const {
-    script("dpkg-query", "[ \"$3\" = '" + package + "' ] && printf 'install ok installed'\nexit 0\n");
+  // dpkg-query that reports `package` installed, with those named before
+  // (and nothing else).
+  void package(const std::string& package) {
+    packages_ += " '" + package + "'";
+    script("dpkg-query",
+           "for p in" + packages_ + "; do [ \"$3\" = \"$p\" ] && printf 'install ok installed'; done\nexit 0\n");
   }
   // apt-get that notes each call's arguments on a line and exits with `status`.
   void apt_get(int status) const {
@@ -64,6 +67,7 @@ class Sandbox {
     chmod(p.c_str(), 0755);
   }
   TempDir dir_;
+  std::string packages_;
 };
 
 // A program run in the sandbox, with its bin/ as the whole PATH.
@@ -87,20 +91,24 @@ struct DepsCase {
   std::string err;
 };
 
+// Every build tool but cmake and g++.
+const std::vector<std::string> kAllButCmakeAndGxx = {"gcc", "make", "gzip", "nlohmann-json3-dev", "pkg-config",
+                                                     "libinih-dev"};
+
 TEST(Deps, InstallsExactlyWhatIsMissingOrSaysWhatIs) {
   if (geteuid() != 0) GTEST_SKIP() << "installing needs root; the not-root case is tested apart";
   const DepsCase cases[] = {
       {"nothing there: one update, one install", "need_build_tools", {}, 0, 0,
        "update -qq\n" + kInstall + kBuildTools + "\n", "installing: " + kBuildTools + "\n"},
-      {"cmake and g++ missing", "need_build_tools", {"gcc", "make", "gzip", "nlohmann-json3-dev"}, 0, 0,
+      {"cmake and g++ missing", "need_build_tools", kAllButCmakeAndGxx, 0, 0,
        "update -qq\n" + kInstall + "cmake g++\n", "installing: cmake g++\n"},
       {"everything there: apt-get untouched", "need_build_tools",
-       {"cmake", "gcc", "g++", "make", "gzip", "nlohmann-json3-dev"}, 0, 0, "",
+       {"cmake", "gcc", "g++", "make", "gzip", "nlohmann-json3-dev", "pkg-config", "libinih-dev"}, 0, 0, "",
        ""},
-      {"no network: apt-get fails", "need_build_tools", {"gcc", "make", "gzip", "nlohmann-json3-dev"}, 100, 1, "update -qq\n",
+      {"no network: apt-get fails", "need_build_tools", kAllButCmakeAndGxx, 100, 1, "update -qq\n",
        "installing: cmake g++\n"
        "missing: cmake g++; apt-get could not install them (no network or no such package?)\n"},
-      {"no apt-get", "need_build_tools", {"gcc", "make", "gzip", "nlohmann-json3-dev"}, -1, 1, "",
+      {"no apt-get", "need_build_tools", kAllButCmakeAndGxx, -1, 1, "",
        "missing: cmake g++; no apt-get here to install them with\n"},
       {"the tests' tools: one install for all", "need_test_tools", {}, 0, 0,
        "update -qq\n" + kInstall + kTestTools + "\n", "installing: " + kTestTools + "\n"},

@@ -4,10 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <string>
 #include <vector>
 
 #include "formats/prm.h"
+#include "tests/support/area_builder.h"
 #include "tests/support/files.h"
 #include "tests/support/prm_builder.h"
 #include "tests/support/run.h"
@@ -15,6 +18,9 @@
 struct AreaBoard {
   TempDir root;
   PrmBuilder prm;
+  // A version-18 board has its area name indexes: each that the test did
+  // not lay out (in any letter case) is made empty at the run.
+  bool indexes = true;
 
   explicit AreaBoard(uint8_t version = 18) : prm(version), version_(version) {
     str(kPrmSystemPath, "C:\\SYS\\");
@@ -36,6 +42,8 @@ struct AreaBoard {
 
   RunResult run(std::vector<std::string> switches = {}) const {
     write_file(root / "BBS.PRM", prm.bytes());
+    for (const char* index : {"NAME.FDX", "NAME.MDX"})
+      if (version_ == 18 && indexes && !has_file_named(index)) put(index, area_index_bytes({}));
     switches.push_back("-NOM");
     switches.push_back("BBS");
     RunOptions options;
@@ -45,6 +53,15 @@ struct AreaBoard {
   }
 
  private:
+  // Whether the system directory holds `name` in any letter case.
+  bool has_file_named(const std::string& name) const {
+    for (const auto& [path, bytes] : read_tree(root / "SYS"))
+      if (path.size() == name.size() &&
+          std::equal(path.begin(), path.end(), name.begin(),
+                     [](char a, char b) { return std::toupper(static_cast<unsigned char>(a)) == b; }))
+        return true;
+    return false;
+  }
   uint8_t version_;
 };
 
@@ -64,6 +81,11 @@ inline std::string area_messages(const RunResult& r) {
   const std::string mark = "\nUser Limits Section...\n";
   size_t at = r.err.find(mark);
   return at == std::string::npos ? "<no progress>" + r.err : r.err.substr(at + mark.size());
+}
+
+// The line that names a file of the system directory that is not there.
+inline std::string missing_line(const AreaBoard& board, const std::string& name) {
+  return "tallow: " + board.sys(name) + ": No such file or directory\n";
 }
 
 // The progress lines of the two area sections, with `between` after the

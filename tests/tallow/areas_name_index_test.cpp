@@ -81,7 +81,9 @@ TEST(AreasNameIndex, WalkAcrossManyLeavesAndLongKeys) {
                                 "%\nEND FILE SECTION\n%\n%\nMESSAGE AREAS\n%\n");
 }
 
-TEST(AreasNameIndex, MissingOrBrokenIndexesGiveNoNames) {
+// An index that cannot be opened, or is none, leaves its names out; the
+// run names it and why, and ends with status 4.
+TEST(AreasNameIndex, MissingOrBrokenIndexesGiveNoNamesAndAreReported) {
   const std::string files = FareaBuilder("Uploads", 1, 1).bytes();
   const std::string messages = MareaBuilder("Chat", 1, 1).bytes();
   const std::string expected = sections(file_area(1, "Uploads", ""), message_area(1, "Chat", ""));
@@ -89,33 +91,46 @@ TEST(AreasNameIndex, MissingOrBrokenIndexesGiveNoNames) {
     const char* what;
     std::string fdx;  // "" = no file
     std::string mdx;
+    const char* fdx_why;  // "" = read
+    const char* mdx_why;
   };
   std::string control(512, '\0');  // a control block whose parity word is wrong
   control[0] = 0;
   control[1] = 2;
+  const std::string empty = area_index_bytes({});
   const Case cases[] = {
-      {"missing", "", ""},
-      {"short files", std::string(1, '\0'), std::string(1, '\0')},
-      {"parity error", control, control},
-      {"block size beyond the pool", std::string("\x00\x10", 2) + std::string(1022, '\0'), ""},
+      {"missing", "", "", "No such file or directory", "No such file or directory"},
+      {"short files", std::string(1, '\0'), std::string(1, '\0'), "not an index: shorter than its control record",
+       "not an index: shorter than its control record"},
+      {"parity error", control, control, "not an index: control record parity error",
+       "not an index: control record parity error"},
+      {"block size beyond the pool", std::string("\x00\x10", 2) + std::string(1022, '\0'), empty,
+       "not an index: btree block size error", ""},
   };
   for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
     AreaBoard board;
+    board.indexes = false;
     board.put("SysFile.Dat", files);
     board.put("SysMsg.Dat", messages);
     if (!c.fdx.empty()) board.put("NAME.FDX", c.fdx);
     if (!c.mdx.empty()) board.put("NAME.MDX", c.mdx);
     RunResult r = board.run();
-    EXPECT_EQ(r.status, 0) << c.what;
-    EXPECT_EQ(area_output(r), expected) << c.what;
-    EXPECT_EQ(area_messages(r), area_progress()) << c.what;
+    EXPECT_EQ(r.status, 4);
+    EXPECT_EQ(area_output(r), expected);
+    const auto named = [&](const char* index, const char* why) {
+      return *why ? "tallow: " + board.sys(index) + ": " + why + "\n" : std::string();
+    };
+    EXPECT_EQ(area_messages(r), area_progress(named("NAME.FDX", c.fdx_why) + named("NAME.MDX", c.mdx_why)));
   }
 }
 
-// A leaf chain that runs in a circle ends the walk instead of the run.
+// A leaf chain that runs in a circle ends the walk instead of the run, and
+// the run names the damaged index.
 TEST(AreasNameIndex, CircularLeafChainIsCut) {
   AreaBoard board;
   board.put("SysFile.Dat", FareaBuilder("Main", 1, 1).bytes());
+  board.put("SysMsg.Dat", "");
   Keys keys = {{"Main", 1}};
   for (int i = 0; i < 200; ++i) keys.push_back({"Alias " + std::to_string(1000 + i), 1});
   write_index(board.sys("NAME.FDX"), keys);
@@ -127,7 +142,9 @@ TEST(AreasNameIndex, CircularLeafChainIsCut) {
   image_put32(&bytes, size_t(last) * 512 + 8, first);
   write_file(board.sys("NAME.FDX"), bytes);
   RunResult r = board.run();
-  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.status, 4);
+  EXPECT_EQ(area_messages(r),
+            area_progress("tallow: " + board.sys("NAME.FDX") + ": damaged: node in tree is corrupted\n"));
   std::string out = area_output(r);
   EXPECT_NE(out.find("%\nEND FILE SECTION\n%\n"), std::string::npos);
   size_t lines = 0;

@@ -14,15 +14,23 @@
 
 namespace {
 
+bool ends_with(const std::string& s, const std::string& tail) {
+  return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
+}
+
 const std::string kNoD = ": drive D: is not mapped (set WREN_DRIVE_D)";
 const std::string kOffDrive =
     ": no drive given and the current directory lies on no mapped drive (set WREN_DRIVE_C or cd into the board)";
 
-// Standard error without its "tallow: " lines, and those lines.
-void split_err(const std::string& err, std::string* rest, std::string* refusals) {
+// Standard error without its "tallow: " lines; those of them that refuse a
+// path; and the others, which name files that could not be read.
+void split_err(const std::string& err, std::string* rest, std::string* refusals, std::string* others) {
   std::stringstream lines(err);
-  for (std::string line; std::getline(lines, line);)
-    *(line.compare(0, 8, "tallow: ") == 0 ? refusals : rest) += line + "\n";
+  for (std::string line; std::getline(lines, line);) {
+    const bool named = line.compare(0, 8, "tallow: ") == 0;
+    const bool refused = line.find(kNoD) != std::string::npos || line.find(kOffDrive) != std::string::npos;
+    *(!named ? rest : refused ? refusals : others) += line + "\n";
+  }
 }
 
 struct Case {
@@ -80,14 +88,22 @@ TEST(TallowBoardPaths, ARefusedPathIsAFileThatCannotBeOpened) {
       return run_program(PROGRAM_TALLOW, {*cwd ? "../BBS" : "BBS"}, o);  // cwd at most one below
     };
     const RunResult refused = run(c.cwd, ""), taken = run(c.taken_cwd, c.d_drive);
+    // Files that could not be read: the control text is incomplete.
+    EXPECT_EQ(refused.status, 4);
     EXPECT_EQ(refused.status, taken.status);
     EXPECT_EQ(refused.out, taken.out);
-    std::string rest, refusals, taken_rest, none;
-    split_err(refused.err, &rest, &refusals);
-    split_err(taken.err, &taken_rest, &none);
+    std::string rest, refusals, unread, taken_rest, none, missing;
+    split_err(refused.err, &rest, &refusals, &unread);
+    split_err(taken.err, &taken_rest, &none, &missing);
     EXPECT_EQ(rest, taken_rest);
     EXPECT_EQ(refusals, c.refusals);
     EXPECT_EQ(none, "");
+    // Where the path was taken the file is missing, or as unreadable as in
+    // the refused run.
+    std::stringstream lines(missing);
+    for (std::string line; std::getline(lines, line);)
+      EXPECT_TRUE(ends_with(line, ": No such file or directory") || unread.find(line + "\n") != std::string::npos)
+          << line;
   }
 }
 

@@ -51,10 +51,12 @@ TEST(DriverCommandLine, ParameterFileNotFound) {
     std::vector<std::string> args;
     std::string message;
   } cases[] = {
-      {{"-V"}, "Can't find \r\n\n"},  // switches only: the name stays empty
-      {{"bbs.prm"}, "Can't find BBS.PRM.PRM\r\n\n"},
-      {{"board"}, "Can't find BOARD.PRM\r\n\n"},
-      {{std::string(75, 'a')}, "Can't find " + std::string(75, 'A') + ".PRM\r\n\n"},
+      // Switches only: the name stays empty.
+      {{"-V"}, "Can't find \r\n\ntallow: no parameter file named on the command line\n"},
+      {{"bbs.prm"}, "Can't find BBS.PRM.PRM\r\n\ntallow: BBS.PRM.PRM: No such file or directory\n"},
+      {{"board"}, "Can't find BOARD.PRM\r\n\ntallow: BOARD.PRM: No such file or directory\n"},
+      {{std::string(75, 'a')}, "Can't find " + std::string(75, 'A') + ".PRM\r\n\ntallow: " + std::string(75, 'A') +
+                                   ".PRM: No such file or directory\n"},
   };
   for (const Case& c : cases) {
     TallowRun t;
@@ -78,9 +80,11 @@ TEST(DriverCommandLine, UnknownVersionIsAMismatch) {
     std::string bytes;
     std::string message;
   } cases[] = {
-      {std::string(1, '\x13') + std::string(900, '\0'), "VERSION MISMATCH\r\nFound: 19   Required: 18"},
-      {"", "VERSION MISMATCH\r\nFound: 0   Required: 18"},
-      {std::string(1, '\x10'), "VERSION MISMATCH\r\nFound: 16   Required: 18"},
+      {std::string(1, '\x13') + std::string(900, '\0'),
+       "VERSION MISMATCH\r\nFound: 19   Required: 18\ntallow: BBS.PRM: layout version 19, not 17 or 18\n"},
+      {"", "VERSION MISMATCH\r\nFound: 0   Required: 18\ntallow: BBS.PRM: layout version 0, not 17 or 18\n"},
+      {std::string(1, '\x10'),
+       "VERSION MISMATCH\r\nFound: 16   Required: 18\ntallow: BBS.PRM: layout version 16, not 17 or 18\n"},
   };
   for (const Case& c : cases) {
     TallowRun t;
@@ -97,7 +101,8 @@ TEST(DriverCommandLine, ShortParameterFileFailsWithExitOne) {
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.out, "");
   EXPECT_EQ(r.err, std::string(kBanner) + "Reading PRM file BBS.PRM, VERSION 1\n" +
-                       "Can't read PRM file: shorter than its 796-byte record\n");
+                       "Can't read PRM file: shorter than its 796-byte record\n" +
+                       "tallow: BBS.PRM: not a whole parameter file\n");
 }
 
 TEST(DriverCommandLine, SwitchSpellingsActAlike) {

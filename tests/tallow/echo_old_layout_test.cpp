@@ -116,15 +116,19 @@ TEST(OldLayoutAreas, WithoutAnEchoControlFileTheSectionIsItsHeading) {
   OldBoard board;
   board.area(1, file_and_message_area("C:\\F\\", "C:\\M\\"));
   RunResult r = board.run();
-  EXPECT_EQ(r.status, 0);
+  // The message areas are missing from the control text, and both files
+  // are named.
+  EXPECT_EQ(r.status, 4);
   EXPECT_EQ(area_output(r), "%\n%\nFILE AREAS\n%\n" + old_file_area(1, "C:\\F\\") +
                                 "%\nEND FILE SECTION\n%\n%\nMESSAGE AREAS\n%\n");
-  EXPECT_EQ(area_messages(r), area_progress());
+  EXPECT_EQ(area_messages(r), area_progress("", "tallow: " + board.root / "NET/Echo.Ctl: No such file or directory\n" +
+                                                    missing_line(board, "Areas.BBS")));
 }
 
 // A file that opens but does not read (here a directory in its place) is no
-// missing file: the run ends with exit status 1 and a message, instead of a
-// control text short of that file's areas or scan lines.
+// missing file: the run ends with exit status 1 and a message naming the
+// file and why, instead of a control text short of that file's areas or
+// scan lines.
 TEST(OldLayoutAreas, AFileThatDoesNotReadEndsTheRun) {
   struct Case {
     const char* what;
@@ -149,12 +153,13 @@ TEST(OldLayoutAreas, AFileThatDoesNotReadEndsTheRun) {
     board.area(2, echo);
     make_dirs(board.root / c.unreadable);
     RunResult r = board.run();
+    const std::string message = c.message + "tallow: " + board.root / c.unreadable + ": Is a directory\n";
     EXPECT_EQ(r.status, 1) << c.what;
     EXPECT_TRUE(r.out.size() >= c.out_tail.size() &&
                 r.out.compare(r.out.size() - c.out_tail.size(), c.out_tail.size(), c.out_tail) == 0)
         << c.what << "\n" << r.out;
-    EXPECT_TRUE(r.err.size() >= c.message.size() &&
-                r.err.compare(r.err.size() - c.message.size(), c.message.size(), c.message) == 0)
+    EXPECT_TRUE(r.err.size() >= message.size() &&
+                r.err.compare(r.err.size() - message.size(), message.size(), message) == 0)
         << c.what << "\n" << r.err;
   }
 }

@@ -26,24 +26,27 @@ const std::string kBareBody =
     "\t%\n";
 const std::string kEndArea = "%\nEND AREA\n%\n";
 
-// Without SysMsg.Dat the message areas add one console line.
-std::string messages_without_sysmsg() { return area_progress("", "\nNo SYSMSG.DAT file!!\n"); }
+// Without SysMsg.Dat the message areas add a console line and the line
+// that names the file, and the run ends with status 4.
+std::string messages_without_sysmsg(const AreaBoard& board) {
+  return area_progress("", "\nNo SYSMSG.DAT file!!\n" + missing_line(board, "SysMsg.Dat"));
+}
 
 TEST(FareaSection, ZeroLengthRecordsFollowEachOther) {
   AreaBoard board;
   board.put("SysFile.Dat", FareaBuilder("First", 1, 1).bytes() + FareaBuilder("Second", 2, 2).bytes());
   RunResult r = board.run();
-  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.status, 4);
   EXPECT_EQ(area_output(r), kHead + "%\nAREA\t0001\tFirst\n%\n" + kBareBody + kEndArea +
                                 "%\nAREA\t0002\tSecond\n%\n" + kBareBody + kEndArea + kTail);
-  EXPECT_EQ(area_messages(r), messages_without_sysmsg());
+  EXPECT_EQ(area_messages(r), messages_without_sysmsg(board));
 }
 
 TEST(FareaSection, FullListingOfABareRecord) {
   AreaBoard board;
   board.put("SYSFILE.DAT", FareaBuilder("A", 7, 1).set16(kFareaPuploadArea, 7).bytes());
   RunResult r = board.run({"-V"});
-  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.status, 4);  // no SysMsg.Dat
   EXPECT_EQ(area_output(r), kHead +
                                 "%\nAREA\t0007\tA\n%\n"
                                 "%\tMENU\t<Number>\n"
@@ -108,7 +111,7 @@ TEST(FareaSection, EveryTextInFileOrder) {
   a.text(kFtKuploadPath, "C:\\KIN\\").text(kFtSpare, "SPARE!!").text(kFtApplication, std::string(300, 'x'));
   board.put("SysFile.Dat", a.bytes() + FareaBuilder("Next", 13, 2).bytes());
   RunResult r = board.run();
-  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.status, 4);  // no SysMsg.Dat
   EXPECT_EQ(area_output(r), kHead +
                                 "%\nAREA\t0012\tUploads\n%\n"
                                 "\tMENU\t3\n"
@@ -214,9 +217,10 @@ TEST(FareaSection, MissingEmptyOrSwitchedOff) {
   {
     AreaBoard board;  // no SysFile.Dat: no FILE AREAS text at all
     RunResult r = board.run();
-    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.status, 4);
     EXPECT_EQ(area_output(r), "%\n%\nMESSAGE AREAS\n%\n");
-    EXPECT_EQ(area_messages(r), area_progress("\nCan't open SYSFILE.DAT file!!\n", "\nNo SYSMSG.DAT file!!\n"));
+    EXPECT_EQ(area_messages(r), area_progress("\nCan't open SYSFILE.DAT file!!\n" + missing_line(board, "SysFile.Dat"),
+                                              "\nNo SYSMSG.DAT file!!\n" + missing_line(board, "SysMsg.Dat")));
   }
   {
     AreaBoard board;

@@ -59,7 +59,7 @@ TEST(MareaSection, EveryFieldOfAnEchomailArea) {
   m.scan = {{250, 1}, {250, 22}, {-1, 333}, {4444, 4}, {1, 55555}};
   board.put("SysMsg.Dat", m.bytes());
   RunResult r = board.run();
-  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.status, 4);  // no SysFile.Dat
   EXPECT_EQ(messages(r), kHead +
                              "%\nAREA\t0300\tNet chat\n%\n"
                              "\tMENU\t2\n"

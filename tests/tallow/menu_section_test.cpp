@@ -122,35 +122,53 @@ TEST(MenuSection, OutsideCommandKindWords) {
   EXPECT_EQ(run.out, expected + " END Menu\n%\n" + kEnd);
 }
 
+// Standard error with the scratch directory taken out of every path.
+std::string without_root(const std::string& err) {
+  std::string out = err;
+  for (size_t at; (at = out.find("/wren-test-")) != std::string::npos;) {
+    const size_t from = out.rfind(' ', at) + 1, to = out.find('/', at + 1);
+    out.erase(from, to + 1 - from);
+  }
+  return out;
+}
+
 // Where the menu file of a language is looked for, and what is written when
-// it is missing or broken.
+// it is missing or broken: a language without its menus is named on
+// standard error (paths below the board) and the run ends with status 4.
 TEST(MenuLoading, FileNamesAndFallbacks) {
   const std::string one_item = build_menu_file({MenuSpec{std::nullopt, {make_item(0x1001, 0x50, "Bye")}}});
   const std::string section = "%\n%\nMENU SECTION for French\n%\n%\n  MAIN MENU\n" + item("_GOODBYE", "Normal", "Bye") +
                               "\n END Menu\n%\n" + kEnd;
+  const std::string neither = "tallow: MENU/French.MNU: No such file or directory\n"
+                              "tallow: ENGLISH.MNU: No such file or directory\n";
   struct Case {
     const char* name;
     std::optional<std::string> lang_dir;
     std::vector<std::pair<std::string, std::string>> files;
     std::string expected;
+    std::string err;
   };
   const Case cases[] = {
       {"language file in the menu directory", std::string("C:\\MENU\\"), {{"MENU/FRENCH.MNU", one_item}},
-       "%\n%\tGetting menus from: C:\\Menu\\French.MNU\n%\n" + section},
+       "%\n%\tGetting menus from: C:\\Menu\\French.MNU\n%\n" + section, ""},
       {"missing, ENGLISH.MNU in the current directory", std::string("C:\\MENU\\"), {{"ENGLISH.MNU", one_item}},
-       "%\n%\tGetting menus from: ENGLISH.MNU\n%\n" + section},
+       "%\n%\tGetting menus from: ENGLISH.MNU\n%\n" + section, ""},
       {"ENGLISH.MNU is not looked for in the menu directory", std::string("C:\\MENU\\"),
-       {{"MENU/ENGLISH.MNU", one_item}}, ""},
-      {"missing, no ENGLISH.MNU", std::string("C:\\MENU\\"), {}, ""},
+       {{"MENU/ENGLISH.MNU", one_item}}, "", neither},
+      {"missing, no ENGLISH.MNU", std::string("C:\\MENU\\"), {}, "",
+       "tallow: Menu/French.MNU: No such file or directory\ntallow: ENGLISH.MNU: No such file or directory\n"},
       {"no menu directory: the name alone", std::nullopt, {{"FRENCH.MNU", one_item}},
-       "%\n%\tGetting menus from: French.MNU\n%\n" + section},
+       "%\n%\tGetting menus from: French.MNU\n%\n" + section, ""},
       {"wrong version word", std::string("C:\\MENU\\"),
        {{"MENU/FRENCH.MNU", build_old_menu_file({MenuSpec{std::nullopt, {make_item(0x1001, 0x50, "Bye")}}})}},
-       "%\n%\tGetting menus from: C:\\Menu\\French.MNU\n%\n"},
+       "%\n%\tGetting menus from: C:\\Menu\\French.MNU\n%\n",
+       "tallow: MENU/FRENCH.MNU: not a menu file of this layout: version word 2, 6 expected\n"},
       {"shorter than its header", std::string("C:\\MENU\\"), {{"MENU/FRENCH.MNU", one_item.substr(0, 93)}},
-       "%\n%\tGetting menus from: C:\\Menu\\French.MNU\n%\n"},
+       "%\n%\tGetting menus from: C:\\Menu\\French.MNU\n%\n",
+       "tallow: MENU/FRENCH.MNU: not a menu file: shorter than its 94-byte header\n"},
       {"empty file", std::string("C:\\MENU\\"), {{"MENU/FRENCH.MNU", ""}},
-       "%\n%\tGetting menus from: C:\\Menu\\French.MNU\n%\n"},
+       "%\n%\tGetting menus from: C:\\Menu\\French.MNU\n%\n",
+       "tallow: MENU/FRENCH.MNU: not a menu file: shorter than its 94-byte header\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -160,7 +178,8 @@ TEST(MenuLoading, FileNamesAndFallbacks) {
     MenuRun run = board.run();
     ASSERT_TRUE(run.framed);
     EXPECT_EQ(run.out, c.expected);
-    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(without_root(run.err), c.err);
+    EXPECT_EQ(run.status, c.err.empty() ? 0 : 4);
   }
 }
 

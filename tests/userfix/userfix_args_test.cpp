@@ -1,6 +1,7 @@
-// USERFIX takes no arguments: any argument, a request for help included,
-// shows the usage (what a run does, that it cannot be undone, to back up
-// USER.DAT first) and exits 1 with every file as it was.
+// USERFIX takes no arguments: any argument but --help and --version (see
+// tests/overlap/info_request_test.cpp), a mistyped request for help
+// included, shows the usage (what a run does, that it cannot be undone, to
+// back up USER.DAT first) and exits 1 with every file as it was.
 #include <dirent.h>
 
 #include <gtest/gtest.h>
@@ -37,7 +38,7 @@ std::map<std::string, std::string> directory_files(const TempDir& dir) {
 
 TEST(UserfixArguments, AnyArgumentShowsTheUsageAndTouchesNothing) {
   const std::vector<std::vector<std::string>> command_lines = {
-      {"--help"}, {"-h"}, {"/?"}, {"?"}, {"USER.DAT"}, {""}, {"-x", "USER.DAT"},
+      {"-h"}, {"/?"}, {"?"}, {"-help"}, {"--HELP"}, {"USER.DAT"}, {""}, {"-x", "USER.DAT"},
   };
   for (const auto& args : command_lines) {
     SCOPED_TRACE(args[0] + " (" + std::to_string(args.size()) + " arguments)");
@@ -55,14 +56,18 @@ TEST(UserfixArguments, AnyArgumentShowsTheUsageAndTouchesNothing) {
 }
 
 // The check comes before every other: a bad WREN_SCRAMBLE_MODULUS or a
-// missing USER.DAT does not change what an argument gets.
+// missing USER.DAT does not change what an argument gets, and --help is
+// answered with exit 0 all the same.
 TEST(UserfixArguments, UsageComesBeforeTheSettingAndTheFileChecks) {
-  TempDir d;
-  RunResult r = run_program(PROGRAM_USERFIX, {"--help"},
-                            RunOptions{d.path(), {{"WREN_SCRAMBLE_MODULUS", "0"}}, {}, "", false});
-  EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.out, kUsage);
-  EXPECT_TRUE(directory_files(d).empty());
+  for (const char* arg : {"--help", "-h"}) {
+    SCOPED_TRACE(arg);
+    TempDir d;
+    RunResult r =
+        run_program(PROGRAM_USERFIX, {arg}, RunOptions{d.path(), {{"WREN_SCRAMBLE_MODULUS", "0"}}, {}, "", false});
+    EXPECT_EQ(r.status, arg[1] == '-' ? 0 : 1);
+    EXPECT_EQ(r.out, kUsage);
+    EXPECT_TRUE(directory_files(d).empty());
+  }
 }
 
 }  // namespace

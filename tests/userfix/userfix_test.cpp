@@ -12,6 +12,7 @@
 
 #include "common/le.h"
 #include "formats/user_record.h"
+#include "tests/overlap/board_state.h"
 #include "tests/support/files.h"
 #include "tests/support/run.h"
 #include "tests/support/tools.h"
@@ -268,8 +269,12 @@ TEST(Userfix, EveryFailedOperationKeepsACompleteCopy) {
     }
     EXPECT_EQ(r.status, 1);
     // A failed sync of the directory comes after the rename: the converted
-    // file is in place, reported as not yet safe.
-    EXPECT_EQ(read_file(d / "USER.DAT"), read_file(mark) == "syncdir" ? result : original) << r.out;
+    // file is in place, reported as not yet safe, and the run says so.
+    const bool replaced = read_file(mark) == "syncdir";
+    EXPECT_EQ(read_file(d / "USER.DAT"), replaced ? result : original) << r.out;
+    if (replaced) {
+      EXPECT_EQ(r.err, "userfix: USER.DAT: Input/output error\nuserfix: USER.DAT: already replaced by this run\n");
+    }
     EXPECT_EQ(read_file(d / "USER.OLD"), "stale");
     EXPECT_EQ(r.out.find("Done!"), std::string::npos);
     messages.insert(r.out.substr(r.out.rfind("\n\n Failed")));
@@ -409,6 +414,62 @@ TEST(Userfix, KeepsOwnerAndModeFollowsLinksOnTheDriveAndRefusesTheRest) {
     ASSERT_EQ(::lstat((d / "USER.DAT").c_str(), &now), 0);
     EXPECT_EQ(S_ISLNK(now.st_mode), S_ISLNK(before.st_mode)) << "a link stays a link";
     EXPECT_FALSE(file_exists(d / "USER.DAT.tmp") || file_exists(d / "data/USER.DAT.tmp"));
+  }
+}
+
+// Every failure before the conversion: its message on standard output, the
+// file that failed and why on standard error, exit 1, and the directory as
+// it was (bytes and modification times). Run as the user who owns the
+// directory, for one that user cannot write.
+TEST(Userfix, FailuresNameTheFileThatFailedAndChangeNothing) {
+  const std::string users = user_file_bytes({old_user("Ann", 127, 1, std::string(1, '\0'))});
+  const std::string in_use = "\n\n USER.DAT file is in use\n\n";
+  struct Case {
+    const char* name;
+    std::function<void(const TempDir&)> lay_out;
+    const char* held;  // held by another program ("": none)
+    std::string out, err;
+  } cases[] = {
+      {"no USER.DAT", [](const TempDir&) {}, "", "\n\n Failed to open old USER.DAT file\n\n",
+       "userfix: USER.DAT: No such file or directory\n"},
+      {"USER.OLD alone", [](const TempDir& d) { write_file(d / "USER.OLD", "the only copy"); }, "",
+       "\n\n No USER.DAT file: USER.OLD holds the complete user data; restore it first\n\n",
+       "userfix: USER.DAT: No such file or directory\n"},
+      {"USER.DAT held", [&](const TempDir& d) { write_file(d / "USER.DAT", users); }, "USER.DAT", in_use,
+       "userfix: USER.DAT: in use by another program\n"},
+      {"another run's USER.DAT.tmp",
+       [&](const TempDir& d) {
+         write_file(d / "USER.DAT", users);
+         write_file(d / "USER.DAT.tmp", "half written");
+       },
+       "USER.DAT.tmp", in_use, "userfix: USER.DAT.tmp: in use by another program\n"},
+      {"a directory it cannot write",
+       [&](const TempDir& d) {
+         write_file(d / "USER.DAT", users);
+         ::chmod(d.path().c_str(), 0555);
+       },
+       "", "\n\n Failed to open new USER.DAT file\n\n", "userfix: USER.DAT.tmp: Permission denied\n"},
+      {"a piece shorter than a record", [&](const TempDir& d) { write_file(d / "USER.DAT", users + "cut"); }, "",
+       "\n\n USER.DAT ends in a piece shorter than a record; nothing was converted\n\n",
+       "userfix: USER.DAT: 1027 bytes, not a whole number of 1024-byte records\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir d;
+    const auto [before, r] = run_case(
+        d.path(), [](const std::string&) {}, [&](const std::string& root) {
+          c.lay_out(d);
+          age_files(root);
+        }, c.held,
+        kDosLockExclusive, [&] {
+          return run_as_owner(d.path(), SETPRIV_COMMAND, PROGRAM_USERFIX, {},
+                              RunOptions{d.path(), {{"SOURCE_DATE_EPOCH", kNowText}}, {}, "", false});
+        });
+    ::chmod(d.path().c_str(), 0700);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, c.out);
+    EXPECT_EQ(r.err, c.err);
+    EXPECT_TRUE(board_state(d.path()) == before) << "a file changed";
   }
 }
 

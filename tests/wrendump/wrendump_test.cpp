@@ -312,11 +312,19 @@ TEST(Wrendump, TheKindByNameOrType) {
   EXPECT_EQ(missing.err, "wrendump: missing.dat: No such file or directory\n");
   Dump wrong = dump(d, {"-t", "nonsense", "areas.bin"});
   EXPECT_EQ(wrong.status, 2);
-  RunResult help = run_program(PROGRAM_WRENDUMP, {"--help"});
+  // --help and --version answer on standard output and read nothing.
+  const auto before = read_tree(d.path());
+  RunOptions o;
+  o.cwd = d.path();
+  RunResult help = run_program(PROGRAM_WRENDUMP, {"--help", "areas.bin"}, o);
   EXPECT_EQ(help.status, 0);
   EXPECT_EQ(help.out.rfind("usage: wrendump [-t KIND] FILE...\n", 0), 0u);
-  RunResult version = run_program(PROGRAM_WRENDUMP, {"--version"});
+  EXPECT_EQ(help.err, "");
+  RunResult version = run_program(PROGRAM_WRENDUMP, {"--version"}, o);
+  EXPECT_EQ(version.status, 0);
   EXPECT_EQ(version.out, "wrendump (wrenutil) 2.37\n");
+  EXPECT_EQ(version.err, "");
+  EXPECT_EQ(read_tree(d.path()), before);
 }
 
 // The user file's passwords never show, however its records lie or the file
@@ -416,6 +424,89 @@ TEST(Wrendump, SpecialFilesAreRefusedWithoutBlocking) {
       EXPECT_EQ(r.err, "wrendump: " + name + ": " +
                            (fifo ? "not a regular file (a FIFO, device or socket)\n" : "Is a directory\n"));
     }
+  }
+}
+
+// Every way a file is not dumped: status 2, nothing on standard output, and
+// on standard error the file as a host path (a DOS path is named as the
+// file it leads to) and why; every file as it was.
+TEST(Wrendump, EachFailureIsSaidWithItsHostPath) {
+  TempDir d;
+  write_file(d / "SYS/areas.bin", FareaBuilder("Uploads", 1, 1001).bytes());
+  write_file(d / "SYS/USER.DAT", user_file_bytes(std::vector<std::string>{"Ada Quill"}));
+  make_dirs(d / "SYS/NAME.FDX");
+  write_file(d / "LANG/BIG.MNU", "");
+  ASSERT_EQ(truncate((d / "LANG/BIG.MNU").c_str(), off_t(2) << 20), 0);
+  const std::string sys = d / "SYS/";
+  const std::string refused =
+      ": the user file, dumped as user records only (read any other way, its passwords would show)\n";
+  const std::pair<std::vector<std::string>, std::string> cases[] = {
+      {{"-t", "user", "C:\\SYS\\MISSING.DAT"}, "wrendump: " + sys + "MISSING.DAT: No such file or directory\n"},
+      {{"C:\\SYS\\AREAS.BIN"},
+       "wrendump: " + sys + "areas.bin: cannot tell the kind of file from its name; give --type\n"},
+      {{"C:\\SYS\\name.fdx"}, "wrendump: " + sys + "NAME.FDX: Is a directory\n"},
+      {{"-t", "sysfile", "C:\\SYS\\user.dat"}, "wrendump: " + sys + "USER.DAT" + refused},
+      {{"C:\\LANG\\BIG.MNU"}, "wrendump: " + d / "LANG/BIG.MNU: larger than 1 MiB\n"},
+  };
+  const auto before = read_tree(d.path());
+  for (const auto& [args, err] : cases) {
+    SCOPED_TRACE(args.back());
+    RunOptions o;
+    o.cwd = d.path();
+    o.env = {{"WREN_DRIVE_C", d.path()}};
+    RunResult r = run_program(PROGRAM_WRENDUMP, args, o);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, err);
+    EXPECT_EQ(read_tree(d.path()), before);
+  }
+}
+
+// Each file operation of a dump failing in turn (wrendump built with the
+// fault hook), for every kind of the sample board: a run either gives what
+// a clean one gives, or fails (1: what was read and an error object; 2:
+// nothing) and says so on standard error, naming the file as a host path
+// and the system's reason; a failed read is never passed off as a broken
+// file.
+TEST(Wrendump, EachFailedFileOperationNamesItsFile) {
+  TempDir d;
+  const std::string board = std::string(SOURCE_DIR) + "/examples/board/";
+  for (const char* name : {"BBS.PRM", "OLD.PRM", "SYS/SysFile.Dat", "SYS/SysMsg.Dat", "SYS/USER.DAT",
+                           "SYS/filesbbs.adx", "SYS/filesbbs.dat", "SYS/NAME.FDX", "LANG/ENGLISH.MNU",
+                           "OLD/SYSTEM01.DAT"})
+    write_file(d / name, read_file(board + name));
+  const char* const files[] = {"C:\\BBS.PRM", "C:\\OLD.PRM", "C:\\SYS\\SysFile.Dat", "C:\\SYS\\SysMsg.Dat",
+                               "C:\\SYS\\USER.DAT", "C:\\SYS\\filesbbs.adx", "C:\\SYS\\NAME.FDX",
+                               "C:\\LANG\\ENGLISH.MNU", "C:\\OLD\\SYSTEM01.DAT"};
+  for (const char* file : files) {
+    RunOptions o;
+    o.cwd = d.path();
+    o.env = {{"WREN_DRIVE_C", d.path()}};
+    o.unset = {"WREN_FAULT_ALLOC_AT", "WREN_FAULT_KILL_AT", "WREN_FAULT_TEAR_AT", "WREN_FAULT_RUN_AT"};
+    const RunResult clean = run_program(PROGRAM_WRENDUMP, {file}, o);
+    ASSERT_EQ(clean.status, 0) << file;
+    int k = 1;
+    for (; k < 200; ++k) {
+      SCOPED_TRACE(std::string(file) + " k=" + std::to_string(k));
+      o.env["WREN_FAULT_AT"] = std::to_string(k);
+      o.env["WREN_FAULT_MARK"] = d / "fired";
+      remove((d / "fired").c_str());
+      const RunResult r = run_program(PROGRAM_WRENDUMP_FAULTY, {file}, o);
+      if (!file_exists(d / "fired")) break;
+      if (r.status == 0) {
+        EXPECT_EQ(r.out, clean.out);
+        EXPECT_EQ(r.err, clean.err);
+        continue;
+      }
+      EXPECT_TRUE(r.status == 1 || r.status == 2) << r.status;
+      EXPECT_EQ(r.out.find("the file ends inside"), std::string::npos) << r.out;
+      EXPECT_EQ(r.out.find("no version byte"), std::string::npos) << r.out;
+      // The last line names the file (filesbbs.adx leads to filesbbs.dat too).
+      const std::string last = r.err.substr(r.err.rfind('\n', r.err.size() - 2) + 1);
+      EXPECT_EQ(last.rfind("wrendump: " + d.path() + "/", 0), 0u) << r.err;
+      EXPECT_NE(last.find("Input/output error"), std::string::npos) << r.err;
+    }
+    EXPECT_GT(k, 3) << file;
   }
 }
 

@@ -1,0 +1,96 @@
+#include "platform/config.h"
+
+#include <ini.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <vector>
+
+namespace {
+
+struct Parse {
+  std::map<std::string, std::string>* settings;
+  std::string problem;  // what is wrong with the first bad line
+};
+
+std::string upper(std::string s) {
+  for (char& c : s)
+    if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
+  return s;
+}
+
+// One "name = value" line of `section`; 0 rejects the line.
+int take_line(void* user, const char* section, const char* name, const char* value) {
+  Parse* p = static_cast<Parse*>(user);
+  const std::string sec = upper(section), key = upper(name);
+  if (sec == "DRIVES" && key.size() == 1 && key[0] >= 'A' && key[0] <= 'Z' && *value) {
+    (*p->settings)["WREN_DRIVE_" + key] = value;
+    return 1;
+  }
+  if (sec == "BOARD" && key == "WREN" && *value) {
+    (*p->settings)["WREN"] = value;
+    return 1;
+  }
+  p->problem = sec == "DRIVES" || sec == "BOARD" ? "'" + std::string(name) + "' is no setting of [" + section + "]"
+                                                 : "[" + std::string(section) + "] is no section of the file";
+  return 0;
+}
+
+// Reads one file into `settings`. 1 read or missing; -1 with *error.
+int read_one(const std::string& path, bool must_exist, std::map<std::string, std::string>* settings,
+             std::string* error) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) {
+    if (errno == ENOENT && !must_exist) return 1;
+    *error = path + ": " + std::strerror(errno);
+    return -1;
+  }
+  if (!S_ISREG(st.st_mode)) {
+    *error = path + ": not a regular file";
+    return -1;
+  }
+  if (st.st_mode & (S_IWGRP | S_IWOTH)) {
+    *error = path + ": others may write it, so it is not read";
+    return -1;
+  }
+  std::map<std::string, std::string> these;
+  Parse p{&these, ""};
+  const int at = ::ini_parse(path.c_str(), take_line, &p);
+  if (at == -1) {
+    *error = path + ": " + std::strerror(errno ? errno : EIO);
+    return -1;
+  }
+  if (at != 0) {
+    *error = path + ":" + std::to_string(at) + ": " + (p.problem.empty() ? "not a setting line" : p.problem);
+    return -1;
+  }
+  for (const auto& [name, value] : these) (*settings)[name] = value;
+  return 1;
+}
+
+}  // namespace
+
+int config_load(std::string* error) {
+  std::vector<std::string> files;
+  const char* only = std::getenv("WREN_CONFIG");
+  if (only && *only) {
+    files.push_back(only);
+  } else {
+    files.push_back("/etc/wrenutil.conf");
+    const char* xdg = std::getenv("XDG_CONFIG_HOME");
+    const char* home = std::getenv("HOME");
+    if (xdg && *xdg)
+      files.push_back(std::string(xdg) + "/wrenutil/wrenutil.conf");
+    else if (home && *home)
+      files.push_back(std::string(home) + "/.config/wrenutil/wrenutil.conf");
+  }
+  std::map<std::string, std::string> settings;
+  for (const std::string& file : files)
+    if (read_one(file, only && *only, &settings, error) != 1) return -1;
+  for (const auto& [name, value] : settings) ::setenv(name.c_str(), value.c_str(), 0);
+  return 1;
+}

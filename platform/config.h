@@ -1,0 +1,24 @@
+// The suite's settings file: the drive mappings and the board's WREN value,
+// for runs that have no such environment (a timer, cron), as mtools keeps
+// its drive letters in a file.
+//
+//   [drives]
+//   C = /srv/board        ; WREN_DRIVE_C
+//   D = /srv/cdrom
+//   [board]
+//   WREN = C:\BBS          ; the parameter file DELVE finds
+//
+// Read from /etc/wrenutil.conf, then $XDG_CONFIG_HOME/wrenutil/wrenutil.conf
+// (~/.config/... without it); a later file wins over an earlier one, and the
+// environment over both: a variable already set is left as it is. When
+// WREN_CONFIG names a file, that file alone is read. A file that others may
+// write is refused (it could map a drive anywhere), and so is a line that is
+// not one of the above.
+#pragma once
+
+#include <string>
+
+// Reads the settings files and sets what they give in the environment.
+// 1; or -1 with *error "FILE:LINE: what is wrong" (or "FILE: why" for a file
+// that cannot be read or is refused), having set nothing.
+int config_load(std::string* error);
