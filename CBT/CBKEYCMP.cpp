@@ -80,7 +80,8 @@ inline int fold_cmp_words(const uint8_t* key1, int len1, const uint8_t* key2, in
 inline int fold_cmp(const uint8_t* key1, int len1, const uint8_t* key2, int len2, const uint8_t* f = fold_map) {
   const int r = fold_cmp_words(key1, len1, key2, len2, f);
   if constexpr (kCheckFastPaths)
-    B_check_same(r == fold_cmp_bytes(key1, len1, key2, len2, f), "keys compared a word at a time differ");
+    B_check_same(r == fold_cmp_bytes(key1, len1, key2, len2, f),
+                 "a key compare a word at a time differs from the byte by byte one");
   return r;
 }
 
