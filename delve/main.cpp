@@ -14,6 +14,7 @@
 
 #include "delve/command_line.h"
 #include "delve/delve.h"
+#include "platform/config.h"
 #include "platform/console.h"
 
 namespace {
@@ -84,6 +85,7 @@ int main(int argc, char** argv) {
     case kRunRequest:
       break;
   }
+  if (config_for_run(argc, argv, "delve") != 1) return kDelveAbnormalEnd;
   // Some 10 KiB of echo per area: into a file or a pipe it goes 64 KiB at a
   // time; a terminal keeps its line buffering, so the sysop sees the run.
   static char stdout_buffer[64 * 1024];

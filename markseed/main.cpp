@@ -13,6 +13,7 @@
 
 #include "common/version.h"
 #include "markseed/seed.h"
+#include "platform/config.h"
 #include "platform/console.h"
 #include "platform/dos_file.h"
 #include "platform/dos_path.h"
@@ -90,6 +91,8 @@ int main(int argc, char** argv) {
       std::printf("markseed (wrenutil) %s\n", kWrenVersion);
       return console_lost() ? 1 : 0;
   }
+  if (config_for_run(argc, argv, "markseed") != 1) return 2;
+
   if (argc < 3) {
     print_usage();
     return 1;

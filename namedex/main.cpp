@@ -25,6 +25,7 @@
 #include "common/version.h"
 #include "namedex/index_users.h"
 #include "namedex/messages.h"
+#include "platform/config.h"
 #include "platform/console.h"
 #include "platform/dos_file.h"
 #include "platform/dos_path.h"
@@ -176,5 +177,6 @@ int run(int argc, char** argv) {
 
 int main(int argc, char** argv) {
   console_keep_going();
+  if (config_for_run(argc, argv, "namedex") != 1) return 2;
   return finish(run(argc, argv));
 }

@@ -22,6 +22,12 @@ foreach(prog ${WREN_PROGRAMS})
   install(FILES ${page} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 endforeach()
 
+# The settings file's page, section 5.
+configure_file(${CMAKE_SOURCE_DIR}/man/wrenutil.conf.5 ${wren_docs}/man/wrenutil.conf.5 @ONLY)
+gzip_copy(${wren_docs}/man/wrenutil.conf.5 page)
+list(APPEND wren_compressed ${page})
+install(FILES ${page} DESTINATION ${CMAKE_INSTALL_MANDIR}/man5)
+
 # Debian's machine-readable copyright format: the licence of LICENSE under
 # its Debian name (Expat is the MIT licence), every line indented by one
 # blank and every empty line written as " .".

@@ -45,7 +45,9 @@ int read_one(const std::string& path, bool must_exist, std::map<std::string, std
              std::string* error) {
   struct stat st {};
   if (::stat(path.c_str(), &st) != 0) {
-    if (errno == ENOENT && !must_exist) return 1;
+    // A default place that is not there, or that this user cannot look
+    // into (HOME another user's), holds no settings.
+    if (!must_exist && (errno == ENOENT || errno == ENOTDIR || errno == EACCES)) return 1;
     *error = path + ": " + std::strerror(errno);
     return -1;
   }
@@ -93,4 +95,13 @@ int config_load(std::string* error) {
     if (read_one(file, only && *only, &settings, error) != 1) return -1;
   for (const auto& [name, value] : settings) ::setenv(name.c_str(), value.c_str(), 0);
   return 1;
+}
+
+int config_for_run(int argc, char** argv, const char* program) {
+  for (int i = 1; i < argc; ++i)
+    if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "--version") == 0) return 1;
+  std::string error;
+  if (config_load(&error) == 1) return 1;
+  std::fprintf(stderr, "%s: %s\n", program, error.c_str());
+  return -1;
 }

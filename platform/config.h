@@ -22,3 +22,8 @@
 // 1; or -1 with *error "FILE:LINE: what is wrong" (or "FILE: why" for a file
 // that cannot be read or is refused), having set nothing.
 int config_load(std::string* error);
+
+// config_load for a program's run, first thing in main: nothing is read
+// for a run that only answers --help or --version. 1; or -1 after saying
+// "program: FILE:LINE: what" on standard error.
+int config_for_run(int argc, char** argv, const char* program);

@@ -2,6 +2,7 @@
 // output (see tallow/run.h).
 #include <cstdio>
 
+#include "platform/config.h"
 #include "platform/console.h"
 #include "tallow/run.h"
 
@@ -14,6 +15,7 @@
 int main(int argc, char** argv) {
   // A closed standard output fails the writes instead of ending the run.
   console_keep_going();
+  if (config_for_run(argc, argv, "tallow") != 1) return 4;
   int status = tallow_run(argc, argv, stdout, WREN_HELP_FROM_BIN);
   if (console_lost() && status == 0) status = 1;
   return status;

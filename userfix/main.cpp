@@ -15,6 +15,7 @@
 #include "common/version.h"
 #include "formats/scramble.h"
 #include "formats/user_record.h"
+#include "platform/config.h"
 #include "platform/console.h"
 #include "platform/dos_file.h"
 #include "platform/dos_path.h"
@@ -113,6 +114,8 @@ int main(int argc, char** argv) {
       std::printf("userfix (wrenutil) %s\n", kWrenVersion);
       return console_lost() ? 1 : 0;
   }
+  if (config_for_run(argc, argv, "userfix") != 1) return 1;
+
   // USERFIX takes no arguments. A mistyped request for help must not rewrite
   // every user record: any other argument shows the usage and touches
   // nothing.
