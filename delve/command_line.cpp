@@ -36,7 +36,8 @@ void write_help() {
   say("DELVE --help\tThis text; DELVE --version: the version\n");
 }
 
-void scan_switches(int argc, char** argv) {
+bool scan_switches(int argc, char** argv) {
+  bool full_mode = false;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if (arg.empty() || (arg[0] != '/' && arg[0] != '-')) continue;
@@ -45,6 +46,7 @@ void scan_switches(int argc, char** argv) {
     else
       say("\nDon't recognize " + arg + "\n");
   }
+  return full_mode;
 }
 
 long area_number(const std::string& arg) {

@@ -15,9 +15,9 @@ void write_usage();
 // The usage text with the line for --help and --version.
 void write_help();
 
-// Looks at every argument for switches: /F or -F sets full_mode; any other
-// switch is reported and ignored.
-void scan_switches(int argc, char** argv);
+// Looks at every argument for switches: true when /F or -F asks for full
+// mode; any other switch is reported and ignored.
+bool scan_switches(int argc, char** argv);
 
 // An argument as a decimal area number: optional sign, leading digits, 0
 // when there are none; saturated to the range of int.

@@ -22,28 +22,28 @@ void explain(const std::string& host, const std::string& reason) {
   std::fprintf(stderr, "delve: %s: %s\n", host.c_str(), reason.c_str());
 }
 
-void fail_area(long area, const std::string& message, int error, const std::string& name) {
+void fail_area(AreaOutcomes& areas, long area, const std::string& message, int error, const std::string& name) {
   say(message);
   std::fflush(stdout);
   std::fprintf(stderr, "%s\n", dos_strerror(error).c_str());
   explain(host_of(name), reason_of(error));
-  mark_failed(area);
+  mark_failed(areas, area);
 }
 
-int abnormal_end(long area, const std::string& message, int error, const std::string& name) {
-  fail_area(area, message, error, name);
+int abnormal_end(AreaOutcomes& areas, long area, const std::string& message, int error, const std::string& name) {
+  fail_area(areas, area, message, error, name);
   return -1;
 }
 
-void in_use(long area, const std::string& name, const std::string& host) {
+void in_use(AreaOutcomes& areas, long area, const std::string& name, const std::string& host) {
   say(quoted(name) + " is in use\n");
   explain(host.empty() ? host_of(name) : host, reason_of(EWOULDBLOCK));
-  mark_failed(area);
+  mark_failed(areas, area);
 }
 
-void refuse(long area, const std::string& name, const std::string& why) {
+void refuse(AreaOutcomes& areas, long area, const std::string& name, const std::string& why) {
   explain(name, why);
-  mark_failed(area);
+  mark_failed(areas, area);
 }
 
 std::string quoted(const std::string& name) { return "\x60" + name + "'"; }

@@ -10,27 +10,19 @@
 // FILES.BAK instead of rotating a list into it that FILES.BBS still holds.
 //
 // Forcing each file and directory to the disk one by one costs four waits
-// for the disk per area, most of a run's time. So the finished lists of up
-// to 1024 areas wait, written but not yet forced, each with the old list
-// for FILES.BAK under a second name (or a copy), locked and under their
-// temporary names; then, for all of them together: their file systems are
-// forced (syncfs), every FILES.BAK is renamed into place, the file systems
-// forced again, every FILES.BBS renamed into place, and the file systems
-// forced once more; only then does an older FILES.BAK of an area that had
-// no FILES.BBS go. Each step waits for the sync before it and is not taken
-// for an area whose sync failed, so at every instant, a power cut included,
-// every list is whole under FILES.BBS or FILES.BAK, no renamed file comes
-// back empty and no area has fewer lists than before. A failure fails that
-// area alone: it is reported, the area keeps its old list, and the others
-// go on.
-#include <sys/resource.h>
+// for the disk per area, most of a run's time. So the finished lists of
+// many areas wait together, written but not yet forced, each with the old
+// list for FILES.BAK under a second name (or a copy), and are committed
+// together (platform/batch_replace.h gives the order of the syncs and
+// renames, and why every list stays whole under FILES.BBS or FILES.BAK at
+// every instant). A failure fails that area alone: it is reported, the
+// area keeps its old list, and the others go on.
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <map>
 #include <memory>
 #include <tuple>
 #include <vector>
@@ -38,58 +30,12 @@
 #include "delve/delve.h"
 #include "delve/file_db.h"
 #include "delve/file_list.h"
+#include "platform/batch_replace.h"
 #include "platform/dos_file.h"
 #include "platform/dos_path.h"
 #include "platform/replace_file.h"
 
 namespace {
-
-// filesbbs.adx as far as the run has read it: every area's lookup goes on
-// from where the last one stopped.
-FdbAreaIndex adx_index;
-
-// The file database, opened ahead of the areas and kept to the end of the
-// run.
-ReadFile adx_file, dat_file;
-
-// How many areas' lists wait together: four open files each, within the
-// process's limit of open files (raised to its hard limit when that helps,
-// leaving room for the rest of the run), and at most 1024: each wait for
-// the disk serves that many areas, and a waiting list holds no buffer.
-size_t batch_size() {
-  constexpr rlim_t kMost = 1024 * 4 + 64;
-  static const size_t size = [] {
-    struct rlimit limit {};
-    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0) return size_t(48);
-    if (limit.rlim_cur != RLIM_INFINITY && limit.rlim_cur < kMost) {
-      struct rlimit raised = limit;
-      raised.rlim_cur = limit.rlim_max == RLIM_INFINITY || limit.rlim_max > kMost ? kMost : limit.rlim_max;
-      if (::setrlimit(RLIMIT_NOFILE, &raised) == 0) limit = raised;
-    }
-    rlim_t files = limit.rlim_cur == RLIM_INFINITY || limit.rlim_cur > kMost ? kMost : limit.rlim_cur;
-    return files > 68 ? size_t(files - 64) / 4 : size_t(1);
-  }();
-  return size;
-}
-
-// One area's new list and what becomes of its old one.
-struct PendingList {
-  long area = 0;
-  std::string bbs, bak;
-  ReplaceFile list;    // the new FILES.BBS
-  ReplaceFile backup;  // the old FILES.BBS (a second name of it, or a copy) for FILES.BAK
-  bool has_backup = false;  // else an older FILES.BAK goes, if there is one
-  bool backup_in_place = false;  // FILES.BAK is the old FILES.BBS already
-  bool failed = false;   // given up while committed (reported)
-  bool renamed = false;  // the new list is FILES.BBS
-};
-
-std::vector<std::unique_ptr<PendingList>> pending;
-
-// The lists of this run, each once: the directory (device and inode, so
-// that every spelling and every way to it is one) and the list's name in
-// upper case, with the area that took it.
-std::map<std::tuple<dev_t, ino_t, std::string>, long> lists_taken;
 
 // What a list holds back before it writes: one write for most lists.
 constexpr size_t kListChunk = 64 * 1024;
@@ -159,212 +105,36 @@ bool same_as_old_list(const ListFile& list) {
   return list.same && list.held.empty() && ::fstat(list.old_fd, &st) == 0 && uint64_t(st.st_size) == list.at;
 }
 
-// One open file on each file system the pending lists are on (they may be
-// on several drives), for replace_sync_fs. Closes them when it goes.
-struct FileSystems {
-  std::vector<int> fds;
-  bool complete = true;  // one for each of them
-  FileSystems() {
-    std::vector<dev_t> devs;
-    for (const auto& p : pending) {
-      struct stat st {};
-      int fd = p->list.fd;
-      if (::fstat(fd, &st) != 0) st.st_dev = dev_t(-1) - devs.size();  // on its own, to be safe
-      bool seen = false;
-      for (dev_t d : devs) seen = seen || d == st.st_dev;
-      if (seen) continue;
-      devs.push_back(st.st_dev);
-      int copy = ::dup(fd);
-      if (copy >= 0) fds.push_back(copy);
-      complete = complete && copy >= 0;
-    }
-  }
-  ~FileSystems() {
-    for (int fd : fds) ::close(fd);
-  }
-  FileSystems(const FileSystems&) = delete;
-  FileSystems& operator=(const FileSystems&) = delete;
-  // Forces every one to the disk: 0, or the errno of a failure.
-  int sync() const {
-    int error = complete ? 0 : EMFILE;
-    for (int fd : fds)
-      if (replace_sync_fs(fd) != 0 && error == 0) error = errno ? errno : EIO;
-    return error;
-  }
-};
-
 // A file of the area that DELVE will not touch: the console says so, the
 // error stream why.
-void refuse_file(long area, const std::string& name, const std::string& why) {
+void refuse_file(DelveRun& run, long area, const std::string& name, const std::string& why) {
   say(quoted(name) + " is refused\n");
-  refuse(area, name, why);
+  refuse(run.areas, area, name, why);
 }
 
 // A replacement of the area's `name` failed: in use, refused (with the
 // platform's reason), or `message`.
-void report_failure(long area, const ReplaceFile& r, const std::string& name, const std::string& message) {
+void report_failure(DelveRun& run, long area, const ReplaceFile& r, const std::string& name,
+                    const std::string& message) {
   if (r.status == kReplaceInUse)
-    in_use(area, name);
+    in_use(run.areas, area, name);
   else if (r.status != kReplaceFailed)
-    refuse_file(area, name, replace_reason(r));
+    refuse_file(run, area, name, replace_reason(r));
   else
-    fail_area(area, message, r.error, name);
-}
-
-// Commits the pending lists in steps (see the top of the file). A failure
-// gives that area up, reported; the others go on.
-void commit_pending() {
-  if (pending.empty()) return;
-  // Reported, the area is given up: its temporary files go.
-  const auto give_up = [](PendingList& p) {
-    p.failed = true;
-    replace_abandon(&p.list);
-    replace_abandon(&p.backup);
-  };
-  const auto list_failed = [&give_up](PendingList& p) {
-    report_failure(p.area, p.list, p.bbs, "cannot write " + quoted(p.bbs) + "\n");
-    give_up(p);
-  };
-  const auto backup_failed = [&give_up](PendingList& p) {
-    report_failure(p.area, p.backup, p.bak, "cannot rename " + quoted(p.bbs) + " to " + quoted(p.bak) + "\n");
-    give_up(p);
-  };
-  FileSystems fs;
-  // Should that fail, each file is forced on its own, to learn which failed.
-  const bool synced = fs.sync() == 0;
-  for (auto& pp : pending) {
-    PendingList& p = *pp;
-    if (synced) {
-      replace_mark_synced(&p.list);
-      if (p.has_backup) replace_mark_synced(&p.backup);
-    } else if (replace_sync(&p.list) != 1) {
-      list_failed(p);
-    } else if (p.has_backup && replace_sync(&p.backup) != 1) {
-      backup_failed(p);
-    }
-  }
-  // The files renamed over are closed together, on threads.
-  std::vector<int> replaced;
-  const auto take_final = [&replaced](ReplaceFile* r) {
-    const int fd = replace_take_final(r);
-    if (fd >= 0) replaced.push_back(fd);
-  };
-  bool backups = false;
-  for (auto& pp : pending) {
-    PendingList& p = *pp;
-    if (p.failed || !p.has_backup) continue;
-    take_final(&p.backup);
-    if (replace_rename(&p.backup) == 1)
-      backups = true;
-    else
-      backup_failed(p);
-  }
-  // The older FILES.BAKs renamed over go while the disk takes the renames:
-  // their closes wait for the disk to discard their blocks.
-  Closing closing;
-  start_closing(&replaced, &closing);
-  // Every FILES.BAK named on the disk before its FILES.BBS is replaced.
-  if (int error = backups ? fs.sync() : 0)
-    for (auto& pp : pending)
-      if (!pp->failed && pp->has_backup) {
-        fail_area(pp->area, "cannot sync " + quoted(pp->bak) + "\n", error, pp->bak);
-        give_up(*pp);
-      }
-  bool lists = false;
-  for (auto& pp : pending) {
-    PendingList& p = *pp;
-    if (p.failed) continue;
-    // The old list stays locked through the rename: where it can, the
-    // platform exchanges the names and checks what took FILES.BBS. Its
-    // close is cheap, FILES.BAK keeping the file.
-    if (replace_rename(&p.list) != 1) {
-      list_failed(p);
-    } else {
-      lists = p.renamed = true;
-    }
-  }
-  // The new names on the disk: then, and only then, an older FILES.BAK
-  // without a list to back up goes.
-  const int error = lists ? fs.sync() : 0;
-  for (auto& pp : pending) {
-    PendingList& p = *pp;
-    if (!p.renamed) continue;
-    if (error) {
-      fail_area(p.area, "cannot sync " + quoted(p.bbs) + "\n", error, p.bbs);
-    } else if (!p.has_backup && !p.backup_in_place && dos_exists(p.bak) && dos_remove(p.bak) != 0) {
-      const int failed = errno;
-      fail_area(p.area, "cannot delete " + quoted(p.bak) + "\n", failed, p.bak);
-    }
-    mark_done(p.area);  // unless it failed
-  }
-  close_all(&replaced);
-  finish_closing(&closing);
-  // Given up: the lists that failed (their temporary files go).
-  pending.clear();
+    fail_area(run.areas, area, message, r.error, name);
 }
 
 // An abnormal end in an area (the file `name` failed): the lists before it
 // are committed first.
-int end_area(long area, const std::string& message, int error, const std::string& name) {
-  commit_pending();
-  return abnormal_end(area, message, error, name);
-}
-
-// How many names the old list has besides FILES.BBS and those a stopped run
-// of DELVE gave it (FILES.BAK, FILES.BAK.tmp); -1 when it cannot be told.
-long other_names(const PendingList& p) {
-  struct stat st {};
-  if (::fstat(p.list.final_fd, &st) != 0) return -1;
-  long others = long(st.st_nlink) - 1;
-  for (const std::string& name : {p.bak, replace_temp_name(p.bak)}) {
-    struct stat o {};
-    const std::string host = dos_host_path(name);
-    if (!host.empty() && ::lstat(host.c_str(), &o) == 0 && o.st_dev == st.st_dev && o.st_ino == st.st_ino) --others;
-  }
-  return others;
-}
-
-// The old list becomes FILES.BAK under a second name, or as a copy where it
-// cannot have one, so that FILES.BBS never goes missing: the backup is
-// always the last complete list. A second name writes nothing and leaves no
-// file to free when FILES.BBS is renamed over. A run stopped between the
-// two renames left FILES.BAK naming the old list already. Without an old
-// list an older FILES.BAK goes (once the new list is in place). The old
-// list is read only through the descriptor that holds its lock, and one
-// with a name elsewhere (a hard link: a file of someone else's, maybe) is
-// never copied or linked into a backup: the area is refused. 1, or -1
-// after the area failed (reported).
-int copy_old_list(PendingList* p) {
-  if (!p->list.final_exists) return 1;
-  if (p->list.final_fd < 0) {
-    refuse_file(p->area, p->bbs, "not a regular file DELVE can lock; it is left as it is");
-    return -1;
-  }
-  const long others = other_names(*p);
-  if (others != 0) {
-    refuse_file(p->area, p->bbs,
-                others < 0 ? std::string(std::strerror(errno))
-                           : "it has other names (hard links); it is not copied into FILES.BAK, the area is left as it is");
-    return -1;
-  }
-  if (replace_names_final_of(p->list, p->bak)) {
-    p->backup_in_place = true;
-    return 1;
-  }
-  p->has_backup = true;
-  const int linked = replace_open_link_of(&p->backup, p->list, p->bak);
-  if (linked == 1) return 1;
-  if (linked == 0 && replace_open_copy_of(&p->backup, p->list, p->bak) == 1 && replace_flush(&p->backup) == 1)
-    return 1;
-  if (p->backup.error == 0) p->backup.error = errno ? errno : EIO;
-  report_failure(p->area, p->backup, p->bak, "cannot rename " + quoted(p->bbs) + " to " + quoted(p->bak) + "\n");
-  return -1;
+int end_area(DelveRun& run, long area, const std::string& message, int error, const std::string& name) {
+  batch_commit(&run.lists);
+  return abnormal_end(run.areas, area, message, error, name);
 }
 
 // Whether the list of `dir` was taken by an area before in this run; the
 // console then says so. Each list is written once per run, by the first
 // area record naming it: the list from before the run stays its backup.
-bool taken_before(long area, const std::string& dir, const std::string& bbs) {
+bool taken_before(DelveRun& run, long area, const std::string& dir, const std::string& bbs) {
   // The directory as the file system knows it (dir always has a drive).
   const size_t sep = dir.find_last_of("\\/");
   const size_t cut = sep == std::string::npos ? std::min<size_t>(2, dir.size()) : sep + 1;
@@ -374,7 +144,7 @@ bool taken_before(long area, const std::string& dir, const std::string& bbs) {
   std::string name = dir.substr(cut) + "FILES.BBS";
   for (char& c : name)
     if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
-  const auto [at, added] = lists_taken.emplace(std::make_tuple(st.st_dev, st.st_ino, name), area);
+  const auto [at, added] = run.lists_taken.emplace(std::make_tuple(st.st_dev, st.st_ino, name), area);
   if (added) return false;
   say("\nArea " + std::to_string(area) + ": " + quoted(bbs) + " holds the list of area " +
       std::to_string(at->second) + " in this run; it is not written again\n");
@@ -423,32 +193,43 @@ void report_walk_end(uint16_t area, const std::string& dat_name) {
         " is cut short; the list ends there\n");
 }
 
-void open_file_database(std::vector<std::string>* held) {
-  adx_file.name = system_dir + kFdbAreaFile;
-  dat_file.name = system_dir + kFdbDataFile;
-  for (ReadFile* f : {&adx_file, &dat_file})
+void open_file_database(DelveRun& run, std::vector<std::string>* held) {
+  run.adx_file.name = run.system_dir + kFdbAreaFile;
+  run.dat_file.name = run.system_dir + kFdbDataFile;
+  for (ReadFile* f : {&run.adx_file, &run.dat_file})
     if (!f->open() && f->error == EWOULDBLOCK) held->push_back(f->name);
   // The walks read the whole file by and by: in large pieces.
-  static char dat_buffer[64 * 1024];
-  if (dat_file.f) (void)std::setvbuf(dat_file.f.get(), dat_buffer, _IOFBF, sizeof dat_buffer);
+  run.dat_buffer.resize(64 * 1024);
+  if (run.dat_file.f)
+    (void)std::setvbuf(run.dat_file.f.get(), run.dat_buffer.data(), _IOFBF, run.dat_buffer.size());
 }
 
-int area_record_at(uint64_t index, uint16_t* area) {
+int area_record_at(DelveRun& run, uint64_t index, FdbArea* rec) {
+  ReadFile& adx_file = run.adx_file;
   FILE* adx = adx_file.open();
-  if (!adx) return end_area(kNoArea, "Unable to open " + quoted(adx_file.name) + "\n", adx_file.error, adx_file.name);
+  if (!adx)
+    return end_area(run, kNoArea, "Unable to open " + quoted(adx_file.name) + "\n", adx_file.error, adx_file.name);
   std::clearerr(adx);
-  FdbArea rec;
   const uint64_t at = index * kFdbAreaSize;
   if (at > uint64_t(LONG_MAX)) return 0;
   int got = -1;
-  if (dos_fseek(adx, long(at), SEEK_SET) != 0 || ((got = read_fdb_area(adx, &rec)) != 1 && std::ferror(adx))) {
+  if (dos_fseek(adx, long(at), SEEK_SET) != 0 || ((got = read_fdb_area(adx, rec)) != 1 && std::ferror(adx))) {
     // A read error is not the end of the area list.
     const int read_error = errno;
-    return end_area(kNoArea, "Unable to read " + quoted(adx_file.name) + "\n", read_error, adx_file.name);
+    return end_area(run, kNoArea, "Unable to read " + quoted(adx_file.name) + "\n", read_error, adx_file.name);
   }
-  if (got != 1) return 0;  // a short read: the end of the list
-  *area = rec.area;
-  return 1;
+  return got == 1 ? 1 : 0;  // a short read: the end of the list
+}
+
+int find_area_record(DelveRun& run, long area, FdbArea* rec) {
+  ReadFile& adx_file = run.adx_file;
+  FILE* adx = adx_file.open();
+  if (!adx) return end_area(run, area, "Unable to open " + quoted(adx_file.name) + "\n", adx_file.error, adx_file.name);
+  std::clearerr(adx);
+  const int found = find_fdb_area(adx, area, rec, &run.adx_index);
+  const int read_error = errno;
+  if (found < 0) return end_area(run, area, "Unable to read " + quoted(adx_file.name) + "\n", read_error, adx_file.name);
+  return found;
 }
 
 std::string walk_end_reason(uint16_t area) {
@@ -459,48 +240,65 @@ std::string walk_end_reason(uint16_t area) {
   return "the walk of area " + std::to_string(area) + " " + why + "; its list ends there";
 }
 
-int finish_file_lists() {
-  commit_pending();
-  adx_file.close();
-  dat_file.close();
+int finish_file_lists(DelveRun& run) {
+  batch_commit(&run.lists);
+  run.adx_file.close();
+  run.dat_file.close();
   return 1;
 }
 
-int write_file_list(long area, const std::string& dir) {
-  const std::string& adx_name = adx_file.name;
-  FdbArea rec;
-  FILE* adx = adx_file.open();
-  if (!adx) return end_area(area, "Unable to open " + quoted(adx_name) + "\n", adx_file.error, adx_name);
-  std::clearerr(adx);
-  int found = find_fdb_area(adx, area, &rec, &adx_index);
-  const int read_error = errno;
-  if (found < 0) return end_area(area, "Unable to read " + quoted(adx_name) + "\n", read_error, adx_name);
-  if (found == 0) return 1;
+void report_list(DelveRun& run, const BackedUpFile& f) {
+  const long area = f.tag;
+  const std::string& bbs = f.file.path;
+  const std::string& bak = f.backup_name;
+  switch (f.status) {
+    case kBatchOk:
+      mark_done(run.areas, area);
+      break;
+    case kBatchFileFailed:
+      report_failure(run, area, f.file, bbs, "cannot write " + quoted(bbs) + "\n");
+      break;
+    case kBatchBackupFailed:
+      report_failure(run, area, f.backup, bak, "cannot rename " + quoted(bbs) + " to " + quoted(bak) + "\n");
+      break;
+    case kBatchNotLocked:
+      refuse_file(run, area, bbs, "not a regular file DELVE can lock; it is left as it is");
+      break;
+    case kBatchOtherNames:
+      refuse_file(run, area, bbs,
+                  "it has other names (hard links); it is not copied into FILES.BAK, the area is left as it is");
+      break;
+    case kBatchNamesUnknown:
+      refuse_file(run, area, bbs, std::strerror(f.error));
+      break;
+    case kBatchBackupNotSynced:
+      fail_area(run.areas, area, "cannot sync " + quoted(bak) + "\n", f.error, bak);
+      break;
+    case kBatchFileNotSynced:
+      fail_area(run.areas, area, "cannot sync " + quoted(bbs) + "\n", f.error, bbs);
+      break;
+    case kBatchOlderBackupKept:
+      fail_area(run.areas, area, "cannot delete " + quoted(bak) + "\n", f.error, bak);
+      break;
+  }
+}
+
+int write_file_list(DelveRun& run, const FdbArea& rec, const std::string& dir) {
+  const long area = rec.area;
   // A database that cannot be read ends the run before the old list is
   // touched: FILES.BBS and FILES.BAK stay as they were.
-  const std::string& dat_name = dat_file.name;
-  FILE* dat = dat_file.open();
-  if (!dat) return end_area(area, "Unable to open " + quoted(dat_name) + "\n", dat_file.error, dat_name);
+  const std::string& dat_name = run.dat_file.name;
+  FILE* dat = run.dat_file.open();
+  if (!dat) return end_area(run, area, "Unable to open " + quoted(dat_name) + "\n", run.dat_file.error, dat_name);
   std::clearerr(dat);
 
-  auto p = std::make_unique<PendingList>();
-  p->area = area;
-  p->bbs = dir + "FILES.BBS";
-  p->bak = dir + "FILES.BAK";
-  if (taken_before(area, dir, p->bbs)) return 1;
-  if (pending.size() >= batch_size()) commit_pending();
-  // Every run spells these two, and so their temporary names, the same.
-  p->list.temp_as_spelled = p->backup.temp_as_spelled = true;
-  ReplaceFile& out = p->list;
-  int opened = replace_open_fd(&out, p->bbs);
-  // A list met under another name in one batch is locked by this run's own
-  // waiting list: that one goes first.
-  if (opened != 1 && out.status == kReplaceInUse && !pending.empty()) {
-    commit_pending();
-    opened = replace_open_fd(&out, p->bbs);
-  }
-  if (opened != 1) {
-    report_failure(area, out, p->bbs, "Unable to open " + quoted(p->bbs) + "\n");
+  auto p = std::make_unique<BackedUpFile>();
+  p->tag = area;
+  const std::string bbs = dir + "FILES.BBS";
+  if (taken_before(run, area, dir, bbs)) return 1;
+  ReplaceFile& out = p->file;
+  if (batch_open(&run.lists, p.get(), bbs, dir + "FILES.BAK") != 1) {
+    report_failure(run, area, out, bbs, "Unable to open " + quoted(bbs) + "\n");
     return 1;
   }
   ListFile list;
@@ -508,34 +306,27 @@ int write_file_list(long area, const std::string& dir) {
   list.old_fd = out.final_fd;
   list.same = out.final_fd >= 0;
 
-  int walked = walk_fdb_area(dat, rec, full_mode,
+  int walked = walk_fdb_area(dat, rec, run.full_mode,
                              [&list](const FdbEntry& e) { return write_list_entry(&list, e); });
   if (walked != 1 && fdb_status == kFdbRead)
-    return end_area(area, "Unable to read " + quoted(dat_name) + "\n", fdb_errno, dat_name);
+    return end_area(run, area, "Unable to read " + quoted(dat_name) + "\n", fdb_errno, dat_name);
   if ((walked != 1 && fdb_status == kFdbOutput) || flush_list(&list) != 1 ||
       (list.same && !same_as_old_list(list) && part_from_old_list(&list) != 1)) {
-    fail_area(area, "cannot write " + quoted(p->bbs) + "\n", list.error, p->bbs);
+    fail_area(run.areas, area, "cannot write " + quoted(bbs) + "\n", list.error, bbs);
     return 1;
   }
   if (list.same) {
     // FILES.BBS is this list already: nothing changes.
     replace_abandon(&out);
-  } else {
-    if (replace_flush(&out) != 1) {
-      fail_area(area, "cannot write " + quoted(p->bbs) + "\n", out.error, p->bbs);
-      return 1;
-    }
-    if (copy_old_list(p.get()) != 1) return 1;
+  } else if (batch_add(&run.lists, std::move(p)) != 1) {
+    return 1;  // reported
   }
   if (walked != 1) {
     // What could be read is listed; the area fails all the same.
     report_walk_end(rec.area, dat_name);
     explain(host_of(dat_name), walk_end_reason(rec.area));
-    mark_failed(area);
+    mark_failed(run.areas, area);
   }
-  if (list.same)
-    mark_done(area);
-  else
-    pending.push_back(std::move(p));
+  if (list.same) mark_done(run.areas, area);
   return 1;
 }

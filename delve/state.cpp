@@ -1,16 +1,7 @@
-// DELVE's program-wide state (delve.h): set once by the command line and
-// the parameter file before any area is done, and what became of the areas.
-#include <set>
-
+// DELVE's run (delve.h) and what became of its areas.
 #include "delve/delve.h"
 
-bool full_mode = false;
-std::string system_dir;
-
 namespace {
-
-std::set<unsigned> done, failed;
-bool failure = false;
 
 // "1, 4-7": the numbers in order, runs of them as ranges.
 std::string ranges(const std::set<unsigned>& numbers) {
@@ -29,21 +20,25 @@ std::string ranges(const std::set<unsigned>& numbers) {
 
 }  // namespace
 
+DelveRun::DelveRun() {
+  lists.report = [this](const BackedUpFile& f) { report_list(*this, f); };
+}
+
 // Numbers as "processing area %u" shows them.
-void mark_done(long area) {
-  if (area != kNoArea && !failed.count(unsigned(area))) done.insert(unsigned(area));
+void mark_done(AreaOutcomes& areas, long area) {
+  if (area != kNoArea && !areas.failed.count(unsigned(area))) areas.done.insert(unsigned(area));
 }
 
-void mark_failed(long area) {
-  failure = true;
+void mark_failed(AreaOutcomes& areas, long area) {
+  areas.failure = true;
   if (area == kNoArea) return;
-  done.erase(unsigned(area));
-  failed.insert(unsigned(area));
+  areas.done.erase(unsigned(area));
+  areas.failed.insert(unsigned(area));
 }
 
-bool run_failed() { return failure; }
+bool run_failed(const AreaOutcomes& areas) { return areas.failure; }
 
-std::string areas_summary() {
-  if (done.empty() && failed.empty()) return "";
-  return "areas done: " + ranges(done) + "; failed: " + ranges(failed);
+std::string areas_summary(const AreaOutcomes& areas) {
+  if (areas.done.empty() && areas.failed.empty()) return "";
+  return "areas done: " + ranges(areas.done) + "; failed: " + ranges(areas.failed);
 }

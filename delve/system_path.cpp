@@ -16,22 +16,22 @@ constexpr size_t kHeadSize = 797;     // what is read of the fixed record
 constexpr size_t kPathMax = 79;       // characters of system_path
 
 // No system directory: the message, then why on the error stream.
-int no_system_dir(const std::string& message, const std::string& host, const std::string& reason) {
+int no_system_dir(DelveRun& run, const std::string& message, const std::string& host, const std::string& reason) {
   say(message);
   explain(host, reason);
-  mark_failed(kNoArea);
+  mark_failed(run.areas, kNoArea);
   return -1;
 }
 
 }  // namespace
 
-int find_system_path(std::string* shown, std::string* dir) {
+int find_system_path(DelveRun& run, std::string* shown, std::string* dir) {
   const char* value = std::getenv("WREN");
-  if (!value) return no_system_dir("\nSET WREN= doesn't exist in your environment!\n", "WREN", "not set");
+  if (!value) return no_system_dir(run, "\nSET WREN= doesn't exist in your environment!\n", "WREN", "not set");
   std::string name = value;
   if (name.size() > kNameMax) {
     // A cut name could open some other file: refuse it instead.
-    return no_system_dir("\nSET WREN= is longer than " + std::to_string(kNameMax) + " characters!\n", "WREN",
+    return no_system_dir(run, "\nSET WREN= is longer than " + std::to_string(kNameMax) + " characters!\n", "WREN",
                          std::to_string(name.size()) + " characters long");
   }
   if (name.find('.') == std::string::npos) name += ".PRM";
@@ -41,23 +41,23 @@ int find_system_path(std::string* shown, std::string* dir) {
   if (!f) {
     const int error = errno;
     if (error == EWOULDBLOCK) {
-      in_use(kNoArea, name, host);
+      in_use(run.areas, kNoArea, name, host);
       return -1;
     }
-    return no_system_dir("\nFailed to open " + name + "!\n", host, reason_of(error));
+    return no_system_dir(run, "\nFailed to open " + name + "!\n", host, reason_of(error));
   }
   uint8_t head[kHeadSize];
   size_t got = dos_fread(head, 1, sizeof head, f.get());
   const int read_error = errno;
   const auto read_failed = [&f] { return std::ferror(f.get()) != 0; };
   if (got == 0 || head[kPrmVersion] != kPrmVersion18) {
-    return no_system_dir("\nWrong PRM version!\n", host,
+    return no_system_dir(run, "\nWrong PRM version!\n", host,
                          read_failed() ? reason_of(read_error)
                          : got == 0    ? "the file is empty"
                                        : "layout version " + std::to_string(head[kPrmVersion]) + ", not 18");
   }
   if (got < kPrmV18Size) {
-    return no_system_dir("\n" + name + " is cut short!\n", host,
+    return no_system_dir(run, "\n" + name + " is cut short!\n", host,
                          read_failed() ? reason_of(read_error)
                                        : std::to_string(got) + " bytes, where the fixed record of version 18 takes " +
                                              std::to_string(kPrmV18Size));
@@ -73,7 +73,7 @@ int find_system_path(std::string* shown, std::string* dir) {
       error = errno ? errno : EIO;
   }
   if (len == 0) {
-    return no_system_dir("\nNo system path in " + name + "!\n", host,
+    return no_system_dir(run, "\nNo system path in " + name + "!\n", host,
                          offset == 0 ? "PATH System is not set"
                          : error     ? reason_of(error)
                                      : "PATH System (at offset " + std::to_string(offset) +
@@ -83,7 +83,7 @@ int find_system_path(std::string* shown, std::string* dir) {
   // A path stored in the board stays on the drives the sysop mapped.
   std::string why;
   if (!dos_board_path(*shown, dir, &why)) {
-    refuse(kNoArea, *shown, why);
+    refuse(run.areas, kNoArea, *shown, why);
     return -1;
   }
   return 1;

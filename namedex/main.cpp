@@ -81,8 +81,7 @@ int run(int argc, char** argv) {
   }
   // A line per user: into a file or a pipe they go 64 KiB at a time; a
   // terminal keeps its line buffering, so the sysop sees the run progress.
-  static char stdout_buffer[64 * 1024];
-  if (!isatty(fileno(stdout))) std::setvbuf(stdout, stdout_buffer, _IOFBF, sizeof stdout_buffer);
+  console_buffer_output();
   errno = 0;
   if (cbinit(kBufferCount, 0) != 1) {
     const int error = errno;

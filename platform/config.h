@@ -6,7 +6,7 @@
 //   C = /srv/board        ; WREN_DRIVE_C
 //   D = /srv/cdrom
 //   [board]
-//   WREN = C:\BBS          ; the parameter file DELVE finds
+//   WREN = C:\BBS          ; the parameter file the programs find
 //
 // Read from /etc/wrenutil.conf, then $XDG_CONFIG_HOME/wrenutil/wrenutil.conf
 // (~/.config/... without it); a later file wins over an earlier one, and the

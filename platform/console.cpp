@@ -9,6 +9,7 @@
 
 namespace {
 bool stdout_was_closed = false;
+char stdout_buffer[64 * 1024];  // standard output's, once console_buffer_output gives it
 }
 
 void console_keep_going() {
@@ -29,4 +30,8 @@ void console_keep_going() {
 bool console_lost() {
   const bool flushed = std::fflush(stdout) == 0;
   return stdout_was_closed || !flushed || std::ferror(stdout) != 0;
+}
+
+void console_buffer_output() {
+  if (!::isatty(fileno(stdout))) std::setvbuf(stdout, stdout_buffer, _IOFBF, sizeof stdout_buffer);
 }

@@ -9,6 +9,12 @@
 // file the program opens takes its number.
 void console_keep_going();
 
+// Standard output into a file or a pipe goes out 64 KiB at a time, where
+// a listing of many lines would otherwise cost a write each; a terminal
+// keeps its line buffering, so the sysop sees the run go on. Call before
+// the first output. The buffer is the process's one, for its stdout.
+void console_buffer_output();
+
 // Flushes standard output and tells whether any of it was lost (a write
 // failed, or the flush does). Call once the work is done.
 bool console_lost();

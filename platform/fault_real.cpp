@@ -31,7 +31,7 @@ void leave_mark(const char* what) {
   }
 }
 
-// Counters are shared by a program's threads (NAMEDEX reads on a second one).
+// Counters are shared by a program's threads (a reader on a second one, closes on several).
 bool count_to(long target, std::atomic<long>* count, int error, const char* what) {
   if (target <= 0 || ++*count != target) return false;
   leave_mark(what);

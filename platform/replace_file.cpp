@@ -8,12 +8,11 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
-#include <system_error>
-#include <thread>
 
 #include "platform/dos_file.h"
 #include "platform/dos_path.h"
 #include "platform/fault.h"
+#include "platform/replace_steps.h"
 
 namespace {
 
@@ -201,7 +200,7 @@ std::string temp_host_path(const ReplaceFile& r) {
   if (r.followed) return r.host + ".tmp";
   if (drive_only || r.host.empty() || r.host.back() == '/') return dos_host_path(r.temp);
   std::string dir = host_dir(r.host);
-  return dir + (r.temp_as_spelled ? name : dos_name_to_create(dir, name));
+  return dir + (r.exact_temp_name ? name : dos_name_to_create(dir, name));
 }
 
 // Removes a leftover under the temporary name, whatever it is, unless
@@ -342,20 +341,6 @@ int replace_sync(ReplaceFile* r) {
   return 1;
 }
 
-int replace_flush(ReplaceFile* r) {
-  if (r->done || r->fd < 0) {
-    errno = EBADF;
-    return failed(r, kReplaceFailed);
-  }
-  if (r->f && std::fflush(r->f) != 0) return failed(r, kReplaceFailed);
-  return 1;
-}
-
-int replace_sync_fs(int fd) {
-  if (fault_hit(kFaultSync)) return -1;
-  return ::syncfs(fd);
-}
-
 int replace_rename(ReplaceFile* r) {
   if (!r->synced && replace_sync(r) != 1) return -1;
   // The temporary name must still be this run's file: whatever another
@@ -398,46 +383,6 @@ int replace_take_final(ReplaceFile* r) {
   const int fd = r->final_fd;
   r->final_fd = -1;
   return fd;
-}
-
-void start_closing(std::vector<int>* fds, Closing* c) {
-  finish_closing(c);
-  c->fds.swap(*fds);
-  fds->clear();
-  // Four threads halve the time of 2,000 such closes on a discarding disk;
-  // more gain little.
-  constexpr size_t kThreads = 4, kPerThread = 16;
-  const size_t n = c->fds.size();
-  const size_t threads = std::max<size_t>(1, std::min(kThreads, n / kPerThread));
-  size_t started = 0;
-  if (n >= kPerThread) {
-    // A start the fault hook refuses ends the starting as a throw does.
-    try {
-      for (; started < threads && !fault_thread_hit(); ++started)
-        c->threads.emplace_back([c, started, threads, n] {
-          for (size_t i = started; i < n; i += threads) (void)dos_close(c->fds[i]);
-        });
-    } catch (const std::system_error&) {
-    }
-  }
-  // What no thread took (all of them, for a few or when none could be had)
-  // is closed here.
-  for (size_t t = started; t < threads; ++t)
-    for (size_t i = t; i < n; i += threads) (void)dos_close(c->fds[i]);
-}
-
-void finish_closing(Closing* c) {
-  for (std::thread& t : c->threads) t.join();
-  c->threads.clear();
-  c->fds.clear();
-}
-
-Closing::~Closing() { finish_closing(this); }
-
-void close_all(std::vector<int>* fds) {
-  Closing c;
-  start_closing(fds, &c);
-  finish_closing(&c);
 }
 
 int replace_commit(ReplaceFile* r) {

@@ -265,14 +265,15 @@ TEST(DelveStatus, HelpAndVersionTouchNothing) {
 // The summary's numbers: in order, runs of three or more as ranges, an
 // area that failed once counted as failed.
 TEST(DelveStatus, SummaryGivesRunsOfAreasAsRanges) {
-  EXPECT_EQ(areas_summary(), "");
-  for (long area : {7L, 1L, 2L, 3L, 5L, 9L, 10L, 4294967294L}) mark_done(area);
-  mark_failed(4);
-  mark_failed(5);
-  mark_failed(kNoArea);
-  mark_done(4);
-  EXPECT_EQ(areas_summary(), "areas done: 1-3, 7, 9, 10, 4294967294; failed: 4, 5");
-  EXPECT_TRUE(run_failed());
+  AreaOutcomes areas;
+  EXPECT_EQ(areas_summary(areas), "");
+  for (long area : {7L, 1L, 2L, 3L, 5L, 9L, 10L, 4294967294L}) mark_done(areas, area);
+  mark_failed(areas, 4);
+  mark_failed(areas, 5);
+  mark_failed(areas, kNoArea);
+  mark_done(areas, 4);
+  EXPECT_EQ(areas_summary(areas), "areas done: 1-3, 7, 9, 10, 4294967294; failed: 4, 5");
+  EXPECT_TRUE(run_failed(areas));
 }
 
 }  // namespace

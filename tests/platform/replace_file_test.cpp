@@ -7,9 +7,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/close_many.h"
 #include "platform/dos_dir_cache.h"
 #include "platform/dos_file.h"
 #include "platform/dos_path.h"
+#include "platform/replace_steps.h"
 #include "tests/support/files.h"
 
 namespace {
@@ -159,7 +161,7 @@ TEST(ReplaceFile, CopyReplacesTheBackupWhole) {
   EXPECT_EQ(read_file(t / "FILES.BAK"), list);
 }
 
-// DELVE's pair: a new list, and the old one copied through the descriptor
+// A list and its backup: a new list, and the old one copied through the descriptor
 // that holds its lock to become the backup. The directory is read once, for
 // the first temporary name; every change after is written into the listing
 // kept, so the temporary names renamed away are not found afterwards
