@@ -230,7 +230,7 @@ constexpr int kMinGrowth = 16;
 // A pool allowed to grow adds buffers, doubling, instead of giving up a
 // block it holds; new buffers sit at the least recently used end.
 void grow_if_full(Pool* pool) {
-  if (pool->count >= pool->grow_limit) return;
+  if (!pool_can_grow(pool)) return;
   const Buf_Hdr* b = pool->head;
   while (b && b->pin_cnt > 0) b = b->next;
   if (b && b->blk == -1) return;  // an empty buffer is at hand
@@ -262,7 +262,12 @@ const Pool_File* file_seen_ok = nullptr;
 
 // Checks a Pool_File and its pool, setting bufpool_err on failure.
 bool file_ok(const Pool_File* pf) {
-  if (pf == file_seen_ok && pf) return true;
+  if (pf == file_seen_ok && pf) {
+    if constexpr (kCheckFastPaths)
+      B_check_same(is_member(&file_list, pf) && is_member(&pool_list, static_cast<const Pool*>(pf->pool)),
+                   "a file last found open is no longer open");
+    return true;
+  }
   if (!is_member(&file_list, pf)) {
     bufpool_err = BP_BAD_FILE;
     return false;
@@ -302,10 +307,10 @@ void note_lent(Pool* pool, Buf_Hdr* buf) {
 
 }  // namespace
 
-const Buf_Hdr* find_buf(const Pool* pool, const uint8_t* data) {
-  if (!pool || !data) return nullptr;
-  for (const Buf_Hdr* r : pool->recent)
-    if (r && r->data == data) return r;
+namespace {
+
+// The buffer whose data is `data`, found from its slab.
+const Buf_Hdr* slab_buf(const Pool* pool, const uint8_t* data) {
   Buf_Slab* slab = slab_of(const_cast<Pool*>(pool), data);
   if (!slab) return nullptr;
   const size_t off = size_t(data - slab->data), size = size_t(pool->bufsize);
@@ -319,6 +324,20 @@ const Buf_Hdr* find_buf(const Pool* pool, const uint8_t* data) {
   }
   const Buf_Hdr* b = &slab->hdrs[i];
   return b->retired ? nullptr : b;
+}
+
+}  // namespace
+
+const Buf_Hdr* find_buf(const Pool* pool, const uint8_t* data) {
+  if (!pool || !data) return nullptr;
+  for (const Buf_Hdr* r : pool->recent) {
+    if (r && r->data == data) {
+      if constexpr (kCheckFastPaths)
+        B_check_same(slab_buf(pool, data) == r, "a buffer lent of late is not the one its slab holds");
+      return r;
+    }
+  }
+  return slab_buf(pool, data);
 }
 
 int buf_vetted(const Buf_Hdr* buf) { return buf->vetted ? 1 : 0; }
@@ -546,19 +565,10 @@ bool file_ok_quietly(const Pool_File* pf) {
 
 }  // namespace
 
-const uint8_t* peek_blk(const Pool_File* pf, Blk_Nbr blk) {
+const Buf_Hdr* peek_buf(const Pool_File* pf, Blk_Nbr blk) {
   if (!file_ok_quietly(pf)) return nullptr;
-  // The header is not waited for: only the bytes are read.
   const Blk_Ref* r = ref_to_read(pf, blk);
-  return r ? r->data : nullptr;
-}
-
-const uint8_t* peek_blk_growing(const Pool_File* pf, Blk_Nbr blk, bool* vetted) {
-  if (!file_ok_quietly(pf) || pf->pool->count >= pf->pool->grow_limit) return nullptr;
-  const Blk_Ref* r = ref_to_read(pf, blk);
-  if (!r || !r->hdr) return nullptr;
-  *vetted = r->hdr->vetted;
-  return r->data;
+  return r ? r->hdr : nullptr;
 }
 
 uint8_t* empty_blk(Pool_File* pf, Blk_Nbr blk) {

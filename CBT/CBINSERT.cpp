@@ -1,63 +1,59 @@
 // cbinsert: adds one key with its item, growing the tree from the root down
 // to the leaf and, when the root splits, up by a new root.
 //
-// Keys given in order go one after another past the end of the tree, down
-// its rightmost path: the path is kept (Append_Path) while the pool can grow
-// and no insertion changes an interior node, and such a key takes it again
-// without a descent, the steps on the way back (the resyncs) made as the
-// descent makes them. It reaches the same leaf, with the same parent and
-// slots, that a descent would.
+// An insertion takes a path from the root to a leaf (the handle's
+// Ins_Path), stores the entry there and resyncs the levels above on the way
+// back up (B_ins_down). The path is found by a descent (B_descend), the
+// plain path, with one exception, the fast path: keys given in order go one
+// after another past the end of the tree, down its rightmost path, so the
+// control record keeps a copy of the last rightmost path taken for as long
+// as the tree's shape stays as it was (Ctl_Rec::shape). While the pool can
+// still grow (pool_can_grow), a key past every entry takes that copy
+// without a descent; it reaches the same leaf, with the same parents and
+// slots, that a descent would, which the test builds check on every use.
 #include "CBT/cbt_internal.h"
 
-namespace {
-
-// The leaf took the entry without any interior node losing or gaining an
-// entry (its parent's may have been re-keyed in place).
-bool interior_unchanged(int leaf_outcome) {
-  return leaf_outcome == B_STORED || leaf_outcome == B_STORED_REKEYED;
-}
-
-// Path p leads from the tree's root to its last leaf.
-bool is_current(const Ctl_Rec* ctl, const Append_Path& p) {
-  return p.depth >= 1 && p.depth <= APPEND_PATH_MAX && p.depth + 1 == ctl->depth && p.blk[0] == ctl->root &&
-         p.leaf == ctl->last_leaf;
-}
-
-// Path p is the rightmost one: on every level the last slot of a node with
-// no right sibling, each leading to the next.
-bool is_rightmost(const Tree* tree, const Append_Path& p) {
-  if (!is_current(tree->ctl, p)) return false;
-  for (int d = 0; d < p.depth; ++d) {
-    const uint8_t* node = B_glance_node(tree, p.blk[d]);
-    if (!node || blk_is_leaf(node) || blk_right(node) != 0 || p.slot[d] != blk_key_cnt(node) - 1) return false;
-    const Blk_Nbr below = d + 1 < p.depth ? p.blk[d + 1] : p.leaf;
-    if ((p.slot[d] < 0 ? blk_low_path(node) : ent_child(node, p.slot[d])) != below) return false;
+void B_copy_path(Ins_Path* to, const Ins_Path& from) {
+  to->depth = from.depth;
+  for (int d = 0; d < from.depth; ++d) {
+    to->blk[d] = from.blk[d];
+    to->slot[d] = from.slot[d];
   }
+  to->leaf = from.leaf;
+  to->rightmost = from.rightmost;
+}
+
+bool B_same_path(const Ins_Path& a, const Ins_Path& b) {
+  if (a.depth != b.depth || a.leaf != b.leaf || a.rightmost != b.rightmost) return false;
+  for (int d = 0; d < a.depth; ++d)
+    if (a.blk[d] != b.blk[d] || a.slot[d] != b.slot[d]) return false;
   return true;
 }
 
-// ki sorts after every entry: after the last one of the last leaf.
-bool past_every_entry(const Tree* tree, const Key_Info* ki, Blk_Nbr leaf_blk) {
-  const uint8_t* leaf = B_glance_node(tree, leaf_blk);
+namespace {
+
+// The kept rightmost path takes ki: it still holds, and ki sorts after the
+// last entry of its leaf (glanced at: the pool can still grow), so after
+// every entry of the tree.
+bool kept_path_takes(const Tree* tree, const Key_Info* ki) {
+  const Ctl_Rec* ctl = tree->ctl;
+  if (ctl->kept_shape != ctl->shape) return false;
+  const uint8_t* leaf = B_glance_node(tree, ctl->kept.leaf);
   if (!leaf || !blk_is_leaf(leaf) || blk_key_cnt(leaf) < 1) return false;
   const Key_Info e = B_entry_info(leaf, blk_key_cnt(leaf) - 1);
   return B_key_item_cmp(tree, ki->key, ki->len, ki->item, e.key, e.len, e.item) > 0;
 }
 
-// The insertion down path p: the leaf's step, then each level's resync on
-// the way back up, as B_add_low_key makes them.
-int append_down(Tree* tree, Key_Info* ki, const Append_Path& p, int* leaf_outcome) {
-  const int last = p.depth - 1;
-  int r = B_ins_node(tree, ki, p.leaf, p.blk[last], p.slot[last]);
-  *leaf_outcome = r;
-  for (int d = last; d >= 0; --d) {
-    if (!B_needs_resync(r)) break;
-    r = B_resync_parent(tree, p.blk[d], p.slot[d], d > 0 ? p.blk[d - 1] : 0, d > 0 ? p.slot[d - 1] : int16_t(0));
-  }
+}  // namespace
+
+int B_ins_down(Tree* tree, Key_Info* ki, const Ins_Path& path) {
+  const int top = path.depth - 1;
+  int r = B_ins_node(tree, ki, path.leaf, top >= 0 ? path.blk[top] : 0, top >= 0 ? path.slot[top] : int16_t(0));
+  for (int d = top; d >= 0 && B_needs_resync(r); --d)
+    r = B_resync_parent(tree, path.blk[d], path.slot[d], d > 0 ? path.blk[d - 1] : 0,
+                        d > 0 ? path.slot[d - 1] : int16_t(0));
   return r;
 }
-
-}  // namespace
 
 int B_ins_new_tree(Tree* tree, Key_Info* ki) {
   Ctl_Rec* ctl = tree->ctl;
@@ -79,34 +75,26 @@ int B_ins_new_tree(Tree* tree, Key_Info* ki) {
 
 int B_ins_tree(Tree* tree, Key_Info* ki) {
   Ctl_Rec* ctl = tree->ctl;
-  Append_Path& kept = ctl->append;
-  int r;
-  int leaf_outcome = B_FAILED;
-  if (kept.valid && is_current(ctl, kept) && past_every_entry(tree, ki, kept.leaf)) {
-    const Append_Path path = kept;
-    r = append_down(tree, ki, path, &leaf_outcome);
-    kept.valid = interior_unchanged(leaf_outcome);
-  } else {
-    kept.valid = false;
-    Blk_Nbr low = 0;
-    if (B_next_low_path(tree, ctl->root, &low) == -1) return -1;
-    if (low == LEAF_LOW_PATH) {
-      r = B_ins_node(tree, ki, ctl->root, 0, 0);
-    } else if (low == 0) {
-      B_fail(CB_ERR_CORRUPT, CB_CON_INS_NODE);
-      return -1;
-    } else {
-      r = B_add_low_key(tree, ki, ctl->root, 0, 0);
-      const Append_Path& went = B_descent_path(&leaf_outcome);
-      if (r != -1 && interior_unchanged(leaf_outcome) && went.leaf == ctl->last_leaf && is_rightmost(tree, went)) {
-        kept = went;
-        kept.valid = true;
-      }
+  Ins_Path& path = tree->ins.path;
+  if (pool_can_grow(ctl->pool_file->pool) && kept_path_takes(tree, ki)) {
+    // The fast path: the kept rightmost path.
+    B_copy_path(&path, ctl->kept);
+    if constexpr (kCheckFastPaths) {
+      Ins_Path descent;
+      B_check_same(B_descend(tree, ki, &descent) == 1 && B_same_path(descent, path),
+                   "the kept rightmost path is not the one a descent takes");
     }
-  }
-  if (r == -1) {
-    kept.valid = false;
+  } else if (B_descend(tree, ki, &path) == -1) {  // the plain path
     return -1;
+  }
+  const uint64_t shape = ctl->shape;
+  const int r = B_ins_down(tree, ki, path);
+  if (r == -1) return -1;
+  // A rightmost path is kept while the tree keeps its shape: this
+  // insertion changed no interior node (but perhaps re-keyed one in place).
+  if (path.rightmost && path.leaf == ctl->last_leaf && ctl->shape == shape && ctl->kept_shape != shape) {
+    B_copy_path(&ctl->kept, path);
+    ctl->kept_shape = shape;
   }
   if (B_needs_resync(r) && B_make_root(tree) == -1) return -1;
   return 1;

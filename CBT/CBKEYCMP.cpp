@@ -33,8 +33,20 @@ inline uint64_t le64_word(uint64_t w) {
 #endif
 }
 
-// cbkeycmp's order (in the fold f), inlined where the tree uses it.
-inline int fold_cmp(const uint8_t* key1, int len1, const uint8_t* key2, int len2, const uint8_t* f = fold_map) {
+// cbkeycmp's order (in the fold f), byte by byte.
+int fold_cmp_bytes(const uint8_t* key1, int len1, const uint8_t* key2, int len2, const uint8_t* f) {
+  const int16_t l1 = int16_t(len1), l2 = int16_t(len2);
+  if (l1 == 0) return l2 == 0 ? 0 : -1;
+  if (l2 == 0) return 1;
+  for (int i = 0; i < l1 && i < l2; i++) {
+    uint8_t a = f[key1[i]], b = f[key2[i]];
+    if (a != b) return a < b ? -1 : 1;
+  }
+  return l1 == l2 ? 0 : l1 < l2 ? -1 : 1;
+}
+
+// The same, a word at a time where it can.
+inline int fold_cmp_words(const uint8_t* key1, int len1, const uint8_t* key2, int len2, const uint8_t* f) {
   int16_t l1 = int16_t(len1), l2 = int16_t(len2);
   if (l1 == 0) return l2 == 0 ? 0 : -1;
   if (l2 == 0) return 1;
@@ -62,6 +74,15 @@ inline int fold_cmp(const uint8_t* key1, int len1, const uint8_t* key2, int len2
     if (a != b) return a < b ? -1 : 1;
   }
   return l1 == l2 ? 0 : l1 < l2 ? -1 : 1;
+}
+
+// cbkeycmp's order (in the fold f), inlined where the tree uses it.
+inline int fold_cmp(const uint8_t* key1, int len1, const uint8_t* key2, int len2, const uint8_t* f = fold_map) {
+  const int r = fold_cmp_words(key1, len1, key2, len2, f);
+  if constexpr (kCheckFastPaths)
+    B_check_same(r == fold_cmp_bytes(key1, len1, key2, len2, f),
+                 "a key compare a word at a time differs from the byte by byte one");
+  return r;
 }
 
 // The fold table of the tree's order when it is one of the two built in,
@@ -122,28 +143,43 @@ int B_loc_key(const Tree* tree, const uint8_t* key, int16_t len, Item item,
     Item eitem = les32(e + ENT_ITEM);
     return item < eitem ? -1 : item > eitem ? 1 : 0;
   };
+  auto search = [&](int16_t* at) {
+    int lo = 0, hi = cnt - 1;
+    while (hi >= lo) {
+      const int mid = (lo + hi) / 2;
+      const int r = cmp_at(mid);
+      if (r == 0) {
+        *at = int16_t(mid);
+        return 0;
+      }
+      if (r < 0) hi = mid - 1;
+      else lo = mid + 1;
+    }
+    // Every entry before lo sorts before the key and entry lo, when there
+    // is one, after it: the probes have compared them already.
+    *at = int16_t(lo);
+    return lo < cnt ? -1 : 1;
+  };
   // The last node of its level takes every key past the end of the tree,
   // as insertions in key order bring them: one comparison with its last
   // entry settles such a key, where the search would end as well.
   if (blk_right(block) == 0 && cmp_at(cnt - 1) > 0) {
     *idx = int16_t(cnt);
+    if constexpr (kCheckFastPaths) {
+      // So it does in a node in key order; a damaged one may be in none.
+      int16_t at = -1;
+      bool in_order = true;
+      for (int i = 1; i < cnt && in_order; ++i) {
+        const Key_Info e = B_entry_info(block, i);
+        in_order = B_key_item_cmp(tree, ent_key(block, i - 1), int16_t(ent_key_len(block, i - 1)),
+                                  ent_item(block, i - 1), e.key, e.len, e.item) < 0;
+      }
+      B_check_same((search(&at) == 1 && at == cnt) || !in_order,
+                   "a key past the last entry of the last node is placed where the search does not");
+    }
     return 1;
   }
-  int lo = 0, hi = cnt - 1;
-  while (hi >= lo) {
-    const int mid = (lo + hi) / 2;
-    const int r = cmp_at(mid);
-    if (r == 0) {
-      *idx = int16_t(mid);
-      return 0;
-    }
-    if (r < 0) hi = mid - 1;
-    else lo = mid + 1;
-  }
-  // Every entry before lo sorts before the key and entry lo, when there is
-  // one, after it: the probes have compared them already.
-  *idx = int16_t(lo);
-  return lo < cnt ? -1 : 1;
+  return search(idx);
 }
 
 int B_key_info_loc(const Tree* tree, const Key_Info* ki, const uint8_t* block, int16_t* idx) {
@@ -171,7 +207,16 @@ int B_is_dup_error(const Tree* tree, const Key_Info* ki, const uint8_t* block, i
 int B_is_k_info_dup(const Tree* tree, const Key_Info* ki, const uint8_t* block, int16_t idx,
                     uint16_t* key_off) {
   int cnt = blk_key_cnt(block);
-  if (B_known_apart(ki, block, idx)) return 0;
+  if (B_known_apart(ki, block, idx)) {
+    if constexpr (kCheckFastPaths) {
+      Key_Info plain = *ki;
+      plain.apart_node = nullptr;
+      uint16_t off = 0;
+      B_check_same(B_is_k_info_dup(tree, &plain, block, idx, &off) == 0,
+                   "a key known apart from its neighbours equals one");
+    }
+    return 0;
+  }
   // An empty key has no bytes to share.
   if (idx >= 0 && idx < cnt) {
     *key_off = ent_key_off(block, idx);

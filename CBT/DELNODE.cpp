@@ -15,7 +15,7 @@ void B_del_key(Tree* tree, Blk_Nbr blk, uint8_t* node, int16_t idx) {
 
 int B_release_node(Tree* tree, Blk_Nbr blk, uint8_t* node) {
   Ctl_Rec* ctl = tree->ctl;
-  ctl->append.valid = false;  // a node leaves the tree: the rightmost path may change
+  B_reshaped(ctl);  // a node leaves the tree
   Blk_Nbr left = blk_left(node);
   Blk_Nbr right = blk_right(node);
   if (blk_is_leaf(node)) {
@@ -31,8 +31,6 @@ int B_release_node(Tree* tree, Blk_Nbr blk, uint8_t* node) {
 }
 
 int B_del_node(Tree* tree, Key_Info* ki, Blk_Nbr blk, Blk_Nbr parent, int16_t parent_idx) {
-  // Removals change the rightmost path; the joins they make come only from here.
-  tree->ctl->append.valid = false;
   Pool_File* pf = tree->ctl->pool_file;
   uint8_t* node = B_get_node(tree, blk, CB_CON_DEL_KEY);
   if (!node) return -1;

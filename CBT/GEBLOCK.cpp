@@ -1,9 +1,10 @@
 // Block allocation: the head of the released chain first, else a new block
 // at the end of the file, written at once so that the file grows with it.
-// A pool allowed to grow (cbgrowbufs: a program building a whole index)
-// holds the new block dirty instead, like any changed block: it reaches the
-// file when its buffer is reused or the file is flushed, where a failed write
-// is reported, and the pool counts it as part of the file meanwhile.
+// While the pool can still grow (pool_can_grow: a program building a whole
+// index) it holds the new block dirty instead, like any changed block: it
+// reaches the file when its buffer is reused or the file is flushed, where a
+// failed write is reported, and the pool counts it as part of the file
+// meanwhile. A made or reused block changes the tree's shape (B_reshaped).
 #include "CBT/cbt_internal.h"
 
 uint8_t* B_get_empty_block(Tree* tree, Blk_Nbr* blk) {
@@ -22,7 +23,7 @@ uint8_t* B_get_empty_block(Tree* tree, Blk_Nbr* blk) {
       return nullptr;
     }
     ctl->last_blk = n;
-    if (put_blk(pf, b, pf->pool->grow_limit > 0 ? FLUSH_LATER : FLUSH_NOW) == -1) {
+    if (put_blk(pf, b, pool_can_grow(pf->pool) ? FLUSH_LATER : FLUSH_NOW) == -1) {
       cberrcode = CB_ERR_PUT_BLK;
       return nullptr;
     }
@@ -32,6 +33,7 @@ uint8_t* B_get_empty_block(Tree* tree, Blk_Nbr* blk) {
       return nullptr;
     }
     *blk = n;
+    B_reshaped(ctl);
     return b;
   }
   // A chain link read from the file must name a released block of the file.
@@ -52,5 +54,6 @@ uint8_t* B_get_empty_block(Tree* tree, Blk_Nbr* blk) {
   }
   ctl->empty_list = blk_left(b);
   *blk = n;
+  B_reshaped(ctl);
   return b;
 }

@@ -1,4 +1,6 @@
-// In-node insertion and removal of one directory entry with its key bytes.
+// In-node insertion, removal and re-keying of one directory entry with its
+// key bytes, and the repair of a parent entry after its child's lowest key
+// changed.
 //
 // Key bytes lie packed in [key_start, blksize) in directory order. A new
 // entry uses the bytes of an equal, non-empty neighbour instead of a copy of
@@ -6,6 +8,7 @@
 // would start (its right neighbour's key_off), without sharing anything.
 // Freed slots and key bytes are zeroed.
 #include <cstring>
+#include <vector>
 
 #include "CBT/cbt_internal.h"
 
@@ -88,7 +91,9 @@ Key_Info B_entry_info(const uint8_t* node, int i) {
 }
 
 int B_addkey_here(Tree* tree, Key_Info* ki, uint8_t* node, int16_t idx) {
-  if (blk_is_leaf(node) || idx != -1) return insert_entry(tree, ki, node, idx);
+  if (blk_is_leaf(node)) return insert_entry(tree, ki, node, idx);
+  B_reshaped(tree->ctl);
+  if (idx != -1) return insert_entry(tree, ki, node, idx);
 
   // The new child becomes the low_path.
   if (blk_key_cnt(node) == -1) {
@@ -110,7 +115,10 @@ int B_addkey_here(Tree* tree, Key_Info* ki, uint8_t* node, int16_t idx) {
   return r;
 }
 
-void B_rmvkey_here(Tree* tree, uint8_t* node, int16_t idx) {
+namespace {
+
+// B_rmvkey_here without the count of the shape.
+void remove_entry(Tree* tree, uint8_t* node, int16_t idx) {
   int kc = blk_key_cnt(node);
   if (!blk_is_leaf(node) && idx == -1) {
     if (kc <= 0) {
@@ -138,6 +146,13 @@ void B_rmvkey_here(Tree* tree, uint8_t* node, int16_t idx) {
   std::memset(node + ks, 0, size_t(len));
   set_blk_key_start(node, uint16_t(ks + len));
   shift_key_offs(node, idx, len);
+}
+
+}  // namespace
+
+void B_rmvkey_here(Tree* tree, uint8_t* node, int16_t idx) {
+  if (!blk_is_leaf(node)) B_reshaped(tree->ctl);
+  remove_entry(tree, node, idx);
 }
 
 int B_rekey_here(Tree* tree, uint8_t* node, int16_t idx, const Key_Info* ki) {
@@ -171,4 +186,36 @@ int B_rekey_here(Tree* tree, uint8_t* node, int16_t idx, const Key_Info* ki) {
   set_ent_key_len(node, idx, uint16_t(ki->len));
   set_ent_item(node, idx, ki->item);
   return 1;
+}
+
+int B_repair_parent_entry(Tree* tree, Blk_Nbr parent, Blk_Nbr child, const uint8_t* first_leaf, bool* rekeyed,
+                          int16_t context) {
+  *rekeyed = false;
+  uint8_t* p = B_get_node(tree, parent, context);
+  if (!p) return -1;
+  if (!blk_is_leaf(p)) {
+    for (int i = 0; i < blk_key_cnt(p); ++i) {
+      if (ent_child(p, i) != child) continue;
+      if (first_leaf && blk_is_leaf(first_leaf) && blk_key_cnt(first_leaf) > 0) {
+        const Key_Info first = B_entry_info(first_leaf, 0);
+        std::vector<uint8_t> plain;
+        if constexpr (kCheckFastPaths) plain.assign(p, p + tree->ctl->blksize);
+        *rekeyed = B_rekey_here(tree, p, int16_t(i), &first) == 1;
+        if constexpr (kCheckFastPaths) {
+          if (*rekeyed) {
+            // What the removal of the entry and its re-creation leave.
+            Key_Info again = first;
+            again.child = child;
+            remove_entry(tree, plain.data(), int16_t(i));
+            B_check_same(insert_entry(tree, &again, plain.data(), i) == 1 &&
+                             std::memcmp(plain.data(), p, plain.size()) == 0,
+                         "a parent entry re-keyed in place differs from its removal and re-creation");
+          }
+        }
+      }
+      if (!*rekeyed) B_rmvkey_here(tree, p, int16_t(i));
+      return B_put_node(tree, p, FLUSH_LATER, context);
+    }
+  }
+  return B_rlse_node(tree, p, context);
 }

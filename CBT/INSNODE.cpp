@@ -1,27 +1,12 @@
 // Insertion into one node and the repair of a parent level.
 //
-// The descent (B_add_low_key) goes down to the leaf; B_ins_node stores the
-// entry or hands a full node to B_make_key_fit. When a node below was split or
-// exchanged entries with a sibling (B_needs_resync), B_resync_parent
-// re-creates the parent entries its children lack, each keyed by the first
-// entry of the leftmost leaf below that child.
+// B_ins_node stores the entry or hands a full node to B_make_key_fit. When a
+// node below was split or exchanged entries with a sibling (B_needs_resync),
+// B_resync_parent re-creates the parent entries its children lack, each
+// keyed by the first entry of the leftmost leaf below that child.
 #include "CBT/cbt_internal.h"
 
 namespace {
-
-// No real tree is deeper: even 33-byte blocks hold two children per node.
-constexpr int MAX_DEPTH = 64;
-int descent = 0;
-
-// The levels the current descent went through, and its leaf's outcome.
-Append_Path descent_path;
-int descent_leaf_outcome = B_FAILED;
-
-// The node and slot of the last entry B_add_key stored (slot -1: a new low_path).
-struct Stored {
-  const uint8_t* node = nullptr;
-  int16_t idx = -1;
-} last_stored;
 
 // With dup_ok 0 an equal key may also sit across a leaf boundary: entry 0 of
 // the right sibling when the key goes last, the left sibling's last entry
@@ -42,44 +27,6 @@ int dup_in_sibling(Tree* tree, const Key_Info* ki, const uint8_t* leaf, int idx)
 }
 
 }  // namespace
-
-int B_add_low_key(Tree* tree, Key_Info* ki, Blk_Nbr blk, Blk_Nbr parent, int16_t parent_idx) {
-  // A chain of interior nodes deeper than any real tree loops.
-  if (descent >= MAX_DEPTH) {
-    B_fail(CB_ERR_CORRUPT, CB_CON_INS_NODE);
-    return -1;
-  }
-  if (descent == 0) descent_leaf_outcome = B_FAILED;
-  ++descent;
-  int16_t i = -1;
-  int r = B_FAILED;
-  Blk_Nbr child = B_loc_subtree(tree, ki, blk, &i);
-  if (descent <= APPEND_PATH_MAX) {
-    descent_path.blk[descent - 1] = blk;
-    descent_path.slot[descent - 1] = i;
-  }
-  Blk_Nbr low = 0;
-  if (child != -1 && B_next_low_path(tree, child, &low) == 1) {
-    if (low == LEAF_LOW_PATH) {
-      r = B_ins_node(tree, ki, child, blk, i);
-      descent_path.depth = descent;
-      descent_path.leaf = child;
-      descent_leaf_outcome = r;
-    } else if (low == 0) {
-      B_fail(CB_ERR_CORRUPT, CB_CON_INS_NODE);
-    } else {
-      r = B_add_low_key(tree, ki, child, blk, i);
-    }
-    if (B_needs_resync(r)) r = B_resync_parent(tree, blk, i, parent, parent_idx);
-  }
-  --descent;
-  return r;
-}
-
-const Append_Path& B_descent_path(int* leaf_outcome) {
-  *leaf_outcome = descent_leaf_outcome;
-  return descent_path;
-}
 
 int B_ins_node(Tree* tree, Key_Info* ki, Blk_Nbr blk, Blk_Nbr parent, int16_t parent_idx) {
   Pool_File* pf = tree->ctl->pool_file;
@@ -104,35 +51,35 @@ int B_ins_node(Tree* tree, Key_Info* ki, Blk_Nbr blk, Blk_Nbr parent, int16_t pa
     }
     if (c < 0) i = -1;  // the new child goes below everything: it becomes the low_path
   }
-  if (blk_is_leaf(node)) {
+  const bool leaf = blk_is_leaf(node);
+  if (leaf) {
     int dup = B_is_dup_error(tree, ki, node, i) ? 1 : ki->dup_ok ? 0 : dup_in_sibling(tree, ki, node, i);
     if (dup != 0) {
       rlse_blk(pf, node);
       if (dup == 1) B_fail(CB_ERR_DUP_KEY, CB_CON_INS_NODE);
       return -1;
     }
-    // Equal keys refused: the key differs from both of its neighbours.
-    if (!ki->dup_ok) {
-      ki->apart_node = node;
-      ki->apart_idx = i;
-    }
   }
-  int f = B_ins_complications(tree, ki, node, i);
-  if (f != 0) ki->apart_node = nullptr;  // room is made by changing the node
+  int f, r = B_FAILED;
+  {
+    // Equal keys refused, the key differs from both neighbours of slot i:
+    // the fit test and the store there need not compare again.
+    Apart_Scope apart(ki, leaf && !ki->dup_ok ? node : nullptr, i);
+    f = B_ins_complications(tree, ki, node, i);
+    if (f == 0) r = B_add_key(tree, ki, blk, node, i);
+  }
   if (f == -1) {
     rlse_blk(pf, node);
     return -1;
   }
   if (f == 0) {
-    int r = B_add_key(tree, ki, blk, node, i);
-    ki->apart_node = nullptr;
-    if (r != 1) {
+    if (r != B_STORED) {
       put_blk(pf, node, FLUSH_LATER);
       return r;
     }
-    return B_put_node(tree, node, FLUSH_LATER, CB_CON_INS_NODE) == 1 ? 1 : -1;
+    return B_put_node(tree, node, FLUSH_LATER, CB_CON_INS_NODE) == 1 ? B_STORED : -1;
   }
-  int r = B_make_key_fit(tree, ki, blk, node, i, parent, parent_idx);
+  r = B_make_key_fit(tree, ki, blk, node, i, parent, parent_idx);
   if (put_blk(pf, node, FLUSH_LATER) == -1 && r != -1) {
     B_fail(CB_ERR_PUT_BLK, CB_CON_INS_NODE);
     return -1;
@@ -142,7 +89,8 @@ int B_ins_node(Tree* tree, Key_Info* ki, Blk_Nbr blk, Blk_Nbr parent, int16_t pa
 
 int B_add_key(Tree* tree, Key_Info* ki, Blk_Nbr blk, uint8_t* node, int16_t idx) {
   if (B_addkey_here(tree, ki, node, idx) == -1) return -1;
-  last_stored = {node, idx};
+  tree->ins.stored_node = node;
+  tree->ins.stored_idx = idx;
   if (blk_is_leaf(node)) B_move_cursors(tree, blk, idx, INT16_MAX, blk, 1);
   return B_STORED;
 }
@@ -170,7 +118,8 @@ int B_ins_child_key(Tree* tree, Blk_Nbr blk, uint8_t* node, Blk_Nbr child, Blk_N
   ki.dup_ok = 1;
   ki.child = child;
   if (B_first_key_below(tree, child, &leaf, &ki, CB_CON_RESYNC) == -1) return -1;
-  last_stored = Stored{};
+  Ins_State& ins = tree->ins;
+  ins.stored_node = nullptr;
   int r = B_ins_node(tree, &ki, blk, parent, parent_idx);
   if (r == -1) {
     rlse_blk(tree->ctl->pool_file, leaf);
@@ -178,10 +127,18 @@ int B_ins_child_key(Tree* tree, Blk_Nbr blk, uint8_t* node, Blk_Nbr child, Blk_N
   }
   // Where the entry now lies in this node: key_cnt or 0 when it went to a
   // sibling. Stored in this node, the last store says where (the slot still
-  // leads to the child: nothing moved it since).
-  const int16_t at = last_stored.idx;
-  if (last_stored.node == node && at >= 0 && at < blk_key_cnt(node) && ent_child(node, at) == child) *idx = at;
-  else B_key_info_loc(tree, &ki, node, idx);
+  // leads to the child: nothing moved it since), as a search would.
+  const int16_t at = ins.stored_idx;
+  if (ins.stored_node == node && at >= 0 && at < blk_key_cnt(node) && ent_child(node, at) == child) {
+    *idx = at;
+    if constexpr (kCheckFastPaths) {
+      int16_t found = -1;
+      B_check_same(B_key_info_loc(tree, &ki, node, &found) == 0 && found == at,
+                   "the last store is not where a search finds the entry");
+    }
+  } else {
+    B_key_info_loc(tree, &ki, node, idx);
+  }
   if (B_rlse_node(tree, leaf, CB_CON_RESYNC) == -1) return -1;
   return r;
 }

@@ -51,9 +51,6 @@ int new_entry_cost(const Tree* tree, const Key_Info* ki, const uint8_t* node, in
   return blk_ent_size(node) + (shared ? 0 : ki->len);
 }
 
-// Splits reach into each other only through a new entry that fit nowhere.
-int split_nesting = 0;
-
 }  // namespace
 
 int B_new_right_sib(Tree* tree, Blk_Nbr blk, uint8_t* node) {
@@ -98,7 +95,7 @@ int B_split_keep_right(Tree* tree, Key_Info* ki, Blk_Nbr blk, uint8_t* node, int
   if (B_new_right_sib(tree, blk, node) == -1) return -1;
   if (B_move_right(tree, blk, int16_t(kc - n)) == -1) return -1;
   if (B_ins_node(tree, ki, blk_right(node), parent, parent_idx) == -1) return -1;
-  return B_SPLIT;
+  return B_STORED | B_SPLIT | B_RESYNC;
 }
 
 int B_split_keep_left(Tree* tree, Key_Info* ki, Blk_Nbr blk, uint8_t* node, int16_t idx, Blk_Nbr parent,
@@ -121,16 +118,18 @@ int B_split_keep_left(Tree* tree, Key_Info* ki, Blk_Nbr blk, uint8_t* node, int1
   if (B_new_right_sib(tree, blk, node) == -1) return -1;
   if (B_move_right(tree, blk, int16_t(kc - n)) == -1) return -1;
   if (B_ins_node(tree, ki, blk, parent, parent_idx) == -1) return -1;
-  return B_SPLIT;
+  return B_STORED | B_SPLIT | B_RESYNC;
 }
 
 int B_split_node(Tree* tree, Key_Info* ki, Blk_Nbr blk, uint8_t* node, int16_t idx, Blk_Nbr parent,
                  int16_t parent_idx) {
-  if (idx < 0 || idx > blk_key_cnt(node) || split_nesting >= 4) {
+  // Splits reach into each other only through a new entry that fit nowhere.
+  int& splits = tree->ins.splits;
+  if (idx < 0 || idx > blk_key_cnt(node) || splits >= 4) {
     B_fail(CB_ERR_CORRUPT, CB_CON_INS_NODE);
     return -1;
   }
-  ++split_nesting;
+  ++splits;
   int L = space(node, 0, idx - 1);
   int R = right_part(node, idx);
   int r;
@@ -143,19 +142,20 @@ int B_split_node(Tree* tree, Key_Info* ki, Blk_Nbr blk, uint8_t* node, int16_t i
     else
       r = B_split_keep_right(tree, ki, blk, node, idx, parent, parent_idx);
   }
-  --split_nesting;
+  --splits;
   return r;
 }
 
 int B_make_key_fit(Tree* tree, Key_Info* ki, Blk_Nbr blk, uint8_t* node, int16_t idx, Blk_Nbr parent,
                    int16_t parent_idx) {
-  auto stored = [](int o) { return o == B_FAILED || o == B_STORED_SHIFTING || o == B_STORED_REKEYED; };
-  int r = B_right_offload(tree, ki, node, idx, parent, parent_idx);
-  if (stored(r)) return r;
-  int l = B_left_offload(tree, ki, blk, node, idx, parent, parent_idx);
-  // Entries that went right took the sibling's parent entry away: the
-  // parent is resynced, however the left offload left its own entry.
-  if (stored(l)) return l == B_STORED_REKEYED && r == B_SHIFTED ? B_STORED_SHIFTING : l;
+  const int r = B_right_offload(tree, ki, blk, node, idx, parent, parent_idx);
+  if (r == B_FAILED || (r & B_STORED)) return r;
+  const int l = B_left_offload(tree, ki, blk, node, idx, parent, parent_idx);
+  if (l == B_FAILED) return l;
+  // What went right stays in the outcome: entries that went there took the
+  // sibling's parent entry away, whatever the left offload did with its own.
+  if (l & B_STORED) return l | r;
+  const int shifted = r | l;
 
   // Entries may have left the node: find the place again, below the
   // low_path included.
@@ -169,7 +169,7 @@ int B_make_key_fit(Tree* tree, Key_Info* ki, Blk_Nbr blk, uint8_t* node, int16_t
   if (f == -1) return -1;
   if (f == 0) {
     if (B_add_key(tree, ki, blk, node, idx) == -1) return -1;
-    return r == B_SHIFTED || l == B_SHIFTED ? B_SHIFTED : B_STORED;
+    return B_STORED | shifted;
   }
   // A new low_path that does not fit would have to become an ordinary entry,
   // which misroutes searches; insertion never gets here.
@@ -177,5 +177,6 @@ int B_make_key_fit(Tree* tree, Key_Info* ki, Blk_Nbr blk, uint8_t* node, int16_t
     B_fail(CB_ERR_CORRUPT, CB_CON_INS_NODE);
     return -1;
   }
-  return B_split_node(tree, ki, blk, node, idx, parent, parent_idx);
+  const int split = B_split_node(tree, ki, blk, node, idx, parent, parent_idx);
+  return split == B_FAILED ? split : split | shifted;
 }

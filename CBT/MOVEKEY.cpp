@@ -316,6 +316,7 @@ int B_move_right(Tree* tree, Blk_Nbr blk, int16_t k) {
     if (err) B_fail(err, CB_CON_MOVE_RIGHT);
     return -1;
   };
+  B_reshaped(tree->ctl);
   Right_Move mv;
   if (!right_counts(a, b, k, &mv)) return fail(CB_ERR_CORRUPT);
   if (!mv.leaf && mv.b_has) {
@@ -355,6 +356,7 @@ int B_move_left(Tree* tree, Blk_Nbr blk, int16_t k) {
     if (err) B_fail(err, CB_CON_MOVE_LEFT);
     return -1;
   };
+  B_reshaped(tree->ctl);
   Left_Move mv;
   mv.leaf = blk_is_leaf(s);
   mv.es = blk_ent_size(s);

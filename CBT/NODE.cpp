@@ -1,5 +1,6 @@
-// Fetching tree blocks safely, one-field header accessors, the descents to a
-// subtree and to the leftmost leaf, and node initialisation.
+// Reading tree blocks safely (the three ways of cbt_internal.h), one-field
+// header accessors, the descents to a leaf that takes a key and to the
+// leftmost leaf, and node initialisation.
 #include <algorithm>
 
 #include "CBT/cbt_internal.h"
@@ -64,20 +65,32 @@ uint8_t* B_get_blk_nbr(Tree* tree, Blk_Nbr n, int16_t context) {
   return buf ? buf->data : nullptr;
 }
 
+namespace {
+
+// The check B_get_node makes: the header always, the directory only when
+// the bytes are new from the file. In the test builds, a block checked
+// before must still pass the whole check.
+bool lent_sound(const Tree* tree, const Buf_Hdr* buf) {
+  const uint8_t* block = buf->data;
+  if (!header_sound(tree, block)) return false;
+  if (!buf_vetted(buf)) return entries_sound(tree, block);
+  if constexpr (kCheckFastPaths)
+    B_check_same(B_node_sound(tree, block), "a block checked once is no longer sound");
+  return true;
+}
+
+}  // namespace
+
 uint8_t* B_get_node(Tree* tree, Blk_Nbr n, int16_t context) {
   Buf_Hdr* buf = tree_buf(tree, n, context);
   if (!buf) return nullptr;
-  uint8_t* block = buf->data;
-  // The directory of a block is checked once after it comes from the file:
-  // the library's own changes keep a sound block sound, so later fetches
-  // look at the header alone.
-  if (!header_sound(tree, block) || (!buf_vetted(buf) && !entries_sound(tree, block))) {
-    rlse_blk(tree->ctl->pool_file, block);
+  if (!lent_sound(tree, buf)) {
+    rlse_blk(tree->ctl->pool_file, buf->data);
     B_fail(CB_ERR_CORRUPT, context);
     return nullptr;
   }
   vet_buf(buf);
-  return block;
+  return buf->data;
 }
 
 int B_rlse_node(Tree* tree, uint8_t* block, int16_t context) {
@@ -116,17 +129,6 @@ int write_field(Tree* tree, Blk_Nbr n, Blk_Nbr v, int16_t context, void (*write)
 int B_get_low_path(Tree* tree, Blk_Nbr n, Blk_Nbr* out) {
   return read_field(tree, n, out, CB_CON_LOW_PATH, blk_low_path);
 }
-int B_next_low_path(Tree* tree, Blk_Nbr n, Blk_Nbr* out) {
-  // Got right after this: the glance leaves the pool as the get and give
-  // back of the block would, without the bookkeeping of either.
-  if (n >= 1 && n <= tree->ctl->last_blk) {
-    if (const uint8_t* block = peek_blk(tree->ctl->pool_file, n)) {
-      *out = blk_low_path(block);
-      return 1;
-    }
-  }
-  return B_get_low_path(tree, n, out);
-}
 int B_get_right(Tree* tree, Blk_Nbr n, Blk_Nbr* out) {
   return read_field(tree, n, out, CB_CON_GET_RIGHT, blk_right);
 }
@@ -157,24 +159,19 @@ Blk_Nbr child_for(const Tree* tree, const Key_Info* ki, const uint8_t* block, in
   return p == 0 ? blk_low_path(block) : ent_child(block, p - 1);
 }
 
-// An interior node a descent reads and gives straight back, read where it
-// lies when the pool allows; its header is looked at as on every fetch.
-const uint8_t* glance_interior(const Tree* tree, Blk_Nbr n) {
-  const uint8_t* block = B_glance_node(tree, n);
-  return block && !blk_is_leaf(block) ? block : nullptr;
-}
-
 }  // namespace
 
 const uint8_t* B_glance_node(const Tree* tree, Blk_Nbr n) {
-  if (n < 1 || n > tree->ctl->last_blk) return nullptr;
-  bool vetted = false;
-  const uint8_t* block = peek_blk_growing(tree->ctl->pool_file, n, &vetted);
-  return block && vetted && header_sound(tree, block) ? block : nullptr;
+  const Pool_File* pf = tree->ctl->pool_file;
+  if (!pool_can_grow(pf->pool) || n < 1 || n > tree->ctl->last_blk) return nullptr;
+  const Buf_Hdr* buf = peek_buf(pf, n);
+  if (!buf || !buf_vetted(buf) || !header_sound(tree, buf->data)) return nullptr;
+  if constexpr (kCheckFastPaths)
+    B_check_same(B_node_sound(tree, buf->data), "a node glanced at is not sound");
+  return buf->data;
 }
 
 Blk_Nbr B_loc_subtree(Tree* tree, const Key_Info* ki, Blk_Nbr n, int16_t* idx) {
-  if (const uint8_t* held = glance_interior(tree, n)) return child_for(tree, ki, held, idx);
   uint8_t* block = B_get_node(tree, n, CB_CON_LOC_SUBTREE);
   if (!block) return -1;
   if (blk_is_leaf(block)) {  // only interior nodes have children
@@ -185,6 +182,66 @@ Blk_Nbr B_loc_subtree(Tree* tree, const Key_Info* ki, Blk_Nbr n, int16_t* idx) {
   const Blk_Nbr child = child_for(tree, ki, block, idx);
   if (B_rlse_node(tree, block, CB_CON_LOC_SUBTREE) != 1) return -1;
   return child;
+}
+
+namespace {
+
+// One level of a descent: node n is read once. Its low_path tells a leaf
+// (0 returned) from an interior node, whose child and slot for ki are
+// added to the path (1); -1 after B_fail. The errors are those of reading
+// the low_path (context 24), of a released block or a loop (20, context
+// 21) and of an interior node that is not sound (20, context 30).
+int descend_step(Tree* tree, const Key_Info* ki, Blk_Nbr n, Ins_Path* path, Blk_Nbr* child) {
+  const int d = path->depth;
+  const uint8_t* block = B_glance_node(tree, n);
+  Buf_Hdr* buf = nullptr;
+  if (!block) {
+    buf = tree_buf(tree, n, CB_CON_LOW_PATH);
+    if (!buf) return -1;
+    block = buf->data;
+  }
+  auto given_back = [&](int result, int16_t context) {
+    if (buf && B_rlse_node(tree, buf->data, context) != 1) return -1;
+    return result;
+  };
+  const Blk_Nbr low = blk_low_path(block);
+  if (low == LEAF_LOW_PATH) {
+    path->leaf = n;
+    path->rightmost = path->rightmost && blk_right(block) == 0;
+    return given_back(0, CB_CON_LOW_PATH);
+  }
+  if (low == 0 || d >= B_MAX_DEPTH) {
+    given_back(-1, CB_CON_LOW_PATH);
+    B_fail(CB_ERR_CORRUPT, CB_CON_INS_NODE);
+    return -1;
+  }
+  if (buf) {
+    if (!lent_sound(tree, buf)) {
+      given_back(-1, CB_CON_LOC_SUBTREE);
+      B_fail(CB_ERR_CORRUPT, CB_CON_LOC_SUBTREE);
+      return -1;
+    }
+    vet_buf(buf);
+  }
+  int16_t slot = -1;
+  *child = child_for(tree, ki, block, &slot);
+  path->blk[d] = n;
+  path->slot[d] = slot;
+  path->depth = d + 1;
+  path->rightmost = path->rightmost && blk_right(block) == 0 && slot == blk_key_cnt(block) - 1;
+  return given_back(1, CB_CON_LOC_SUBTREE);
+}
+
+}  // namespace
+
+int B_descend(Tree* tree, const Key_Info* ki, Ins_Path* path) {
+  path->depth = 0;
+  path->rightmost = true;
+  Blk_Nbr n = tree->ctl->root;
+  for (;;) {
+    const int r = descend_step(tree, ki, n, path, &n);
+    if (r != 1) return r == 0 ? 1 : -1;
+  }
 }
 
 uint8_t* B_get_low_leaf(Tree* tree, Blk_Nbr n, Blk_Nbr* leaf) {

@@ -49,7 +49,7 @@ int B_make_root(Tree* tree) {
         rlse_blk(pf, buf);
         return -1;
       }
-      if (r == B_SPLIT) {  // the new level split: go on in its rightmost node
+      if (B_happened(r, B_SPLIT)) {  // the new level split: go on in its rightmost node
         Blk_Nbr next = blk_right(buf);
         if (B_rlse_node(tree, buf, CB_CON_MAKE_ROOT) == -1) return -1;
         cur = next;
@@ -87,6 +87,7 @@ int B_rmv_root(Tree* tree) {
     return 1;
   }
   if (low == 0) {
+    B_reshaped(ctl);
     ctl->root = 0;  // the root was released: the tree is empty
   } else {
     ctl->root = low;

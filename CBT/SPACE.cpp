@@ -19,18 +19,33 @@ int B_calc_key_space(const uint8_t* block, int first, int last) {
   return (last - first + 1) * blk_ent_size(block) + keys;
 }
 
+namespace {
+
+// The fit as the comparisons give it: the new entry's slot, and its key
+// bytes unless it equals a neighbour whose bytes it can share.
+bool fits_compared(const Tree* tree, const Key_Info* ki, const uint8_t* block, int idx, int first, int last,
+                   int room) {
+  const bool shares = ki->len > 0 && first <= last && idx >= first && idx <= last + 1 &&
+                      ((idx > first && B_node_keycmp(tree, ki, block, int16_t(idx - 1))) ||
+                       (idx <= last && B_node_keycmp(tree, ki, block, int16_t(idx))));
+  return room >= blk_ent_size(block) + (shares ? 0 : ki->len);
+}
+
+}  // namespace
+
 int B_key_fit(const Tree* tree, const Key_Info* ki, const uint8_t* block, int idx, int first, int last) {
-  int room = tree->ctl->blksize - int(BLK_HDR) - B_calc_key_space(block, first, last);
-  int need = blk_ent_size(block);
+  const int room = tree->ctl->blksize - int(BLK_HDR) - B_calc_key_space(block, first, last);
+  const int need = blk_ent_size(block);
   // Sharing a neighbour's bytes saves at most the key's own: only a key that
-  // fits with them and not without needs the comparisons.
-  if (room < need) return 0;
-  if (room >= need + ki->len) return 1;
-  bool shares = false;
-  if (ki->len > 0 && first <= last && idx >= first && idx <= last + 1 && !B_known_apart(ki, block, idx)) {
-    shares = (idx > first && B_node_keycmp(tree, ki, block, int16_t(idx - 1))) ||
-             (idx <= last && B_node_keycmp(tree, ki, block, int16_t(idx)));
-  }
-  if (!shares) need += ki->len;
-  return room >= need ? 1 : 0;
+  // fits with them and not without needs the comparisons, and none when the
+  // key is known to differ from both neighbours.
+  int fit;
+  if (room < need) fit = 0;
+  else if (room >= need + ki->len) fit = 1;
+  else if (B_known_apart(ki, block, idx)) fit = 0;
+  else return fits_compared(tree, ki, block, idx, first, last, room) ? 1 : 0;
+  if constexpr (kCheckFastPaths)
+    B_check_same(fits_compared(tree, ki, block, idx, first, last, room) == (fit == 1),
+                 "a fit settled without comparisons differs from the compared one");
+  return fit;
 }

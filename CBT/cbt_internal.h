@@ -16,6 +16,22 @@
 #include "common/le.h"
 
 // ---------------------------------------------------------------------------
+// Checks of the fast paths. The test and fuzz builds compile the library
+// with WREN_CHECK_FAST_PATHS: each fast path then also takes the plain path
+// it stands for and aborts, with a message naming it, when the two differ.
+// Elsewhere kCheckFastPaths is false and the checks, each inside an
+// `if constexpr`, are not compiled.
+#ifdef WREN_CHECK_FAST_PATHS
+constexpr bool kCheckFastPaths = true;
+#else
+constexpr bool kCheckFastPaths = false;
+#endif
+// Writes "index library: <what>" to stderr and aborts when !same (FASTPATH).
+void B_check_same(bool same, const char* what);
+// 1 when the library was built with the checks (for the tests of them).
+int B_fast_paths_checked();
+
+// ---------------------------------------------------------------------------
 // Header fields of a block.
 inline Blk_Nbr blk_low_path(const uint8_t* b) { return les32(b + BLK_LOW_PATH); }
 inline Blk_Nbr blk_left(const uint8_t* b) { return les32(b + BLK_LEFT_SIB); }
@@ -194,13 +210,17 @@ Buf_Hdr* get_buf(Pool_File* pf, Blk_Nbr blk);
 // holders make themselves keep it. buf_vetted is 1 while it is set.
 int buf_vetted(const Buf_Hdr* buf);
 void vet_buf(Buf_Hdr* buf);
-// The bytes of block blk when a buffer holds it, else nullptr: neither lent
-// nor moved in the LRU order, for a glance just before the block is got.
-const uint8_t* peek_blk(const Pool_File* pf, Blk_Nbr blk);
-// The same, with the buffer's check mark in *vetted, only while the pool can
-// still grow: it then gives up no block, so a use left out of the LRU order
-// changes nothing. nullptr otherwise, and the block is got as usual.
-const uint8_t* peek_blk_growing(const Pool_File* pf, Blk_Nbr blk, bool* vetted);
+// The buffer that holds block blk, else nullptr: neither lent nor moved in
+// the LRU order. The only read of a block outside get_buf; its one caller
+// (B_glance_node) asks pool_can_grow first.
+const Buf_Hdr* peek_buf(const Pool_File* pf, Blk_Nbr blk);
+// The one gate of every fast path that reads or holds blocks outside the
+// LRU order: true while the pool may still add buffers (cbgrowbufs) rather
+// than give up a block it holds. Then no use of a block decides which block
+// goes, so a read that is not lent (B_glance_node) changes nothing, and new
+// blocks may be held dirty (B_get_empty_block). A fixed pool, or one at its
+// limit, answers false: each block is got and given back, in LRU order.
+inline bool pool_can_grow(const Pool* pool) { return pool->count < pool->grow_limit; }
 // Pool bookkeeping for tests and walk bounds.
 const Buf_Hdr* find_buf(const Pool* pool, const uint8_t* data);
 Blk_Nbr blk_count(const Pool_File* pf);
@@ -208,19 +228,21 @@ Blk_Nbr blk_count(const Pool_File* pf);
 // ---------------------------------------------------------------------------
 // Library frame (CBINIT, CBEXIT, CTLREC, BTREE, ...).
 
-// The rightmost path of a tree, root to last leaf, as an insertion that went
-// down it found it: each interior level's node and the slot taken (its
-// last). A key past every entry of the tree takes the same path, so while
-// no insertion has changed an interior node (but by a re-keying in place)
-// the next such key needs no descent (CBINSERT).
-constexpr int APPEND_PATH_MAX = 16;  // deeper trees always descend
-struct Append_Path {
-  bool valid = false;
-  int depth = 0;  // interior levels
-  Blk_Nbr blk[APPEND_PATH_MAX] = {};
-  int16_t slot[APPEND_PATH_MAX] = {};
+// The path an insertion goes down: each interior level's node and the slot
+// taken there (-1: the low_path), root first, and the leaf at its end.
+constexpr int B_MAX_DEPTH = 64;  // interior levels: a longer chain of them loops
+struct Ins_Path {
+  int depth = 0;  // interior levels; 0 when the root is the leaf
+  Blk_Nbr blk[B_MAX_DEPTH] = {};
+  int16_t slot[B_MAX_DEPTH] = {};
   Blk_Nbr leaf = 0;
+  // Down the right edge: the last slot of each node, none with a right
+  // sibling, to a leaf without one. Keys past every entry take this path.
+  bool rightmost = false;
 };
+// Copies the levels that take part (a whole copy is 400 bytes).
+void B_copy_path(Ins_Path* to, const Ins_Path& from);
+bool B_same_path(const Ins_Path& a, const Ins_Path& b);
 
 struct Ctl_Rec {
   // The on-disk words, authoritative while the file is open.
@@ -233,11 +255,32 @@ struct Ctl_Rec {
   uint16_t depth = 0;
   uint16_t parity = 0;
   Ctl_Rec* next = nullptr;
-  Append_Path append;
+  // Counts the changes of the tree's shape (B_reshaped): a node made or
+  // released, the root dropped, an interior entry added or removed,
+  // entries moved between siblings. A re-keying in place is none.
+  uint64_t shape = 1;
+  // A copy of an insertion's rightmost path, right while shape is still
+  // kept_shape (0: none kept): no node on it has changed its entries, the
+  // root, depth and last leaf are as they were (CBINSERT).
+  Ins_Path kept;
+  uint64_t kept_shape = 0;
   int16_t open_cnt = 0;
   Pool_File* pool_file = nullptr;
   std::string path;
   bool read_only = false;  // opened by cbopen_read: never written back
+};
+
+// The tree's shape changed: the one place that drops the kept rightmost
+// path, called by each step that changes the shape.
+inline void B_reshaped(Ctl_Rec* ctl) { ++ctl->shape; }
+
+// What a handle's insertions work with and learn, one insertion at a time
+// (CBINSERT, INSNODE, MAKEFIT).
+struct Ins_State {
+  Ins_Path path;                          // the path the last insertion went down
+  const uint8_t* stored_node = nullptr;   // where B_add_key stored its last entry
+  int16_t stored_idx = -1;                // (-1: as a new low_path)
+  int splits = 0;                         // splits under way (nested through B_ins_node)
 };
 
 struct Tree {
@@ -251,6 +294,7 @@ struct Tree {
   Blk_Nbr mark_blk = -1;
   int16_t mark_idx = -1;
   Blk_Nbr cur_hops = 0;    // leaves crossed since the cursor was placed (loop guard)
+  Ins_State ins;
 };
 
 // Cursor states.
@@ -297,9 +341,9 @@ struct Key_Info {
   Item item = 0;
   int16_t dup_ok = 0;
   Blk_Nbr child = 0;
-  // Set while the key is known to differ from both neighbours of slot
-  // apart_idx of the node at apart_node, as the node stands: the tests for
-  // shared key bytes there need not compare again.
+  // The key differs in key order from both neighbours of slot apart_idx of
+  // the node at apart_node (B_known_apart): the tests for shared key bytes
+  // there need not compare. Set only through an Apart_Scope.
   const uint8_t* apart_node = nullptr;
   int16_t apart_idx = -1;
 };
@@ -307,6 +351,21 @@ struct Key_Info {
 inline bool B_known_apart(const Key_Info* ki, const uint8_t* block, int idx) {
   return ki->apart_node == block && ki->apart_idx == idx;
 }
+
+// Tells ki for as long as it lives that the key differs from both
+// neighbours of slot idx of node (nullptr: nothing known). B_ins_node opens
+// one around the fit test and the store of a new leaf entry, steps in which
+// nothing else changes the node; anything that does runs after the scope.
+struct Apart_Scope {
+  Key_Info* ki;
+  Apart_Scope(Key_Info* k, const uint8_t* node, int16_t idx) : ki(k) {
+    ki->apart_node = node;
+    ki->apart_idx = idx;
+  }
+  ~Apart_Scope() { ki->apart_node = nullptr; }
+  Apart_Scope(const Apart_Scope&) = delete;
+  Apart_Scope& operator=(const Apart_Scope&) = delete;
+};
 
 int B_key_item_cmp(const Tree* tree, const uint8_t* key, int16_t len, Item item,
                    const uint8_t* ekey, int16_t elen, Item eitem);
@@ -332,17 +391,48 @@ int B_calc_free_space(const Tree* tree, const uint8_t* block);
 int B_calc_key_space(const uint8_t* block, int first, int last);
 int B_key_fit(const Tree* tree, const Key_Info* ki, const uint8_t* block, int idx, int first, int last);
 
-Blk_Nbr B_loc_subtree(Tree* tree, const Key_Info* ki, Blk_Nbr n, int16_t* idx);
-// Tree block n read where it lies (peek_blk_growing) when it was checked
-// before and its header is sound; nullptr: get it instead (NODE).
+// Reading tree blocks (NODE): one way for each purpose.
+//
+// B_get_node lends a block checked sound, for a caller that changes it or
+// holds it while it does more: n must lie in 1..last_blk (else error 6), the
+// read must succeed (6) and the block must be sound (20, the block given
+// back), in the caller's context; null on failure. Given back with
+// B_put_node (changed) or B_rlse_node. The directory is checked once after
+// the bytes come from the file (the pool's mark); later fetches look at the
+// header alone, the library's own changes keeping a sound block sound.
+uint8_t* B_get_node(Tree* tree, Blk_Nbr n, int16_t context);
+// B_glance_node reads a node where it lies, neither lent nor moved in the
+// LRU order, for a read given straight back with nothing else done
+// meanwhile: only while pool_can_grow, and only a block checked since it
+// came from the file whose header is sound. nullptr: the caller lends the
+// block instead. No status set.
 const uint8_t* B_glance_node(const Tree* tree, Blk_Nbr n);
+// B_get_blk_nbr lends a block without the soundness test, for one header
+// field (every block holds a whole header); the B_get_ and B_fix_ field
+// accessors below use it.
+uint8_t* B_get_blk_nbr(Tree* tree, Blk_Nbr n, int16_t context);
+// A node is sound when its header, directory and every entry's key bytes
+// lie inside the block and it is not a released block (low_path 0 with
+// entries). 1 / 0; no status set. The full check that B_get_node makes on
+// bytes new from the file, and the test builds on every glance and fetch.
+int B_node_sound(const Tree* tree, const uint8_t* block);
+// rlse_blk / put_blk with the errors 9 / 8 in the caller's context.
+int B_rlse_node(Tree* tree, uint8_t* block, int16_t context);
+int B_put_node(Tree* tree, uint8_t* block, int flush, int16_t context);
+
+// The child of interior node n whose subtree takes ki, and its slot in *idx
+// (-1: the low_path); -1 after B_fail. One level of a descent, n lent.
+Blk_Nbr B_loc_subtree(Tree* tree, const Key_Info* ki, Blk_Nbr n, int16_t* idx);
+// The path down from the root to the leaf that takes ki, each node read
+// once, glanced at where it can be, else lent and given back: 1, or -1
+// after B_fail (a low_path of 0 or a chain of more than B_MAX_DEPTH
+// interior nodes is error 20, context 21).
+int B_descend(Tree* tree, const Key_Info* ki, Ins_Path* path);
 int B_loc_low_blk(Tree* tree, Blk_Nbr n, Blk_Nbr* leaf);
 // B_loc_low_blk that keeps the leaf it ends on: got, for the caller to give
 // back; nullptr after B_fail.
 uint8_t* B_get_low_leaf(Tree* tree, Blk_Nbr n, Blk_Nbr* leaf);
 int B_get_low_path(Tree* tree, Blk_Nbr n, Blk_Nbr* out);
-// B_get_low_path of a block the caller gets next: read in place when held.
-int B_next_low_path(Tree* tree, Blk_Nbr n, Blk_Nbr* out);
 int B_get_right(Tree* tree, Blk_Nbr n, Blk_Nbr* out);
 int B_get_left(Tree* tree, Blk_Nbr n, Blk_Nbr* out);
 int B_get_key_cnt(Tree* tree, Blk_Nbr n, int16_t* out);
@@ -351,20 +441,6 @@ int B_fix_left(Tree* tree, Blk_Nbr n, Blk_Nbr v);
 void B_init_node(uint8_t* block, Blk_Nbr low_path, Blk_Nbr left, Blk_Nbr right, uint16_t key_start);
 void B_init_leaf(uint8_t* block, Blk_Nbr left, Blk_Nbr right, uint16_t key_start);
 
-// Checks of blocks read from the file (NODE). A node is sound when its
-// header, directory and every entry's key bytes lie inside the block and it
-// is not a released block (low_path 0 with entries). 1 / 0; no status set.
-int B_node_sound(const Tree* tree, const uint8_t* block);
-// get_blk of a tree block: n must lie in 1..last_blk (else error 6), the read
-// must succeed (6) and the block must be sound (20, the block given back).
-// The context is the caller's step. Null on failure.
-uint8_t* B_get_node(Tree* tree, Blk_Nbr n, int16_t context);
-// As B_get_node without the soundness test, for header fields only (every
-// block holds a whole header).
-uint8_t* B_get_blk_nbr(Tree* tree, Blk_Nbr n, int16_t context);
-// rlse_blk / put_blk with the errors 9 / 8 in the caller's context.
-int B_rlse_node(Tree* tree, uint8_t* block, int16_t context);
-int B_put_node(Tree* tree, uint8_t* block, int flush, int16_t context);
 // Most blocks a walk or a descent can meet before it must have looped.
 Blk_Nbr B_walk_limit(const Tree* tree);
 
@@ -382,32 +458,30 @@ uint8_t* B_get_cur_leaf(Tree* tree, int16_t context);
 
 // ---------------------------------------------------------------------------
 // Insertion, overflow handling and removal (CBINSERT, ROOT, INSNODE,
-// MAKEFIT, OFFLEFT, OFFRIGHT, GEBLOCK, MOVEKEY, HERE, DELNODE, JOINNODE).
+// MAKEFIT, OFFLOAD, OFFLEFT, OFFRIGHT, GEBLOCK, MOVEKEY, HERE, DELNODE,
+// JOINNODE).
 
-// What an insertion step did (B_ins_node, B_add_low_key, B_add_key,
-// B_make_key_fit, the splits, the offloads, B_ins_child_key and
-// B_resync_parent). Any outcome but B_STORED and B_STORED_REKEYED may
-// leave a parent without entries for its children: the parent level is
-// resynced and, at the top, a new root made.
+// What an insertion step did (B_ins_node, B_add_key, B_make_key_fit, the
+// splits, the offloads, B_ins_child_key, B_resync_parent, B_ins_down): the
+// flags of what happened, or B_FAILED. An offload that moved nothing gives 0.
 enum : int {
-  B_FAILED = -1,          // the library's failure result
-  B_STORED = 1,           // the entry is stored; no other node changed
-  B_UNSHIFTED = 1,        // an offload found no room in the sibling: nothing moved
-  B_SPLIT = 2,            // the node was split to take the entry
-  B_SHIFTED = 4,          // entries went to a sibling (an offload leaves the
-                          // entry to its caller, B_make_key_fit stores it)
-  B_STORED_SHIFTING = 5,  // entries went to a sibling, the entry was stored on the way
-  B_STORED_REKEYED = 3,   // as B_STORED_SHIFTING, and the parent entry that changed
-                          // was re-keyed in place: the parent lacks no entry
+  B_FAILED = -1,   // the library's failure result
+  B_STORED = 1,    // the entry is stored (by an offload perhaps in the sibling)
+  B_SPLIT = 2,     // a node was split: a new node stands on the level
+  B_SHIFTED = 4,   // entries went to or from a sibling
+  B_RESYNC = 8,    // the parent lacks an entry for a child: its level is resynced
+  B_REKEYED = 16,  // the parent entry of a node whose first key changed was
+                   // re-keyed in place: it lacks nothing for that node
 };
-// The outcome changed which nodes stand on the level: the parent needs a resync.
-inline bool B_needs_resync(int r) { return r == B_SPLIT || r == B_SHIFTED || r == B_STORED_SHIFTING; }
+// The outcome r says that `flag` happened (never when the step failed).
+inline bool B_happened(int r, int flag) { return r != B_FAILED && (r & flag) != 0; }
+inline bool B_needs_resync(int r) { return B_happened(r, B_RESYNC); }
 int B_ins_new_tree(Tree* tree, Key_Info* ki);
 int B_ins_tree(Tree* tree, Key_Info* ki);
-int B_add_low_key(Tree* tree, Key_Info* ki, Blk_Nbr blk, Blk_Nbr parent, int16_t parent_idx);
-// The path the last B_add_low_key went down and the outcome in its leaf
-// (B_FAILED when it stopped above one), for CBINSERT to keep (INSNODE).
-const Append_Path& B_descent_path(int* leaf_outcome);
+// The insertion at the leaf at the end of path, then the resync of each
+// level above, bottom up, while the level below needs it: the one way back
+// up, for a descent and for the kept rightmost path alike (CBINSERT).
+int B_ins_down(Tree* tree, Key_Info* ki, const Ins_Path& path);
 int B_ins_node(Tree* tree, Key_Info* ki, Blk_Nbr blk, Blk_Nbr parent, int16_t parent_idx);
 int B_add_key(Tree* tree, Key_Info* ki, Blk_Nbr blk, uint8_t* node, int16_t idx);
 int B_addkey_here(Tree* tree, Key_Info* ki, uint8_t* node, int16_t idx);
@@ -420,10 +494,15 @@ int B_ins_complications(Tree* tree, Key_Info* ki, uint8_t* node, int16_t idx);
 uint8_t* B_get_empty_block(Tree* tree, Blk_Nbr* blk);
 int B_make_key_fit(Tree* tree, Key_Info* ki, Blk_Nbr blk, uint8_t* node, int16_t idx, Blk_Nbr parent,
                    int16_t parent_idx);
-int B_right_offload(Tree* tree, Key_Info* ki, uint8_t* node, int16_t idx, Blk_Nbr parent,
+// The offloads into the right and the left sibling under the same parent
+// (OFFRIGHT, OFFLEFT); each returns 0 when there is none. B_offload is what
+// they share once the sibling is known (OFFLOAD).
+int B_right_offload(Tree* tree, Key_Info* ki, Blk_Nbr blk, uint8_t* node, int16_t idx, Blk_Nbr parent,
                     int16_t parent_idx);
 int B_left_offload(Tree* tree, Key_Info* ki, Blk_Nbr blk, uint8_t* node, int16_t idx, Blk_Nbr parent,
                    int16_t parent_idx);
+enum Side : int { SIDE_LEFT = 0, SIDE_RIGHT = 1 };
+int B_offload(Tree* tree, Key_Info* ki, Blk_Nbr blk, uint8_t* node, int16_t idx, Blk_Nbr parent, Side side);
 int B_leaf_right_offload(Tree* tree, Key_Info* ki, uint8_t* node, int16_t idx, uint8_t* sib);
 int B_leaf_left_offload(Tree* tree, Key_Info* ki, uint8_t* node, int16_t idx, uint8_t* sib);
 int B_node_right_offload(Tree* tree, Key_Info* ki, uint8_t* node, int16_t idx, uint8_t* sib);
@@ -444,7 +523,9 @@ int B_join_threshold(const Tree* tree);
 int B_join_node(Tree* tree, Blk_Nbr blk);
 int B_release_node(Tree* tree, Blk_Nbr blk, uint8_t* node);
 int B_rmv_root(Tree* tree);
-// The removal steps need the tree for its block size.
+// The in-node store and removal of one entry (HERE); the removal steps
+// need the tree for its block size. In an interior node each changes the
+// tree's shape (B_reshaped), as do the moves between siblings (MOVEKEY).
 void B_rmvkey_here(Tree* tree, uint8_t* node, int16_t idx);
 void B_del_key(Tree* tree, Blk_Nbr blk, uint8_t* node, int16_t idx);
 int B_move_right(Tree* tree, Blk_Nbr blk, int16_t k);
@@ -454,19 +535,19 @@ int B_move_left(Tree* tree, Blk_Nbr blk, int16_t k);
 void B_move_cursors(Tree* tree, Blk_Nbr from, int lo, int hi, Blk_Nbr to, int delta);
 // Those standing at (blk, idx) go past the end: state -3, block and index -1.
 void B_end_cursors(Tree* tree, Blk_Nbr blk, int idx);
-// Removes from parent the entry whose child is `child`, if it has one, for
-// B_resync_parent to re-create. With `settled` (nothing below the parent
-// changes before its resync) the entry is re-keyed in place instead where
-// B_rekey_here can, and *rekeyed says so; `held` is the child's block when
-// the caller holds it (OFFLEFT).
-int B_rmv_child_entry(Tree* tree, Blk_Nbr parent, Blk_Nbr child, const uint8_t* held, bool settled, bool* rekeyed,
-                      int16_t context);
-// What an offload that stored the entry tells its caller once the parent
-// entry of the node whose first key changed was dealt with.
-inline int B_offload_outcome(int r, bool rekeyed) { return r == B_STORED_SHIFTING && rekeyed ? B_STORED_REKEYED : r; }
+// The repair of a parent entry after its child's first key changed (HERE).
+// The entry whose child is `child`, looked up by its child (one repair can
+// run several offloads against one parent, so an entry that already went is
+// not removed twice), is re-keyed in place by entry 0 of first_leaf, the
+// child itself, when the caller passes it because it changes no further
+// before the parent's resync, and B_rekey_here can; else it is removed, for
+// B_resync_parent to re-create. *rekeyed says which. 1 / -1. The test
+// builds check every re-keying against the removal and re-creation.
+int B_repair_parent_entry(Tree* tree, Blk_Nbr parent, Blk_Nbr child, const uint8_t* first_leaf, bool* rekeyed,
+                          int16_t context);
 // Gives interior entry idx the key and item of ki, its child kept, when that
 // leaves the bytes its removal and the re-creation of an entry for ki at the
-// same place would leave: 1 done, 0 not so (nothing changed) (HERE).
+// same place would leave: 1 done, 0 not so (nothing changed).
 int B_rekey_here(Tree* tree, uint8_t* node, int16_t idx, const Key_Info* ki);
 // Entry i of a node as a Key_Info (dup_ok 1), its key pointing into the node (HERE).
 Key_Info B_entry_info(const uint8_t* node, int i);

@@ -7,9 +7,11 @@
 // buffers, bits 5-6: a pool that grows, 1 without bound, 2 to 12 more
 // buffers, so that its limit is met), then records of u8 key length, s8
 // item, key bytes (the last record may be cut short by the end of the
-// input).
+// input). A pool that grows is held against the same pool kept fixed.
 #include <cstdio>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <limits>
 #include <set>
 #include <string>
@@ -86,17 +88,17 @@ void walk_matches(Tree* t, const Model& model, bool dup_ok) {
   check(r == -3);
 }
 
-}  // namespace
+std::string file_bytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  if (size < 3) return 0;
-  const int16_t blksize = int16_t(33 + (data[0] | data[1] << 8) % 480);
-  const bool dup_ok = data[2] & 1;
-  const int fold = cbkeyfold((data[2] & 2) ? CB_FOLD_UPPER : CB_FOLD_LOWER);
-  const int16_t buffers = int16_t(4 + ((data[2] >> 2) & 7));
-  const std::string path = fuzz::scratch_dir() + "/WRITE.NDX";
+// Builds the index of the input's records in a fresh library of `buffers`
+// buffers that grows as `grow` says, checks it against the model and gives
+// the file's bytes.
+std::string build(const uint8_t* data, size_t size, int16_t blksize, bool dup_ok, int16_t buffers, int grow,
+                  const std::string& path) {
   std::remove(path.c_str());
-  const int grow = (data[2] >> 5) & 3;
   check(cbinit(buffers, 512) == 1);
   if (grow == 1 || grow == 2) check(cbgrowbufs(grow == 1 ? 100000 : buffers + 12) == 1);
   Tree* t = cbcreate(path.c_str(), nullptr, blksize);
@@ -118,6 +120,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   walk_matches(t, model, dup_ok);
   check(cbclose(t) == 1);
   cbexit();
+  return file_bytes(path);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size < 3) return 0;
+  const int16_t blksize = int16_t(33 + (data[0] | data[1] << 8) % 480);
+  const bool dup_ok = data[2] & 1;
+  const int fold = cbkeyfold((data[2] & 2) ? CB_FOLD_UPPER : CB_FOLD_LOWER);
+  const int16_t buffers = int16_t(4 + ((data[2] >> 2) & 7));
+  const int grow = (data[2] >> 5) & 3;
+  const std::string grown = build(data, size, blksize, dup_ok, buffers, grow, fuzz::scratch_dir() + "/WRITE.NDX");
+  // A pool that grows takes fast paths a fixed one never takes (the kept
+  // rightmost path, nodes read in place, new blocks held): the same pool
+  // kept fixed writes the same bytes.
+  if (grow == 1 || grow == 2)
+    check(build(data, size, blksize, dup_ok, buffers, 0, fuzz::scratch_dir() + "/FIXED.NDX") == grown);
   cbkeyfold(fold);
   return 0;
 }

@@ -14,6 +14,7 @@
 #include "formats/user_record.h"
 #include "namedex/messages.h"
 #include "platform/dos_file.h"
+#include "platform/fault.h"
 
 namespace {
 
@@ -228,8 +229,10 @@ int index_users(FILE* users, Tree* tree, IndexRun* run) {
   // the system's copying of the file) run beside the insertions.
   std::thread readers[kReaders];
   int started = 0;
+  // A start the fault hook refuses ends the starting as a throw does.
   try {
-    for (; started < kReaders; ++started) readers[started] = std::thread(reader, &p, started);
+    for (; started < kReaders && !fault_thread_hit(); ++started)
+      readers[started] = std::thread(reader, &p, started);
   } catch (const std::system_error&) {
   }
   const UserBatch* last;

@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include "platform/dos_file.h"
+#include "platform/fault.h"
 
 void start_closing(std::vector<int>* fds, Closing* c) {
   finish_closing(c);
@@ -16,8 +17,9 @@ void start_closing(std::vector<int>* fds, Closing* c) {
   const size_t threads = std::max<size_t>(1, std::min(kThreads, n / kPerThread));
   size_t started = 0;
   if (n >= kPerThread) {
+    // A start the fault hook refuses ends the starting as a throw does.
     try {
-      for (; started < threads; ++started)
+      for (; started < threads && !fault_thread_hit(); ++started)
         c->threads.emplace_back([c, started, threads, n] {
           for (size_t i = started; i < n; i += threads) (void)dos_close(c->fds[i]);
         });

@@ -19,6 +19,10 @@
 // file, then it fails with ENOSPC, as on a full disk. WREN_FAULT_RUN_AT=k
 // runs the shell command in WREN_FAULT_RUN just before the k-th file
 // operation, then goes on: another program acting at that instant.
+// WREN_FAULT_THREAD_AT=k fails the k-th start of a thread and every one
+// after it, as a system out of threads refuses them (std::thread throws
+// std::system_error): the code that falls back to doing the work itself
+// then runs.
 #pragma once
 
 #include <cstddef>
@@ -50,6 +54,9 @@ bool fault_hit(FaultOp op);
 bool fault_hit(FaultOp op, FILE* f);
 // True when this allocation is the one to fail; errno is then ENOMEM.
 bool fault_alloc_hit();
+// Asked just before a thread is started: true when the start is to fail
+// (errno EAGAIN); the caller takes the path of a std::system_error.
+bool fault_thread_hit();
 // For a write of n bytes, called after fault_hit: the number of bytes to
 // write before failing with ENOSPC when this write is the one to tear
 // (fewer than n), otherwise n.

@@ -5,5 +5,6 @@
 bool fault_hit(FaultOp) { return false; }
 bool fault_hit(FaultOp, FILE*) { return false; }
 bool fault_alloc_hit() { return false; }
+bool fault_thread_hit() { return false; }
 size_t fault_tear(size_t n) { return n; }
 void fault_stream_error(FILE*) {}

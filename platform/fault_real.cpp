@@ -96,3 +96,12 @@ bool fault_alloc_hit() {
   static std::atomic<long> count{0};
   return count_to(target, &count, ENOMEM, "alloc");
 }
+
+bool fault_thread_hit() {
+  static long target = env_count("WREN_FAULT_THREAD_AT");
+  static std::atomic<long> count{0};
+  if (target <= 0 || ++count < target) return false;
+  leave_mark("thread");
+  errno = EAGAIN;
+  return true;
+}

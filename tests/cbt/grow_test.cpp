@@ -147,7 +147,8 @@ TEST_F(GrowTest, ChangedBlockIsCheckedAgain) {
 
 // While the pool grows, a descent reads interior nodes where they lie; a
 // root changed in its buffer, or broken on the disk, is still caught by the
-// next insertion that passes through it.
+// next insertion that passes through it (a key before every entry: one past
+// them all may take the kept rightmost path, which reads no interior node).
 TEST_F(GrowTest, DescentChecksTheInteriorNodesItReadsInPlace) {
   const struct {
     const char* name;
@@ -176,7 +177,7 @@ TEST_F(GrowTest, DescentChecksTheInteriorNodesItReadsInPlace) {
       t = cbopen(path.c_str(), nullptr);
       ASSERT_NE(t, nullptr);
     }
-    EXPECT_EQ(cbinsert(t, "Zulu", 4, 9, 0), -1);
+    EXPECT_EQ(cbinsert(t, "Able", 4, 9, 0), -1);
     EXPECT_EQ(cberrcode, CB_ERR_CORRUPT);
     cbexit();
   }
