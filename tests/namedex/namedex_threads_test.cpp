@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/files.h"
-#include "tests/support/run.h"
-#include "tests/support/user_builder.h"
+#include "testkit/files.h"
+#include "testkit/run.h"
+#include "testkit/user_builder.h"
 
 namespace {
 
