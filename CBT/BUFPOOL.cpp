@@ -1,5 +1,6 @@
-// The block buffer pool: a fixed set of equal-sized buffers shared by every
-// open index file, reused in least-recently-used order. A caller pins a block
+// The block buffer pool: equal-sized buffers shared by every open index
+// file, reused in least-recently-used order; a set number of them, or as
+// many as a grow limit allows (below). A caller pins a block
 // with get_blk / empty_blk and unpins it with put_blk / rlse_blk; changed
 // blocks are written when their buffer is reused, when their file is flushed
 // or closed, and when the pool is freed.

@@ -45,8 +45,13 @@ class Checker {
     if (stats_) stats_->fault_block = n;
     return "block " + std::to_string(n) + ": " + what;
   }
+  std::string check_control();
   std::string check_layout(long n, bool leaf) const;
   std::string check_released();
+  std::string walk_levels(long root, std::vector<std::vector<long>>* levels);
+  std::string check_ends(const std::vector<std::vector<long>>& levels) const;
+  std::string check_entry_order(const std::vector<long>& leaves, long* entries, long* used) const;
+  std::string check_separators(const std::vector<std::vector<long>>& levels) const;
 
   const uint8_t* f_;
   size_t size_;
@@ -110,8 +115,39 @@ std::string Checker::check_released() {
   return "";
 }
 
+// The check, in the order its faults are reported.
 std::string Checker::run(TreeStats* stats) {
   stats_ = stats;
+  if (std::string e = check_control(); !e.empty()) return e;
+  state_.assign(size_ / size_t(bs_), kUnseen);
+  if (std::string e = check_released(); !e.empty()) return e;
+  if (stats) stats->released = released_;
+  const long root = les32(f_ + CTL_ROOT);
+  std::vector<std::vector<long>> levels;
+  if (root != 0) {
+    if (!in_range(root)) return fault(0, "root " + std::to_string(root) + " out of range");
+    if (std::string e = walk_levels(root, &levels); !e.empty()) return e;
+  }
+  for (long n = 1; n <= last_blk_; ++n)
+    if (state_[n] == kUnseen) return fault(n, "neither in the tree nor released");
+  if (root == 0) return "";
+  if (std::string e = check_ends(levels); !e.empty()) return e;
+  long entries = 0, used = 0;
+  if (std::string e = check_entry_order(levels.back(), &entries, &used); !e.empty()) return e;
+  if (std::string e = check_separators(levels); !e.empty()) return e;
+  if (stats) {
+    stats->entries = entries;
+    stats->depth = int(levels.size());
+    for (const auto& l : levels) stats->blocks += long(l.size());
+    stats->leaves = long(levels.back().size());
+    stats->leaf_fill = double(used) / (double(levels.back().size()) * bs_);
+  }
+  return "";
+}
+
+// The control record: its size, block size, parity, the zeros after it,
+// and last_blk against the file's size.
+std::string Checker::check_control() {
   if (size_ < CTL_SIZE) return fault(0, "file shorter than a control record");
   bs_ = les16(f_ + CTL_BLKSIZE);
   if (bs_ < MIN_BLKSIZE)
@@ -119,75 +155,76 @@ std::string Checker::run(TreeStats* stats) {
   uint16_t parity = 0;
   for (int w = 0; w < CTL_WORDS; ++w) parity ^= le16(f_ + 2 * w);
   if (parity != le16(f_ + CTL_PARITY)) return fault(0, "control record parity error");
-  if (stats) {
-    stats->control_ok = true;
-    stats->blksize = bs_;
+  if (stats_) {
+    stats_->control_ok = true;
+    stats_->blksize = bs_;
   }
   if (size_ % size_t(bs_) != 0)
     return fault(long(size_ / size_t(bs_)), "file size is not a whole number of blocks");
   for (size_t p = CTL_SIZE; p < size_t(bs_); ++p)
     if (f_[p]) return fault(0, "non-zero byte after the control record");
   last_blk_ = les32(f_ + CTL_LAST_BLK);
-  long nblocks = long(size_ / size_t(bs_));
+  const long nblocks = long(size_ / size_t(bs_));
   if (last_blk_ != nblocks - 1)
     return fault(0, "last_blk " + std::to_string(last_blk_) + " but the file holds " + std::to_string(nblocks) +
                         " blocks");
-  state_.assign(size_t(nblocks), kUnseen);
-  if (std::string e = check_released(); !e.empty()) return e;
-  if (stats) stats->released = released_;
+  return "";
+}
 
-  long root = les32(f_ + CTL_ROOT);
-  std::vector<std::vector<long>> levels;
-  if (root != 0) {
-    if (!in_range(root)) return fault(0, "root " + std::to_string(root) + " out of range");
-    std::vector<long> expect{root};  // the nodes the level above references, in order
-    for (;;) {
-      bool leaf = is_leaf(expect[0]);
-      std::vector<long> level;
-      long prev = 0;
-      for (long n = expect[0]; n != 0; n = les32(blk(n) + BLK_RIGHT_SIB)) {
-        if (!in_range(n)) return fault(prev, "right_sib out of range");
-        if (state_[n] == kReleased) return fault(n, "released block in the tree");
-        if (state_[n] == kInTree) return fault(n, "met twice in the tree");
-        state_[n] = kInTree;
-        if (les32(blk(n) + BLK_LEFT_SIB) != prev) return fault(n, "left_sib does not match the chain");
-        if (is_leaf(n) != leaf) return fault(n, "leaf and interior node on one level");
-        if (!leaf && les32(blk(n) + BLK_LOW_PATH) == 0) return fault(n, "low_path 0 in the tree");
-        if (std::string e = check_layout(n, leaf); !e.empty()) return e;
-        level.push_back(n);
-        prev = n;
-      }
-      if (level != expect) return fault(expect[0], "level does not match the references of its parents");
-      levels.push_back(level);
-      if (leaf) break;
-      std::vector<long> next;
-      for (long n : level) {
-        next.push_back(les32(blk(n) + BLK_LOW_PATH));
-        for (int i = 0; i < key_cnt(n); ++i) next.push_back(child(n, i));
-        for (size_t c = next.size() - size_t(key_cnt(n)) - 1; c < next.size(); ++c)
-          if (!in_range(next[c])) return fault(n, "child block number " + std::to_string(next[c]) + " out of range");
-      }
-      expect = std::move(next);
+// Walks the tree level by level from the root along the sibling chains:
+// each level is exactly the nodes its parents reference, in order, each
+// met once, with a sound layout.
+std::string Checker::walk_levels(long root, std::vector<std::vector<long>>* levels) {
+  std::vector<long> expect{root};  // the nodes the level above references, in order
+  for (;;) {
+    bool leaf = is_leaf(expect[0]);
+    std::vector<long> level;
+    long prev = 0;
+    for (long n = expect[0]; n != 0; n = les32(blk(n) + BLK_RIGHT_SIB)) {
+      if (!in_range(n)) return fault(prev, "right_sib out of range");
+      if (state_[n] == kReleased) return fault(n, "released block in the tree");
+      if (state_[n] == kInTree) return fault(n, "met twice in the tree");
+      state_[n] = kInTree;
+      if (les32(blk(n) + BLK_LEFT_SIB) != prev) return fault(n, "left_sib does not match the chain");
+      if (is_leaf(n) != leaf) return fault(n, "leaf and interior node on one level");
+      if (!leaf && les32(blk(n) + BLK_LOW_PATH) == 0) return fault(n, "low_path 0 in the tree");
+      if (std::string e = check_layout(n, leaf); !e.empty()) return e;
+      level.push_back(n);
+      prev = n;
     }
+    if (level != expect) return fault(expect[0], "level does not match the references of its parents");
+    levels->push_back(level);
+    if (leaf) return "";
+    std::vector<long> next;
+    for (long n : level) {
+      next.push_back(les32(blk(n) + BLK_LOW_PATH));
+      for (int i = 0; i < key_cnt(n); ++i) next.push_back(child(n, i));
+      for (size_t c = next.size() - size_t(key_cnt(n)) - 1; c < next.size(); ++c)
+        if (!in_range(next[c])) return fault(n, "child block number " + std::to_string(next[c]) + " out of range");
+    }
+    expect = std::move(next);
   }
-  for (long n = 1; n <= last_blk_; ++n)
-    if (state_[n] == kUnseen) return fault(n, "neither in the tree nor released");
+}
 
-  if (root == 0) return "";
+// first_leaf, last_leaf and depth as the walk found them.
+std::string Checker::check_ends(const std::vector<std::vector<long>>& levels) const {
   const std::vector<long>& leaves = levels.back();
   if (les32(f_ + CTL_FIRST_LEAF) != leaves.front()) return fault(0, "first_leaf is not the leftmost leaf");
   if (les32(f_ + CTL_LAST_LEAF) != leaves.back()) return fault(0, "last_leaf is not the rightmost leaf");
   if (le16(f_ + CTL_DEPTH) != levels.size())
     return fault(0, "depth " + std::to_string(le16(f_ + CTL_DEPTH)) + " but the tree has " +
                         std::to_string(levels.size()) + " levels");
+  return "";
+}
 
-  // Every entry above the one before it, across leaves.
-  long entries = 0, used = 0;
+// Every entry above the one before it, across leaves; counts the entries
+// and the bytes the leaves use.
+std::string Checker::check_entry_order(const std::vector<long>& leaves, long* entries, long* used) const {
   bool have_prev = false;
   Entry prev{};
   for (long n : leaves) {
-    used += long(BLK_HDR) + key_cnt(n) * long(LEAF_ENT) + (bs_ - le16(blk(n) + BLK_KEY_START));
-    for (int i = 0; i < key_cnt(n); ++i, ++entries) {
+    *used += long(BLK_HDR) + key_cnt(n) * long(LEAF_ENT) + (bs_ - le16(blk(n) + BLK_KEY_START));
+    for (int i = 0; i < key_cnt(n); ++i, ++*entries) {
       Entry e = entry(n, i);
       if (have_prev) {
         if (compare(prev, e) >= 0) return fault(n, "entry " + std::to_string(i) + " out of order");
@@ -198,10 +235,13 @@ std::string Checker::run(TreeStats* stats) {
       have_prev = true;
     }
   }
+  return "";
+}
 
-  // Separators: the first entry of the leftmost leaf below each child.
+// Separators: the first entry of the leftmost leaf below each child.
+std::string Checker::check_separators(const std::vector<std::vector<long>>& levels) const {
   std::vector<Entry> first(size_t(last_blk_ + 1));
-  for (long n : leaves) first[n] = entry(n, 0);
+  for (long n : levels.back()) first[n] = entry(n, 0);
   for (size_t l = levels.size() - 1; l-- > 0;) {
     for (long n : levels[l]) {
       first[n] = first[les32(blk(n) + BLK_LOW_PATH)];
@@ -214,14 +254,6 @@ std::string Checker::run(TreeStats* stats) {
           return fault(n, "separator " + std::to_string(i) + " is not the first entry below its child");
       }
     }
-  }
-
-  if (stats) {
-    stats->entries = entries;
-    stats->depth = int(levels.size());
-    for (const auto& l : levels) stats->blocks += long(l.size());
-    stats->leaves = long(leaves.size());
-    stats->leaf_fill = double(used) / (double(leaves.size()) * bs_);
   }
   return "";
 }
