@@ -6,15 +6,6 @@
 #include "common/version.h"
 #include "delve/delve.h"
 
-InfoRequest info_request(int argc, char** argv) {
-  for (int i = 1; i < argc; ++i) {
-    const std::string arg = argv[i];
-    if (arg == "--help") return kHelpRequest;
-    if (arg == "--version") return kVersionRequest;
-  }
-  return kRunRequest;
-}
-
 void write_version() { std::printf("delve (wrenutil) %s\n", kWrenVersion); }
 
 bool wants_usage(int argc, char** argv) { return argc > 1 && argv[1][0] == '?'; }

@@ -3,10 +3,10 @@
 
 #include <string>
 
+#include "common/info_request.h"
+
 // --help or --version anywhere on the command line: the run then only
 // writes the usage text or the version.
-enum InfoRequest { kRunRequest, kHelpRequest, kVersionRequest };
-InfoRequest info_request(int argc, char** argv);
 void write_version();
 
 // True when the first argument asks for the usage text.

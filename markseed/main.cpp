@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "common/info_request.h"
 #include "common/version.h"
 #include "markseed/seed.h"
 #include "platform/config.h"
@@ -26,16 +27,6 @@ void print_usage() {
   std::fputs("area. To run you need to give it the path to your user file and message\n", stdout);
   std::fputs("area definition file.\n\nExample:\n\tMARKSEED C:\\Wren\\User.Dat C:\\System\\Sysmsg.Dat\n",
              stdout);
-}
-
-// An argument that is exactly "--help" or "--version" (the first of them
-// counts): 'h', 'v', or 0 for a run.
-char info_request(int argc, char** argv) {
-  for (int i = 1; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--help") == 0) return 'h';
-    if (std::strcmp(argv[i], "--version") == 0) return 'v';
-  }
-  return 0;
 }
 
 // What a run that stopped part-way had already changed.
@@ -84,12 +75,14 @@ void report_skip(const PlannedArea& p) {
 int main(int argc, char** argv) {
   console_keep_going();
   switch (info_request(argc, argv)) {
-    case 'h':
+    case kHelpRequest:
       print_usage();
       return console_lost() ? 1 : 0;
-    case 'v':
+    case kVersionRequest:
       std::printf("markseed (wrenutil) %s\n", kWrenVersion);
       return console_lost() ? 1 : 0;
+    case kRunRequest:
+      break;
   }
   if (config_for_run(argc, argv, "markseed") != 1) return 2;
 

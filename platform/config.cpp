@@ -10,6 +10,8 @@
 #include <map>
 #include <vector>
 
+#include "common/info_request.h"
+
 namespace {
 
 struct Parse {
@@ -98,8 +100,7 @@ int config_load(std::string* error) {
 }
 
 int config_for_run(int argc, char** argv, const char* program) {
-  for (int i = 1; i < argc; ++i)
-    if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "--version") == 0) return 1;
+  if (info_request(argc, argv) != kRunRequest) return 1;
   std::string error;
   if (config_load(&error) == 1) return 1;
   std::fprintf(stderr, "%s: %s\n", program, error.c_str());

@@ -23,14 +23,6 @@ char char_at(const std::string& s, size_t i) { return i < s.size() ? s[i] : '\0'
 
 }  // namespace
 
-InfoRequest info_request(int argc, char** argv) {
-  for (int i = 1; i < argc; i++) {
-    if (std::strcmp(argv[i], "--help") == 0) return kAskedHelp;
-    if (std::strcmp(argv[i], "--version") == 0) return kAskedVersion;
-  }
-  return kAskedRun;
-}
-
 int show_help(const char* argv0, const char* help_from_bin, FILE* to) {
   std::string dir = dos_dir_part(program_path(argv0));
   std::string name = upper(dir + kHelpFile);

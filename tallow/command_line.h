@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <string>
 
+#include "common/info_request.h"
 #include "tallow/context.h"
 
 // Scans the switches into *opt and the file argument into *file (*have_file
@@ -20,5 +21,3 @@ int show_help(const char* argv0, const char* help_from_bin, FILE* to);
 
 // What the command line asks for before any run: an argument that is
 // exactly "--help" or "--version" (the first of them), else a run.
-enum InfoRequest { kAskedRun, kAskedHelp, kAskedVersion };
-InfoRequest info_request(int argc, char** argv);

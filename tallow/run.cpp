@@ -133,9 +133,9 @@ int write_area_sections(TallowContext* ctx, LanguageNamesCapitalised names) {
 
 int run(TallowContext* ctx, int argc, char** argv, const char* help_from_bin) {
   switch (info_request(argc, argv)) {
-    case kAskedHelp:
+    case kHelpRequest:
       return show_help(argv[0], help_from_bin, stdout) == 1 ? kTallowOk : kTallowFailed;
-    case kAskedVersion:
+    case kVersionRequest:
       std::printf("tallow (wrenutil) %s\n", kWrenVersion);
       return kTallowOk;
     default:

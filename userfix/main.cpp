@@ -12,6 +12,7 @@
 #include <cstring>
 #include <string>
 
+#include "common/info_request.h"
 #include "common/version.h"
 #include "formats/scramble.h"
 #include "formats/user_record.h"
@@ -69,16 +70,6 @@ void print_usage() {
       stdout);
 }
 
-// An argument that is exactly "--help" or "--version" (the first of them
-// counts): 'h', 'v', or 0.
-char info_request(int argc, char** argv) {
-  for (int i = 1; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--help") == 0) return 'h';
-    if (std::strcmp(argv[i], "--version") == 0) return 'v';
-  }
-  return 0;
-}
-
 // The old records, read through the replacement's own descriptor of
 // USER.DAT: the file it holds locked and will rename over, not whatever a
 // second lookup of the name might find. Its size in *size. nullptr with
@@ -107,12 +98,14 @@ FILE* open_locked_old(const ReplaceFile& r, off_t* size) {
 int main(int argc, char** argv) {
   console_keep_going();
   switch (info_request(argc, argv)) {
-    case 'h':
+    case kHelpRequest:
       print_usage();
       return console_lost() ? 1 : 0;
-    case 'v':
+    case kVersionRequest:
       std::printf("userfix (wrenutil) %s\n", kWrenVersion);
       return console_lost() ? 1 : 0;
+    case kRunRequest:
+      break;
   }
   if (config_for_run(argc, argv, "userfix") != 1) return 1;
 
