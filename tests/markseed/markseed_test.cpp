@@ -475,10 +475,8 @@ TEST(Markseed, FailuresNameTheFileAndChangeNothingOrSayWhatChanged) {
   const auto run = [&](const std::string& root, int fd_limit) {
     const RunOptions o{root, {{"WREN_DRIVE_C", root}, {"SOURCE_DATE_EPOCH", std::to_string(kStart)}}, {}, "", false};
     if (fd_limit == 0) return run_as_owner(root, SETPRIV_COMMAND, PROGRAM_MARKSEED, args, o);
-    std::vector<std::string> line = {"-c", "ulimit -n " + std::to_string(fd_limit) + " && exec \"$0\" \"$@\"",
-                                     PROGRAM_MARKSEED};
-    line.insert(line.end(), args.begin(), args.end());
-    return run_as_owner(root, SETPRIV_COMMAND, "/bin/sh", line, o);
+    return run_as_owner(root, SETPRIV_COMMAND, PROGRAM_MARKSEED, args, o,
+                        {PRLIMIT_COMMAND, "--nofile=" + std::to_string(fd_limit), "--"});
   };
   TempDir clean_dir;
   lay_out(clean_dir.path());

@@ -49,15 +49,27 @@ inline void age_files(const std::string& root) {
 // gid 1000, who is given the whole board, through `setpriv` when the test
 // runs as root (who may write any file), else as itself.
 inline RunResult run_as_owner(const std::string& root, const std::string& setpriv, const std::string& program,
-                              const std::vector<std::string>& args, const RunOptions& options) {
-  if (::geteuid() != 0) return run_program(program, args, options);
-  EXPECT_EQ(missing_tool(setpriv, "setpriv"), "");
-  for (const auto& e : std::filesystem::recursive_directory_iterator(root))
-    EXPECT_EQ(::lchown(e.path().c_str(), 1000, 1000), 0);
-  EXPECT_EQ(::chown(root.c_str(), 1000, 1000), 0);
-  std::vector<std::string> line = {"--reuid=1000", "--regid=1000", "--clear-groups", program};
+                              const std::vector<std::string>& args, const RunOptions& options,
+                              const std::vector<std::string>& before = {}) {
+  // `before`: a command that starts the rest (prlimit ... --), run as root
+  // so that setpriv itself starts the program: a shell as the other user
+  // could not reach a build in a directory only its owner may enter.
+  std::vector<std::string> line(before.begin() + (before.empty() ? 0 : 1), before.end());
+  if (::geteuid() == 0) {
+    EXPECT_EQ(missing_tool(setpriv, "setpriv"), "");
+    for (const auto& e : std::filesystem::recursive_directory_iterator(root))
+      EXPECT_EQ(::lchown(e.path().c_str(), 1000, 1000), 0);
+    EXPECT_EQ(::chown(root.c_str(), 1000, 1000), 0);
+    line.insert(line.end(), {setpriv, "--reuid=1000", "--regid=1000", "--clear-groups"});
+  }
+  line.push_back(program);
   line.insert(line.end(), args.begin(), args.end());
-  return run_program(setpriv, line, options);
+  if (before.empty()) {
+    const std::string first = line.front();
+    line.erase(line.begin());
+    return run_program(first, line, options);
+  }
+  return run_program(before.front(), line, options);
 }
 
 // A lock that another program holds on a file, for as long as this lives.
