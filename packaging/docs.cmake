@@ -22,11 +22,14 @@ foreach(prog ${WREN_PROGRAMS})
   install(FILES ${page} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 endforeach()
 
-# The settings file's page, section 5.
-configure_file(${CMAKE_SOURCE_DIR}/man/wrenutil.conf.5 ${wren_docs}/man/wrenutil.conf.5 @ONLY)
-gzip_copy(${wren_docs}/man/wrenutil.conf.5 page)
-list(APPEND wren_compressed ${page})
-install(FILES ${page} DESTINATION ${CMAKE_INSTALL_MANDIR}/man5)
+# The settings file's page (section 5) and the suite's overview (section 7).
+foreach(page_name wrenutil.conf.5 wrenutil.7)
+  string(REGEX REPLACE ".*\\.([0-9])$" "\\1" section ${page_name})
+  configure_file(${CMAKE_SOURCE_DIR}/man/${page_name} ${wren_docs}/man/${page_name} @ONLY)
+  gzip_copy(${wren_docs}/man/${page_name} page)
+  list(APPEND wren_compressed ${page})
+  install(FILES ${page} DESTINATION ${CMAKE_INSTALL_MANDIR}/man${section})
+endforeach()
 
 # Debian's machine-readable copyright format: the licence of LICENSE under
 # its Debian name (Expat is the MIT licence), every line indented by one
