@@ -19,7 +19,7 @@ constexpr int kDumpBroken = 1;
 constexpr int kDumpUnreadable = 2;
 
 enum DumpKind : int { kKindNone, kKindPrm, kKindSysFile, kKindSysMsg, kKindSystem, kKindUser, kKindFileDb,
-                      kKindMenu, kKindIndex };
+                      kKindMenu, kKindIndex, kKindLread, kKindFilesBbs };
 
 // The kind of a file from its name as the board names it; kKindNone if the
 // name tells nothing. kind_named takes the --type words.
@@ -62,3 +62,5 @@ int dump_users(const std::string& path);
 int dump_filedb(const std::string& path);
 int dump_menu(const std::string& path);
 int dump_index(const std::string& path);
+int dump_lread(const std::string& path);
+int dump_filesbbs(const std::string& path);

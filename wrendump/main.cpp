@@ -5,7 +5,7 @@
 //
 // The kind of each file comes from its name as the board names it (BBS.PRM,
 // SysFile.Dat, SysMsg.Dat, SYSTEMxx.DAT, USER.DAT, filesbbs.dat or
-// filesbbs.adx, *.MNU, *.FDX, *.MDX, *.NDX) or from --type. Every file is
+// filesbbs.adx, *.MNU, *.FDX, *.MDX, *.NDX, LREAD.DAT, FILES.BBS) or from --type. Every file is
 // opened for reading only, under a shared lock.
 //
 // Exit statuses (the worst over all files): man/wrendump.1, EXIT STATUS.

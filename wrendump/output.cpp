@@ -17,6 +17,7 @@ struct KindName {
 constexpr KindName kKinds[] = {
     {"prm", kKindPrm},   {"sysfile", kKindSysFile}, {"sysmsg", kKindSysMsg}, {"system", kKindSystem},
     {"user", kKindUser}, {"filedb", kKindFileDb},   {"menu", kKindMenu},     {"index", kKindIndex},
+    {"lread", kKindLread}, {"filesbbs", kKindFilesBbs},
 };
 
 std::string lower(std::string s) {
@@ -36,7 +37,7 @@ std::string base_name(const std::string& path) { return lower(path.substr(dos_di
 
 }  // namespace
 
-const char* const kKindWords = "prm, sysfile, sysmsg, system, user, filedb, menu, index";
+const char* const kKindWords = "prm, sysfile, sysmsg, system, user, filedb, menu, index, lread, filesbbs";
 
 DumpKind kind_named(const std::string& word) {
   for (const KindName& k : kKinds)
@@ -56,6 +57,8 @@ DumpKind kind_of_name(const std::string& path) {
   if (base == "filesbbs.dat" || base == "filesbbs.adx") return kKindFileDb;
   if (ends_with(base, ".mnu")) return kKindMenu;
   if (ends_with(base, ".fdx") || ends_with(base, ".mdx") || ends_with(base, ".ndx")) return kKindIndex;
+  if (base == "lread.dat") return kKindLread;
+  if (base == "files.bbs") return kKindFilesBbs;
   return kKindNone;
 }
 
@@ -80,6 +83,8 @@ int dump_file(DumpKind kind, const std::string& path) {
     case kKindFileDb: return dump_filedb(path);
     case kKindMenu: return dump_menu(path);
     case kKindIndex: return dump_index(path);
+    case kKindLread: return dump_lread(path);
+    case kKindFilesBbs: return dump_filesbbs(path);
     case kKindNone: break;
   }
   return kDumpUnreadable;

@@ -327,6 +327,68 @@ TEST(Wrendump, TheKindByNameOrType) {
   EXPECT_EQ(read_tree(d.path()), before);
 }
 
+// The last-read file and the file list, byte for byte: a sample, a cut
+// entry, an empty file, CR LF and LF-only lines, a line past the cap, and
+// --type for a name that tells nothing.
+TEST(Wrendump, LastReadFilesAndFileListsExactly) {
+  const std::string lread("\x78\x56\x34\x12\x05\x00\x05\x00\xFF\xFF\xFF\xFF\xFF\xFF\x07\x00", 16);
+  const std::string cap(64 * 1024, 'x');
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    std::string bytes;
+    int status;
+    std::string out;
+  } cases[] = {
+      {"LREAD.DAT", {}, lread, 0,
+       "{\"file\":\"LREAD.DAT\",\"type\":\"lread_entry\",\"offset\":0,\"record\":0,\"caller_id\":305419896,"
+       "\"lastread\":5,\"lastread_again\":5}\n"
+       "{\"file\":\"LREAD.DAT\",\"type\":\"lread_entry\",\"offset\":8,\"record\":1,\"caller_id\":4294967295,"
+       "\"lastread\":65535,\"lastread_again\":7}\n"},
+      {"lread.dat", {}, lread.substr(0, 11), 1,
+       "{\"file\":\"lread.dat\",\"type\":\"lread_entry\",\"offset\":0,\"record\":0,\"caller_id\":305419896,"
+       "\"lastread\":5,\"lastread_again\":5}\n"
+       "{\"file\":\"lread.dat\",\"type\":\"error\",\"offset\":8,\"error\":\"3 bytes, fewer than an entry of 8\"}\n"},
+      {"LREAD.DAT", {}, "", 0, ""},
+      {"last.bin", {"--type", "lread"}, lread.substr(0, 8), 0,
+       "{\"file\":\"last.bin\",\"type\":\"lread_entry\",\"offset\":0,\"record\":0,\"caller_id\":305419896,"
+       "\"lastread\":5,\"lastread_again\":5}\n"},
+      {"FILES.BBS", {}, "A.ZIP  Tools\r\nB.ZIP\n\r\n\x82t\xE1", 0,
+       "{\"file\":\"FILES.BBS\",\"type\":\"files_bbs_line\",\"offset\":0,\"record\":0,\"text\":\"A.ZIP  Tools\","
+       "\"crlf\":true}\n"
+       "{\"file\":\"FILES.BBS\",\"type\":\"files_bbs_line\",\"offset\":14,\"record\":1,\"text\":\"B.ZIP\","
+       "\"crlf\":false}\n"
+       "{\"file\":\"FILES.BBS\",\"type\":\"files_bbs_line\",\"offset\":20,\"record\":2,\"text\":\"\","
+       "\"crlf\":true}\n"
+       "{\"file\":\"FILES.BBS\",\"type\":\"files_bbs_line\",\"offset\":22,\"record\":3,\"text\":\"\xC3\xA9t\xC3\x9F\","
+       "\"crlf\":false}\n"},
+      {"files.bbs", {}, "", 0, ""},
+      {"list.txt", {"-t", "filesbbs"}, "one\r\n", 0,
+       "{\"file\":\"list.txt\",\"type\":\"files_bbs_line\",\"offset\":0,\"record\":0,\"text\":\"one\","
+       "\"crlf\":true}\n"},
+      {"FILES.BBS", {}, cap + "\r\n", 0,
+       "{\"file\":\"FILES.BBS\",\"type\":\"files_bbs_line\",\"offset\":0,\"record\":0,\"text\":\"" + cap +
+           "\",\"crlf\":true}\n"},
+      {"FILES.BBS", {}, "ok\n" + cap + "y\r\n", 1,
+       "{\"file\":\"FILES.BBS\",\"type\":\"files_bbs_line\",\"offset\":0,\"record\":0,\"text\":\"ok\","
+       "\"crlf\":false}\n"
+       "{\"file\":\"FILES.BBS\",\"type\":\"error\",\"offset\":3,\"error\":\"a line longer than 65536 bytes\"}\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name + std::string(" ") + std::to_string(c.bytes.size()));
+    TempDir d;
+    write_file(d / c.name, c.bytes);
+    std::vector<std::string> args = c.args;
+    args.push_back(c.name);
+    RunOptions o;
+    o.cwd = d.path();
+    RunResult r = run_program(PROGRAM_WRENDUMP, args, o);
+    EXPECT_EQ(r.status, c.status);
+    EXPECT_EQ(r.out, c.out);
+    EXPECT_EQ(r.err, "");
+  }
+}
+
 // The user file's passwords never show, however its records lie or the file
 // is read: two passwords planted in full 16-byte fields (one of each form);
 // no four bytes of either appear on standard output or error, as text or as
@@ -543,6 +605,7 @@ TEST(Wrendump, FilesOfGigabytesInBoundedMemory) {
       {"ENGLISH.MNU", 2, "wrendump: ENGLISH.MNU: larger than 1 MiB\n"},
       {"NAME.FDX", 2, "wrendump: NAME.FDX: larger than 64 MiB\n"},
       {"filesbbs.dat", 0, ""},
+      {"FILES.BBS", 1, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
