@@ -19,6 +19,9 @@ Pool_File* open_pool_file(const char* path, bool read_only) {
     bufpool_err = BP_DISK;
     return nullptr;
   }
+  // What the open looked up on its way is no reason: a file too short to
+  // hold a control record fails a read that sets none.
+  errno = 0;
   Pool_File* pf = open_blks_fd(fd, B_cbtpool);
   if (!pf) dos_close(fd);
   return pf;

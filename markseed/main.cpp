@@ -12,7 +12,6 @@
 #include <cstring>
 
 #include "common/info_request.h"
-#include "common/version.h"
 #include "markseed/seed.h"
 #include "platform/config.h"
 #include "platform/console.h"
@@ -74,16 +73,8 @@ void report_skip(const PlannedArea& p) {
 
 int main(int argc, char** argv) {
   console_keep_going();
-  switch (info_request(argc, argv)) {
-    case kHelpRequest:
-      print_usage();
-      return console_lost() ? 1 : 0;
-    case kVersionRequest:
-      std::printf("markseed (wrenutil) %s\n", kWrenVersion);
-      return console_lost() ? 1 : 0;
-    case kRunRequest:
-      break;
-  }
+  if (const int answered = console_answer(info_request(argc, argv), "markseed", print_usage, 1); answered >= 0)
+    return answered;
   if (config_for_run(argc, argv, "markseed") != 1) return 2;
 
   if (argc < 3) {

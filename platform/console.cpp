@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "common/version.h"
+
 namespace {
 bool stdout_was_closed = false;
 char stdout_buffer[64 * 1024];  // standard output's, once console_buffer_output gives it
@@ -42,4 +44,18 @@ bool console_lost_said(const char* program) {
   if (!console_lost()) return false;
   std::fprintf(stderr, "%s: standard output: %s\n", program, std::strerror(errno ? errno : EIO));
   return true;
+}
+
+int console_answer(InfoRequest request, const char* program, void (*usage)(), int lost_status) {
+  switch (request) {
+    case kHelpRequest:
+      usage();
+      break;
+    case kVersionRequest:
+      std::printf("%s (wrenutil) %s\n", program, kWrenVersion);
+      break;
+    case kRunRequest:
+      return -1;
+  }
+  return console_lost() ? lost_status : 0;
 }

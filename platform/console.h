@@ -3,6 +3,8 @@
 // the lost console in its exit status instead of dying of SIGPIPE.
 #pragma once
 
+#include "common/info_request.h"
+
 // Call first in main: a write to a broken pipe then fails with EPIPE
 // instead of ending the process, and a standard stream that was closed is
 // opened on /dev/null (standard output then counts as lost), so that no
@@ -22,3 +24,8 @@ bool console_lost();
 // console_lost for a program's last word: false, or true after saying
 // "program: standard output: REASON" on standard error.
 bool console_lost_said(const char* program);
+
+// Answers a --help (`usage` writes it) or --version request ("program
+// (wrenutil) VERSION") on standard output: the exit status, 0 or
+// `lost_status` when standard output was lost; -1 for a run.
+int console_answer(InfoRequest request, const char* program, void (*usage)(), int lost_status);

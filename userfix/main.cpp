@@ -13,7 +13,6 @@
 #include <string>
 
 #include "common/info_request.h"
-#include "common/version.h"
 #include "formats/scramble.h"
 #include "formats/user_record.h"
 #include "platform/config.h"
@@ -97,16 +96,8 @@ FILE* open_locked_old(const ReplaceFile& r, off_t* size) {
 
 int main(int argc, char** argv) {
   console_keep_going();
-  switch (info_request(argc, argv)) {
-    case kHelpRequest:
-      print_usage();
-      return console_lost() ? 1 : 0;
-    case kVersionRequest:
-      std::printf("userfix (wrenutil) %s\n", kWrenVersion);
-      return console_lost() ? 1 : 0;
-    case kRunRequest:
-      break;
-  }
+  if (const int answered = console_answer(info_request(argc, argv), "userfix", print_usage, 1); answered >= 0)
+    return answered;
   if (config_for_run(argc, argv, "userfix") != 1) return 1;
 
   // USERFIX takes no arguments. A mistyped request for help must not rewrite

@@ -70,4 +70,13 @@ TEST_F(CbtTest, AnIndexHeldByAWriterIsInUse) {
   EXPECT_EQ(cboserr, ENOENT);
 }
 
+// A file too short to be an index is no system failure: cboserr stays 0,
+// whatever the lookup on the way left in errno.
+TEST_F(CbtTest, AFileTooShortForAnIndexHasNoSystemReason) {
+  write_file(dir / "Short.Fdx", "x");
+  EXPECT_EQ(cbopen_read((dir / "SHORT.FDX").c_str(), nullptr), nullptr);
+  EXPECT_EQ(cberrcode, CB_ERR_OPEN);
+  EXPECT_EQ(cboserr, 0);
+}
+
 }  // namespace
