@@ -4,7 +4,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
+#include <climits>
 #include <cstring>
 
 #include "platform/dos_path.h"
@@ -83,6 +86,20 @@ int open_host_regular(const std::string& host, int flags, int mode) {
   return fd;
 }
 
+// Whether a file opened to be written in place stays where its DOS path
+// may write: inside the drive, and (through any symlink) a file of the
+// name it was opened by.
+bool writable_here(const std::string& dos_path, const std::string& host) {
+  char real[PATH_MAX];
+  if (!::realpath(host.c_str(), real)) return false;
+  const std::string a = host.substr(host.rfind('/') + 1), r = real, b = r.substr(r.rfind('/') + 1);
+  if (a.size() != b.size() || !std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+        return std::toupper(static_cast<unsigned char>(x)) == std::toupper(static_cast<unsigned char>(y));
+      }))
+    return false;
+  return dos_host_inside(r, dos_drive_root(dos_path));
+}
+
 // Opens, locks and checks that the name still names the locked file.
 int open_locked(const std::string& dos_path, int flags, DosLockKind kind) {
   constexpr int kTries = 8;
@@ -100,8 +117,12 @@ int open_locked(const std::string& dos_path, int flags, DosLockKind kind) {
     }
     struct stat held {}, named {};
     if (::fstat(fd, &held) == 0 && ::stat(host.c_str(), &named) == 0 && held.st_dev == named.st_dev &&
-        held.st_ino == named.st_ino)
-      return fd;
+        held.st_ino == named.st_ino) {
+      if ((flags & O_ACCMODE) == O_RDONLY || writable_here(dos_path, host)) return fd;
+      ::close(fd);
+      errno = kDosOutsideLink;
+      return -1;
+    }
     ::close(fd);  // replaced between the open and the lock: the new file's turn
   }
   errno = EWOULDBLOCK;
@@ -112,6 +133,7 @@ int open_locked(const std::string& dos_path, int flags, DosLockKind kind) {
 
 std::string dos_strerror(int error) {
   if (error == kDosNotRegular) return "not a regular file (a FIFO, device or socket)";
+  if (error == kDosOutsideLink) return "a symlink to a file outside its drive or of another name";
   return std::strerror(error);
 }
 

@@ -14,7 +14,12 @@
 // (EISDIR), without blocking on it. Its text comes from dos_strerror.
 constexpr int kDosNotRegular = 20050;
 
-// strerror, knowing kDosNotRegular too.
+// errno for a file to be written in place that a symlink (or a directory
+// symlink on its way) leads to outside its drive, or to a file of another
+// name: the same rule as for a file replaced as a whole.
+constexpr int kDosOutsideLink = 20051;
+
+// strerror, knowing kDosNotRegular and kDosOutsideLink too.
 std::string dos_strerror(int error);
 
 // Streams. Modes as for fopen; files are always binary on the host.
@@ -60,7 +65,9 @@ int dos_lock(int fd, DosLockKind kind);
 // still names the file locked (another program may have put a new file
 // under it between the open and the lock) and starts again when it does
 // not, a few times. nullptr / -1 with errno: EWOULDBLOCK when another open
-// file holds the lock (or the name kept changing). A file system that keeps
+// file holds the lock (or the name kept changing); kDosOutsideLink when the
+// file is opened for writing and lies outside its drive or behind a
+// symlink to a file of another name. A file system that keeps
 // no locks (EINVAL, ENOLCK) stops a shared lock, which only keeps writers
 // away, from nothing.
 FILE* dos_fopen_locked(const std::string& dos_path, const char* mode, DosLockKind kind);

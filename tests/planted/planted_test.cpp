@@ -247,3 +247,34 @@ TEST(Planted, AListLinkedToTheUserFileLeavesItAlone) {
 }
 
 }  // namespace
+
+namespace {
+
+// The user file MARKSEED renews in place, planted as a symlink to a user
+// file outside the board: refused, the outside file unchanged. Inside the
+// drive, to a file of its name, it is followed.
+TEST(Planted, AUserFileRenewedInPlaceStaysOnItsDrive) {
+  for (const bool inside : {false, true}) {
+    SCOPED_TRACE(inside ? "inside the drive" : "outside the drive");
+    TempDir d;
+    const std::string root = d / "board";
+    lay_out(root);
+    const std::string users = read_file(root + "/SYS/USER.DAT");
+    const std::string target = inside ? root + "/USERS/USER.DAT" : d / "outside/USER.DAT";
+    write_file(target, users);
+    ::unlink((root + "/SYS/USER.DAT").c_str());
+    ASSERT_EQ(::symlink(target.c_str(), (root + "/SYS/USER.DAT").c_str()), 0);
+    RunResult r = run_program(PROGRAM_MARKSEED, {"C:\\SYS\\USER.DAT", "C:\\SYS\\SYSMSG.DAT"},
+                              RunOptions{root, {{"WREN_DRIVE_C", root}, {"SOURCE_DATE_EPOCH", "1700000000"}}, {}, "", false});
+    if (inside) {
+      EXPECT_EQ(r.status, 0) << r.out << r.err;
+      EXPECT_NE(read_file(target), users);  // caller_ids renewed
+    } else {
+      EXPECT_EQ(r.status, 2) << r.out << r.err;
+      EXPECT_EQ(read_file(target), users);
+      EXPECT_NE(r.err.find("outside its drive"), std::string::npos) << r.err;
+    }
+  }
+}
+
+}  // namespace
