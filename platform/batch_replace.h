@@ -90,10 +90,14 @@ struct BackedUpReplacements {
   std::vector<std::unique_ptr<BackedUpFile>> files;  // added, waiting for the commit
   // Told of each failure as it happens, and of each file committed.
   std::function<void(const BackedUpFile&)> report;
-  // How many files wait together: four open files each, within the
-  // process's limit of open files (raised to its hard limit when that
-  // helps), and at most 1024. Set by the first batch_open.
-  size_t capacity = 0;
+  // How many descriptors the waiting files may hold: the process's limit
+  // of open files (its soft limit raised to the hard one when that helps)
+  // less a few for the rest of the run. Set by the first batch_open. A
+  // waiting file holds two (its new file and the file it replaces), so
+  // every file of a run waits in one batch unless the limit is low; a file
+  // that would not fit commits the batch first.
+  size_t fd_budget = 0;
+  size_t fds_held = 0;  // by the files waiting
 };
 
 // Opens the replacement of `name` in f->file (replace_open_fd, its

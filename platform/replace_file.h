@@ -56,6 +56,10 @@ struct ReplaceFile {
   // leftover is). For a caller whose temporary names are always spelled
   // alike.
   bool exact_temp_name = false;
+  // fd is the final file of another replacement, given a second name as
+  // this one's temporary file (replace_open_link_of): that one holds its
+  // lock and closes it, and must outlive this one.
+  bool fd_borrowed = false;
 
   ReplaceFile() = default;
   ReplaceFile(const ReplaceFile&) = delete;
