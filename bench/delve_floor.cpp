@@ -7,6 +7,10 @@
 //   then       syncfs; every FILES.BAK.tmp renamed to FILES.BAK; syncfs;
 //              every FILES.BBS.tmp renamed to FILES.BBS; syncfs.
 //
+// As in DELVE, each older FILES.BAK is held open while it is renamed over
+// and closed on threads during the second syncfs (platform/close_many.h):
+// on a disk that discards freed blocks, its last close waits for the disk.
+//
 // Each list also goes to standard output, as DELVE's console echo.
 //
 //   delve_floor LISTS    (status 0 when done)
@@ -20,6 +24,8 @@
 #include <cstdlib>
 #include <string>
 #include <vector>
+
+#include "platform/close_many.h"
 
 namespace {
 
@@ -63,12 +69,19 @@ int main(int argc, char** argv) {
 
   const int any = ::open(dirs[0].c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (any < 0 || ::syncfs(any) != 0) return fail("syncfs");
-  for (const std::string& dir : dirs)
+  std::vector<int> older;
+  for (const std::string& dir : dirs) {
+    const int fd = ::open((dir + "/FILES.BAK").c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd >= 0) older.push_back(fd);
     if (::rename((dir + "/FILES.BAK.tmp").c_str(), (dir + "/FILES.BAK").c_str()) != 0) return fail(dir);
+  }
+  Closing closing;
+  start_closing(&older, &closing);
   if (::syncfs(any) != 0) return fail("syncfs");
   for (const std::string& dir : dirs)
     if (::rename((dir + "/FILES.BBS.tmp").c_str(), (dir + "/FILES.BBS").c_str()) != 0) return fail(dir);
   if (::syncfs(any) != 0) return fail("syncfs");
+  finish_closing(&closing);
   ::close(any);
   return std::fflush(stdout) == 0 ? 0 : 1;
 }

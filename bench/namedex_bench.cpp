@@ -2,7 +2,7 @@
 // three ways and against a floor, all in one sitting.
 //
 //   namedex_bench [--runs N] [--orders random,sorted] [--pin no,yes] [--cpu K]
-//                 [--ways sqlite,threads,full,floor,nosync] [--namedex PATH]
+//                 [--ways sqlite,threads,durable,floor,nosync] [--namedex PATH]
 //                 [--sqlite3 PATH] [COUNT...]
 //   (defaults: 5 runs; COUNT 10000 100000 1000000 2000000 4000000; both
 //   orders; unpinned and pinned; every way but nosync; NAMEDEX at
@@ -21,7 +21,7 @@
 //   threads  the same with PRAGMA threads=2: sqlite3's sorter may use two
 //            helper threads beside its own, as NAMEDEX reads the user file on
 //            two threads beside the inserting one (three in all);
-//   full     the same with journal_mode=TRUNCATE and synchronous=FULL: the
+//   durable  the same with journal_mode=TRUNCATE and synchronous=FULL: the
 //            rollback journal and its syncs make the index outlast a power
 //            cut once the command ends, as NAMEDEX's user.ndx does (in
 //            DELETE mode the journal's unlink that commits is not synced
@@ -57,6 +57,7 @@
 #include "CBT/cbtree.h"
 #include "bench/timed_run.h"
 #include "CBT/cbcheck.h"
+#include "testkit/files.h"
 
 namespace {
 
@@ -121,8 +122,9 @@ void write_key_csv(const std::string& path, const std::vector<User>& users) {
   std::fclose(f);
 }
 
-// Size, depth and leaf fill of user.ndx, from the tree checker; a fault found
-// there is printed, since figures of a broken tree mean nothing.
+// Size, depth and leaf fill of user.ndx, from the tree checker (given the
+// bytes, as check_tree_file stops at 64 MiB); a fault found there is
+// printed, since figures of a broken tree mean nothing.
 struct IndexStats {
   uint64_t bytes = 0;
   TreeStats tree;
@@ -130,9 +132,9 @@ struct IndexStats {
 
 IndexStats index_stats(const std::string& path) {
   IndexStats st;
-  std::error_code ec;
-  st.bytes = std::filesystem::file_size(path, ec);
-  std::string fault = check_tree_file(path, cbkeycmp_upper, &st.tree, {true, true});
+  const std::string file = read_file(path);
+  st.bytes = file.size();
+  std::string fault = check_tree_bytes(file, cbkeycmp_upper, &st.tree, {true, true});
   if (!fault.empty()) std::printf("user.ndx: %s\n", fault.c_str());
   return st;
 }
@@ -189,8 +191,8 @@ int main(int argc, char** argv) {
   std::string sqlite = "/usr/bin/sqlite3";
   int runs = 5, cpu = -1;
   std::vector<std::string> orders = {"random", "sorted"}, pins = {"no", "yes"},
-                           ways = {"sqlite", "threads", "full", "floor"};
-  const std::vector<std::string> all_ways = {"sqlite", "threads", "full", "floor", "nosync"};
+                           ways = {"sqlite", "threads", "durable", "floor"};
+  const std::vector<std::string> all_ways = {"sqlite", "threads", "durable", "floor", "nosync"};
   std::vector<size_t> counts;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
@@ -206,7 +208,7 @@ int main(int argc, char** argv) {
       counts.push_back(std::strtoul(a.c_str(), nullptr, 10));
     else {
       std::fprintf(stderr, "usage: namedex_bench [--runs N] [--orders random,sorted] [--pin no,yes] [--cpu K]\n"
-                           "  [--ways sqlite,threads,full,floor,nosync] [--namedex PATH] [--sqlite3 PATH] [COUNT...]\n");
+                           "  [--ways sqlite,threads,durable,floor,nosync] [--namedex PATH] [--sqlite3 PATH] [COUNT...]\n");
       return 2;
     }
   }
@@ -240,7 +242,7 @@ int main(int argc, char** argv) {
   const std::map<std::string, std::string> sql = {
       {"sqlite", plain + create},
       {"threads", plain + "PRAGMA threads=2;\n" + create},
-      {"full", "PRAGMA journal_mode=TRUNCATE;\nPRAGMA synchronous=FULL;\n" + create}};
+      {"durable", "PRAGMA journal_mode=TRUNCATE;\nPRAGMA synchronous=FULL;\n" + create}};
 
   std::printf("median of %d paired runs; r_WAY = median of namedex_s / WAY_s per run; pinned runs on CPU %d\n",
               runs, cpu);
@@ -248,9 +250,9 @@ int main(int argc, char** argv) {
   for (const std::string& w : ways) std::printf(" %9s", (w + "_s").c_str());
   for (const std::string& w : ways) std::printf(" %9s", ("r_" + w).c_str());
   std::printf(" %10s %5s %9s\n", "index_B", "depth", "leaf_fill");
-  std::mt19937_64 rng(20240601);
   int status = 0;
   for (size_t n : counts) {
+    std::mt19937_64 rng(20240601);  // each count's users the same, whatever counts run before it
     std::vector<User> users = make_users(n, rng);
     std::shuffle(users.begin(), users.end(), rng);
     for (const std::string& order : orders) {
