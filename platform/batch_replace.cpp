@@ -73,7 +73,7 @@ struct FileSystems {
     for (const auto& f : files) {
       struct stat st {};
       int fd = f->file.fd;
-      if (::fstat(fd, &st) != 0) st.st_dev = dev_t(-1) - devs.size();  // on its own, to be safe
+      st.st_dev = f->file.temp_dev;  // as the temporary file was made
       bool seen = false;
       for (dev_t d : devs) seen = seen || d == st.st_dev;
       if (seen) continue;

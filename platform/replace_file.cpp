@@ -276,9 +276,14 @@ int create_temp(ReplaceFile* r) {
     }
     r->fd = fd;  // removed by replace_abandon from here on
     if (dos_lock(fd, kDosLockExclusive) != 0) return failed(r, kReplaceFailed);
+    struct stat made {};
+    if (::fstat(fd, &made) != 0) return failed(r, kReplaceFailed);
+    r->temp_dev = made.st_dev;
+    r->temp_ino = made.st_ino;
     if (r->final_fd >= 0) {
       // Owner first: a change of owner clears the set-id bits.
-      if (::fchown(fd, r->final_uid, r->final_gid) != 0 && ::fchown(fd, uid_t(-1), r->final_gid) != 0) {
+      if ((made.st_uid != r->final_uid || made.st_gid != r->final_gid) &&
+          ::fchown(fd, r->final_uid, r->final_gid) != 0 && ::fchown(fd, uid_t(-1), r->final_gid) != 0) {
         // Not ours to give away: the file keeps this run's owner.
       }
       if (::fchmod(fd, r->final_mode) != 0) return failed(r, kReplaceFailed);
@@ -300,6 +305,8 @@ int start_replacement(ReplaceFile* r, const std::string& dos_path) {
   r->final_exists = false;
   r->followed = false;
   r->fd_borrowed = false;
+  r->temp_dev = 0;
+  r->temp_ino = 0;
   r->done = false;
   r->in_place = false;
   r->synced = false;
@@ -383,7 +390,8 @@ int replace_rename(ReplaceFile* r) {
   // The temporary name must still be this run's file: whatever another
   // program put under it instead is never renamed into place.
   struct stat ours {};
-  if (::fstat(r->fd, &ours) != 0) return failed(r, kReplaceFailed);
+  ours.st_dev = r->temp_dev;
+  ours.st_ino = r->temp_ino;
   if (!names_file(r->host_temp, ours))
     return refused(r, EBUSY, r->host_temp + " was replaced by another program");
   bool checked = false;
@@ -498,8 +506,13 @@ int replace_open_link_of(ReplaceFile* r, const ReplaceFile& from, const std::str
   // A leftover under the temporary name (a copy a stopped run made, a
   // symlink, a special file) goes, once no other run holds it; the link
   // is then made where nothing is (link(2) never replaces a name).
-  if (start_replacement(r, to) != 1 || remove_leftover(r) != 1) return -1;
-  if (link_host(from.host, r->host_temp) != 0) {
+  if (start_replacement(r, to) != 1) return -1;
+  int linked = link_host(from.host, r->host_temp);
+  if (linked != 0 && errno == EEXIST) {
+    if (remove_leftover(r) != 1) return -1;
+    linked = link_host(from.host, r->host_temp);
+  }
+  if (linked != 0) {
     replace_abandon(r);  // only the final file's lock to let go: no name was made
     return 0;
   }
@@ -507,6 +520,8 @@ int replace_open_link_of(ReplaceFile* r, const ReplaceFile& from, const std::str
   // which holds its lock: no descriptor of its own.
   r->fd = from.final_fd;
   r->fd_borrowed = true;
+  r->temp_dev = st.st_dev;
+  r->temp_ino = st.st_ino;
   return 1;
 }
 
