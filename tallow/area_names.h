@@ -6,9 +6,10 @@
 // the whole index per area.
 #pragma once
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "tallow/context.h"
@@ -25,11 +26,26 @@ class AreaNames {
   // damaged leaf chain and is cut there. 1 when the walk reached the end,
   // -1 with *why when it was ended early.
   int load(Tree* index, const std::string& dos_path, std::string* why);
-  // The keys whose item is `record_id`, in index order; empty when none.
-  const std::vector<std::string>& keys_for(uint32_t record_id) const;
+  // Calls each(text, length) for the keys whose item is `record_id`, in
+  // index order; not at all when there are none.
+  template <class Each>
+  void each_key(uint32_t record_id, Each each) const {
+    auto it = std::lower_bound(keys_.begin(), keys_.end(), record_id,
+                               [](const Key& k, uint32_t item) { return k.item < item; });
+    for (; it != keys_.end() && it->item == record_id; ++it) each(bytes_.data() + it->at, it->length);
+  }
 
  private:
-  std::unordered_map<uint32_t, std::vector<std::string>> keys_;
+  // One key: its item and where its bytes lie in bytes_. The keys are
+  // kept sorted by item, in walk order within an item: one block of memory
+  // for all of them instead of a list per area.
+  struct Key {
+    uint32_t item;
+    uint32_t length;
+    size_t at;
+  };
+  std::vector<Key> keys_;
+  std::string bytes_;
 };
 
 // Loads the names of the run's open name index (ctx.name_index, opened from

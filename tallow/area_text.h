@@ -1,7 +1,6 @@
 // Line writers shared by the two area sections.
 #pragma once
 
-#include <cstdarg>
 #include <string>
 
 #include "tallow/context.h"
@@ -11,9 +10,6 @@
 // keyword or the text is empty. The text is written whole, however long:
 // the record reader has already consumed exactly its stored length.
 void put_stored_text(const TallowContext& ctx, const char* keyword, const std::string& bytes);
-
-// printf-style output on the run's output.
-void put_format(const TallowContext& ctx, const char* format, ...) __attribute__((format(printf, 2, 3)));
 
 // An area file that opened but could not be read to its end: the control
 // text would be incomplete, so the run is to end with exit status 1. Writes
