@@ -17,6 +17,7 @@ constexpr int kKeyBufferSize = 1024;
 int AreaNames::load(Tree* index, const std::string& dos_path, std::string* why) {
   keys_.clear();
   bytes_.clear();
+  next_ = 0;
   if (!index) return 1;
   DosDirEntry entry;
   if (!dos_find_file(dos_path, &entry)) {

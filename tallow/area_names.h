@@ -28,11 +28,16 @@ class AreaNames {
   int load(Tree* index, const std::string& dos_path, std::string* why);
   // Calls each(text, length) for the keys whose item is `record_id`, in
   // index order; not at all when there are none.
+  // Areas asked for in item order are found where the last one ended.
   template <class Each>
   void each_key(uint32_t record_id, Each each) const {
-    auto it = std::lower_bound(keys_.begin(), keys_.end(), record_id,
-                               [](const Key& k, uint32_t item) { return k.item < item; });
-    for (; it != keys_.end() && it->item == record_id; ++it) each(bytes_.data() + it->at, it->length);
+    size_t i = next_;
+    if (!(i < keys_.size() && keys_[i].item == record_id && (i == 0 || keys_[i - 1].item != record_id)))
+      i = size_t(std::lower_bound(keys_.begin(), keys_.end(), record_id,
+                                  [](const Key& k, uint32_t item) { return k.item < item; }) -
+                 keys_.begin());
+    for (; i < keys_.size() && keys_[i].item == record_id; ++i) each(bytes_.data() + keys_[i].at, keys_[i].length);
+    next_ = i;
   }
 
  private:
@@ -46,6 +51,7 @@ class AreaNames {
   };
   std::vector<Key> keys_;
   std::string bytes_;
+  mutable size_t next_ = 0;  // where the last each_key ended
 };
 
 // Loads the names of the run's open name index (ctx.name_index, opened from

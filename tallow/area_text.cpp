@@ -20,6 +20,11 @@ void put_stored_text(const TallowContext& ctx, const char* keyword, const std::s
   ctx.out.put('\t').put(keyword).put('\t').bytes(bytes.data(), length).put('\n');
 }
 
+void read_in_pieces(FILE* f, std::vector<char>* buffer) {
+  buffer->resize(64 * 1024);
+  std::setvbuf(f, buffer->data(), _IOFBF, buffer->size());
+}
+
 int area_file_unreadable(const TallowContext& ctx, const char* name, const std::string& host_path, int error) {
   ctx.out.flush();
   std::fprintf(stderr, "\nCan't read %s file!!\n", name);

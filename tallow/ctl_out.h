@@ -17,6 +17,10 @@
 
 #include "common/number_text.h"
 
+// The put functions are small and called for every field: inlined, a
+// literal's length is known where it is put.
+#define CTL_OUT_INLINE __attribute__((always_inline)) inline
+
 class CtlOut {
  public:
   explicit CtlOut(FILE* stream = stdout) : buf_(new char[kPiece]) { reset(stream); }
@@ -28,11 +32,11 @@ class CtlOut {
   void reset(FILE* stream);
   FILE* stream() const { return stream_; }
 
-  CtlOut& put(const char* text) {
+  CTL_OUT_INLINE CtlOut& put(const char* text) {
     return text ? bytes(text, std::char_traits<char>::length(text)) : bytes("(null)", 6);
   }
-  CtlOut& put(char c) { return bytes(&c, 1); }
-  CtlOut& bytes(const char* p, size_t n) {
+  CTL_OUT_INLINE CtlOut& put(char c) { return bytes(&c, 1); }
+  CTL_OUT_INLINE CtlOut& bytes(const char* p, size_t n) {
     if (n <= kPiece - used_) {
       std::memcpy(buf_.get() + used_, p, n);
       used_ += n;

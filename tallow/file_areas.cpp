@@ -84,12 +84,14 @@ void put_farea(const TallowContext& ctx, const FareaRecord& rec, const AreaNames
 
 int write_current_file_areas(const TallowContext& ctx, const std::string& system_path) {
   FileFailure failure;
+  std::vector<char> buffer;  // outlives the stream
   DosFile file(open_board_read(system_path + "SysFile.Dat", &failure));
   if (!file) {
     std::fputs("\nCan't open SYSFILE.DAT file!!\n", stderr);
     report_failure(ctx, failure);
     return 1;
   }
+  read_in_pieces(file.get(), &buffer);
   AreaNames names;
   load_area_names(ctx, &names);
   put_text(ctx, "%\nFILE AREAS\n%\n");

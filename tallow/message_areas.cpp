@@ -108,12 +108,14 @@ void put_marea(const TallowContext& ctx, const MareaRecord& rec, const AreaNames
 
 int write_current_message_areas(const TallowContext& ctx, const std::string& system_path) {
   FileFailure failure;
+  std::vector<char> buffer;  // outlives the stream
   DosFile file(open_board_read(system_path + "SysMsg.Dat", &failure));
   if (!file) {
     std::fputs("\nNo SYSMSG.DAT file!!\n", stderr);
     report_failure(ctx, failure);
     return 1;
   }
+  read_in_pieces(file.get(), &buffer);
   AreaNames names;
   load_area_names(ctx, &names);
   MareaRecord rec;
