@@ -4,7 +4,6 @@
 #include <cstring>
 
 #include "platform/dos_file.h"
-#include "tallow/area_text.h"
 #include "tallow/board_file.h"
 
 void put_scan_list(const TallowContext& ctx, const std::vector<ScanEntry>& scan) {
