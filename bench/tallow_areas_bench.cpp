@@ -2,7 +2,7 @@
 //
 //   tallow_areas_bench [--tallow PATH] [--runs N] [--board-only DIR] [AREAS...]
 //   (TALLOW defaults to ../bin/tallow beside this binary; sizes default to
-//   1000 10000 50000; best of N paired runs, default 5; --board-only DIR
+//   1000 10000 50000; N paired rounds, default 5; --board-only DIR
 //   builds each board in DIR/AREAS and times nothing, for a profiler or a
 //   comparison of two builds' output)
 //
@@ -11,8 +11,10 @@
 // NAME.MDX, is built once per size in a scratch directory. TALLOW (-NOM)
 // writes the control text into a file, as a sysop runs it (`tallow BBS >
 // BBS.CTL`); the reference is `cat` of that output into another file, the
-// cost of its bytes alone. The two run alternately, each through /bin/sh,
-// and the best of each is kept; the ratio is TALLOW's best to the copy's.
+// cost of its bytes alone. After one unmeasured run of TALLOW, each round
+// runs TALLOW and then the copy, each through /bin/sh; the times are
+// medians over the rounds, the ratio the median of TALLOW's time divided by
+// the copy's of the same round. A failed run makes the status 1.
 // The time per area should stay flat as N grows: each name index is walked
 // once per section, not once per area.
 #include <algorithm>
@@ -33,10 +35,11 @@
 namespace {
 
 struct Timing {
-  double seconds = 1e9;  // best of the runs
+  std::vector<double> seconds;  // one per round
   long peak_kib = 0;
   bool ok = true;
 };
+
 
 void build_board(const std::string& dir, int n) {
   auto root = [&dir](const std::string& name) { return dir + "/" + name; };
@@ -66,17 +69,17 @@ void build_board(const std::string& dir, int n) {
   write_file(root("SYS/NAME.MDX"), area_index_bytes(message_keys, 16));
 }
 
-void time_into(Timing* best, const std::string& script, const std::string& cwd, const std::string& drive) {
+void time_into(Timing* t, const std::string& script, const std::string& cwd, const std::string& drive) {
   RunOptions opt;
   opt.cwd = cwd;
   opt.env["WREN_DRIVE_C"] = drive;
   TimedRun r = timed_run({"/bin/sh", "-c", script}, opt);
   if (r.status != 0) {
     std::fprintf(stderr, "%s: status %d\n%s", script.c_str(), r.status, r.err.c_str());
-    best->ok = false;
+    t->ok = false;
   }
-  best->seconds = std::min(best->seconds, r.seconds);
-  best->peak_kib = std::max(best->peak_kib, r.peak_kib);
+  t->seconds.push_back(r.seconds);
+  t->peak_kib = std::max(t->peak_kib, r.peak_kib);
 }
 
 std::string shell_quoted(const std::string& s) { return "'" + s + "'"; }
@@ -111,7 +114,8 @@ int main(int argc, char** argv) {
     return 0;
   }
 
-  std::printf("%-7s %10s %9s %9s %8s %7s %11s\n", "areas", "out_bytes", "tallow_s", "peak_KiB", "cat_s", "ratio",
+  std::printf("median of %d paired rounds; r_cat is the median of tallow_s / cat_s per round\n", runs);
+  std::printf("%-7s %10s %9s %9s %8s %7s %11s\n", "areas", "out_bytes", "tallow_s", "peak_KiB", "cat_s", "r_cat",
               "us_per_area");
   int status = 0;
   for (int n : sizes) {
@@ -122,13 +126,15 @@ int main(int argc, char** argv) {
     Timing warm, t, c;
     time_into(&warm, run_tallow, root.path(), root.path());  // the output exists for the first copy
     for (int r = 0; r < runs; ++r) {
-      time_into(&c, run_cat, root.path(), root.path());
       time_into(&t, run_tallow, root.path(), root.path());
+      time_into(&c, run_cat, root.path(), root.path());
     }
     if (!warm.ok || !t.ok || !c.ok) status = 1;
     const size_t bytes = read_file(root / "BBS.CTL").size();
-    std::printf("%-7d %10zu %9.3f %9ld %8.3f %7.2f %11.2f\n", 2 * n, bytes, t.seconds, t.peak_kib, c.seconds,
-                t.seconds / c.seconds, 1e6 * t.seconds / (2.0 * n));
+    const double tallow_s = median(t.seconds);
+    std::printf("%-7d %10zu %9.3f %9ld %8.3f %7.2f %11.2f%s\n", 2 * n, bytes, tallow_s, t.peak_kib,
+                median(c.seconds), paired_ratio(t.seconds, c.seconds), 1e6 * tallow_s / (2.0 * n),
+                !warm.ok || !t.ok || !c.ok ? " (run failed)" : "");
     std::fflush(stdout);
   }
   return status;
