@@ -1,0 +1,77 @@
+// Every message area's LREAD.DAT: whole 8-byte entries, each naming a
+// caller_id some user holds, its two last-read values equal and, while the
+// user file is of the previous form, equal to that user's own last-read
+// value for the area (what MARKSEED copies from it). An area without
+// LREAD.DAT has nothing to check.
+#include <algorithm>
+#include <set>
+
+#include "common/le.h"
+#include "formats/lread_file.h"
+#include "platform/dos_path.h"
+#include "wrencheck/check.h"
+#include "wrencheck/repairs.h"
+
+namespace {
+
+std::string lread_path(const MessageArea& a) {
+  std::string why;
+  const std::string dir = a.path.empty() ? "" : board_path(a.path, &why);
+  return dir.empty() ? "" : dir + "LREAD.DAT";
+}
+
+}  // namespace
+
+void find_lread_files(Board* b) {
+  std::set<uint16_t> numbers;
+  for (const MessageArea& a : b->message_areas) {
+    const std::string path = lread_path(a);
+    if (a.number < 256 && !path.empty() && dos_exists(path)) numbers.insert(a.number);
+  }
+  b->lread_numbers.assign(numbers.begin(), numbers.end());
+}
+
+void check_lread_files(Board* b, Report* report) {
+  Check& c = report->add("LREAD.DAT");
+  if (!b->users_read) return c.not_done("the user file was not read");
+  const bool compare = b->previous_form && b->values_held;
+  size_t files = 0, entries = 0;
+  std::set<std::string> seen;  // areas sharing one directory share one file
+  for (const MessageArea& a : b->message_areas) {
+    const std::string path = lread_path(a);
+    if (path.empty() || !seen.insert(dos_host_path(path)).second || !dos_exists(path)) continue;
+    ReadBoardFile f = read_board_file(path);
+    ++files;
+    if (!f.read) {
+      c.fault(path + ": " + f.why, "");
+      continue;
+    }
+    const std::string at = "area " + std::to_string(a.number) + " " + path;
+    if (f.bytes.size() % kLreadEntrySize != 0)
+      c.fault(at + ": " + std::to_string(f.bytes.size() % kLreadEntrySize) + " bytes after the last whole entry",
+              kRepairMarkseed);
+    const size_t column = size_t(std::lower_bound(b->lread_numbers.begin(), b->lread_numbers.end(), a.number) -
+                                 b->lread_numbers.begin());
+    const uint8_t* p = reinterpret_cast<const uint8_t*>(f.bytes.data());
+    for (size_t i = 0; i + kLreadEntrySize <= f.bytes.size(); i += kLreadEntrySize, ++entries) {
+      const uint32_t id = le32(p + i + kLreadCallerId);
+      const uint16_t value = le16(p + i + kLreadValue);
+      const std::string entry = at + ": entry " + std::to_string(i / kLreadEntrySize) + " (caller_id " +
+                                std::to_string(id) + ")";
+      if (value != le16(p + i + kLreadValueAgain))
+        c.fault(entry + " holds two different last-read values", kRepairMarkseed);
+      auto user = std::lower_bound(b->caller_ids.begin(), b->caller_ids.end(), std::make_pair(id, uint32_t(0)));
+      if (user == b->caller_ids.end() || user->first != id) {
+        if (b->ids_complete) c.fault(entry + " names no user", kRepairMarkseed);
+        continue;
+      }
+      if (compare && column < b->lread_numbers.size() && b->lread_numbers[column] == a.number) {
+        const uint16_t own = b->lastread[size_t(user->second) * b->lread_numbers.size() + column];
+        if (own != value)
+          c.fault(entry + " holds " + std::to_string(value) + ", the user's record " + std::to_string(own),
+                  kRepairMarkseed);
+      }
+    }
+  }
+  c.detail = std::to_string(files) + " files, " + std::to_string(entries) + " entries";
+}

@@ -1,0 +1,59 @@
+// Every path stored in the board (the parameter file's directories, every
+// area record's paths) lies on a mapped drive and, every symlink on the way
+// followed, inside that drive's directory.
+#include <cctype>
+
+#include "platform/dos_path.h"
+#include "wrencheck/check.h"
+
+namespace {
+
+// The parameter file's fields that hold directories.
+constexpr std::pair<const char*, size_t> kPrmPaths[] = {
+    {"system_path", kPrmSystemPath},   {"misc_path", kPrmMiscPath},
+    {"temp_path", kPrmTempPath},       {"netinfo_path", kPrmNetinfoPath},
+    {"inbound_msg_path", kPrmInboundMsgPath}, {"inbound_file_path", kPrmInboundFilePath},
+    {"outbound_path", kPrmOutboundPath}, {"lang_dir", kPrmLangDir},
+    {"spann_path", kPrmSpannPath},     {"status_path", field_of(kPrmFields, "status_path").offset},
+    {"badecho_path", field_of(kPrmFields, "badecho_path").offset},
+    {"echotoss_dir", field_of(kPrmFields, "echotoss_dir").offset},
+};
+
+// The setting that maps the drive of `stored`.
+std::string drive_setting(const std::string& stored) {
+  if (stored.size() >= 2 && stored[1] == ':' && std::isalpha(static_cast<unsigned char>(stored[0]))) {
+    const char d = char(std::toupper(static_cast<unsigned char>(stored[0])));
+    return std::string("set WREN_DRIVE_") + d + ", or " + d + " = DIR under [drives] in wrenutil.conf";
+  }
+  return "run from a directory on a mapped drive, or store the path with its drive";
+}
+
+void check_path(const std::string& where, const std::string& stored, Check* c, size_t* count) {
+  if (stored.empty()) return;
+  ++*count;
+  std::string why, out;
+  if (!dos_board_path(stored, &out, &why)) return c->fault(where + " " + stored + ": " + why, drive_setting(stored));
+  const std::string root = dos_drive_root(out);
+  const std::string host = dos_host_path(out);
+  if (!root.empty() && !dos_host_inside(host, root))
+    c->fault(where + " " + stored + ": " + host + " leads out of " + root,
+             "move it inside " + root + ", or map its drive where it lies (" + drive_setting(stored) + ")");
+}
+
+}  // namespace
+
+void check_paths(Board* b, Report* report) {
+  if (!b->prm_loaded) return;
+  Check& c = report->add("paths");
+  size_t count = 0;
+  for (const auto& [name, off] : kPrmPaths) {
+    const char* text = b->prm.str(off);
+    if (text) check_path(std::string("parameter file ") + name, text, &c, &count);
+  }
+  for (const FileArea& a : b->file_areas)
+    for (const auto& [field, stored] : a.paths)
+      check_path("file area " + std::to_string(a.number) + " " + field, stored, &c, &count);
+  for (const MessageArea& a : b->message_areas)
+    check_path("message area " + std::to_string(a.number) + " path", a.path, &c, &count);
+  c.detail = std::to_string(count) + " paths";
+}

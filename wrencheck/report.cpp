@@ -1,0 +1,72 @@
+#include "wrencheck/report.h"
+
+#include <cstdio>
+#include <nlohmann/json.hpp>
+
+namespace {
+
+const char* state_word(CheckState s) {
+  return s == kCheckOk ? "ok" : s == kCheckFaulty ? "faults" : "not checked";
+}
+
+std::string joined(const std::vector<std::string>& texts) {
+  std::string out;
+  for (const std::string& t : texts) out += (out.empty() ? "" : "; ") + t;
+  return out;
+}
+
+void print_text(const Check& c) {
+  std::string line = c.name + (c.file.empty() ? "" : " " + c.file) + ": ";
+  if (c.state == kCheckNotDone) {
+    line += "not checked: " + c.why;
+  } else if (c.state == kCheckOk) {
+    line += "ok" + (c.detail.empty() ? "" : " (" + c.detail + ")");
+  } else {
+    const std::string at_least = c.count_exact ? "" : "at least ";
+    line += at_least + std::to_string(c.fault_count) + (c.fault_count == 1 ? " fault: " : " faults: ") +
+            joined(c.faults);
+    if (c.fault_count > c.faults.size())
+      line += "; and " + at_least + std::to_string(c.fault_count - c.faults.size()) + " more";
+    if (!c.repairs.empty()) line += "; repair: " + joined(c.repairs);
+  }
+  std::printf("%s\n", line.c_str());
+}
+
+void print_json(const nlohmann::ordered_json& j) {
+  // Board texts are CP437 bytes: what is not UTF-8 shows as U+FFFD.
+  std::printf("%s\n", j.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace).c_str());
+}
+
+}  // namespace
+
+void print_report(const Report& report, bool json) {
+  size_t ok = 0, faulty = 0, not_done = 0, faults = 0;
+  for (const Check& c : report.checks) {
+    (c.state == kCheckOk ? ok : c.state == kCheckFaulty ? faulty : not_done)++;
+    faults += c.fault_count;
+    if (!json) {
+      print_text(c);
+      continue;
+    }
+    nlohmann::ordered_json j;
+    j["check"] = c.name;
+    j["file"] = c.file;
+    j["status"] = state_word(c.state);
+    if (c.state == kCheckNotDone) j["why"] = c.why;
+    j["detail"] = c.detail;
+    j["faults"] = c.fault_count;
+    if (!c.count_exact) j["at_least"] = true;
+    j["shown"] = c.faults;
+    j["repair"] = c.repairs;
+    print_json(j);
+  }
+  if (json) {
+    nlohmann::ordered_json j;
+    j["summary"] = {{"checks", report.checks.size()}, {"ok", ok},           {"faulty", faulty},
+                    {"not_checked", not_done},        {"faults", faults},   {"status", report.status()}};
+    print_json(j);
+    return;
+  }
+  std::printf("wrencheck: %zu checks: %zu ok, %zu with faults (%zu fault%s), %zu not checked\n",
+              report.checks.size(), ok, faulty, faults, faults == 1 ? "" : "s", not_done);
+}
