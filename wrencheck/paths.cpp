@@ -36,8 +36,8 @@ void check_path(const std::string& where, const std::string& stored, Check* c, s
   const std::string root = dos_drive_root(out);
   const std::string host = dos_host_path(out);
   if (!root.empty() && !dos_host_inside(host, root))
-    c->fault(where + " " + stored + ": " + host + " leads out of " + root,
-             "move it inside " + root + ", or map its drive where it lies (" + drive_setting(stored) + ")");
+    c->fault(where + " " + stored + ": leads out of drive " + out.substr(0, 2) + " (" + root + ")",
+             "keep it inside " + root + " (a link out of it is refused), or map a drive where it lies");
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <nlohmann/json.hpp>
 
+#include "platform/dos_path.h"
+
 namespace {
 
 const char* state_word(CheckState s) {
@@ -39,6 +41,17 @@ void print_json(const nlohmann::ordered_json& j) {
 
 }  // namespace
 
+// Every check not done, on standard error too: the file as a host path, or
+// the check's name, and why.
+void say_not_done(const Report& report) {
+  std::fflush(stdout);  // keeps the order of the two streams on one terminal
+  for (const Check& c : report.checks)
+    if (c.state == kCheckNotDone) {
+      const std::string host = c.file.empty() ? "" : dos_host_path(c.file);
+      std::fprintf(stderr, "wrencheck: %s: %s\n", (host.empty() ? c.name : host).c_str(), c.why.c_str());
+    }
+}
+
 void print_report(const Report& report, bool json) {
   size_t ok = 0, faulty = 0, not_done = 0, faults = 0;
   for (const Check& c : report.checks) {
@@ -65,8 +78,10 @@ void print_report(const Report& report, bool json) {
     j["summary"] = {{"checks", report.checks.size()}, {"ok", ok},           {"faulty", faulty},
                     {"not_checked", not_done},        {"faults", faults},   {"status", report.status()}};
     print_json(j);
-    return;
+  } else {
+    std::printf("wrencheck: %zu check%s: %zu ok, %zu with faults (%zu fault%s), %zu not checked\n",
+                report.checks.size(), report.checks.size() == 1 ? "" : "s", ok, faulty, faults,
+                faults == 1 ? "" : "s", not_done);
   }
-  std::printf("wrencheck: %zu checks: %zu ok, %zu with faults (%zu fault%s), %zu not checked\n",
-              report.checks.size(), ok, faulty, faults, faults == 1 ? "" : "s", not_done);
+  say_not_done(report);
 }
