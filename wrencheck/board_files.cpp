@@ -75,14 +75,25 @@ bool have_system_dir(const Board& b, Check* c) {
   return false;
 }
 
+// Reads the area file `name` of the system directory into *f: a stream
+// over its bytes, or nullptr when the check cannot be done (said in c).
+FILE* open_area_file(const Board& b, const char* name, ReadBoardFile* f, Check* c) {
+  if (!have_system_dir(b, c)) return nullptr;
+  *f = read_board_file(b.system_dir + name);
+  c->file = f->path;
+  if (!f->read) {
+    c->not_done(f->why);
+    return nullptr;
+  }
+  FILE* s = bytes_stream(f->bytes);
+  if (!s) c->not_done(dos_strerror(ENOMEM));
+  return s;
+}
+
 void read_file_areas(Board* b, Report* report) {
   Check& c = report->add("SysFile.Dat");
-  if (!have_system_dir(*b, &c)) return;
-  b->sysfile = read_board_file(b->system_dir + "SysFile.Dat");
-  c.file = b->sysfile.path;
-  if (!b->sysfile.read) return c.not_done(b->sysfile.why);
-  FILE* s = bytes_stream(b->sysfile.bytes);
-  if (!s) return c.not_done(dos_strerror(ENOMEM));
+  FILE* s = open_area_file(*b, "SysFile.Dat", &b->sysfile, &c);
+  if (!s) return;
   for (;;) {
     const long at = std::ftell(s);
     FareaRecord rec;
@@ -106,12 +117,8 @@ void read_file_areas(Board* b, Report* report) {
 
 void read_message_areas(Board* b, Report* report) {
   Check& c = report->add("SysMsg.Dat");
-  if (!have_system_dir(*b, &c)) return;
-  b->sysmsg = read_board_file(b->system_dir + "SysMsg.Dat");
-  c.file = b->sysmsg.path;
-  if (!b->sysmsg.read) return c.not_done(b->sysmsg.why);
-  FILE* s = bytes_stream(b->sysmsg.bytes);
-  if (!s) return c.not_done(dos_strerror(ENOMEM));
+  FILE* s = open_area_file(*b, "SysMsg.Dat", &b->sysmsg, &c);
+  if (!s) return;
   for (;;) {
     const long at = std::ftell(s);
     MareaRecord rec;

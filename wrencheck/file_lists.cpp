@@ -110,7 +110,7 @@ void check_file_lists(Board* b, Report* report) {
     ReadBoardFile old = read_board_file(bbs);
     const size_t count = lines_of(made).size();
     if (!old.read && old.missing) {
-      lists.fault(area + ": " + bbs + " is missing (DELVE writes " + std::to_string(count) + " lines)", kRepairDelve);
+      lists.fault(area + ": " + bbs + " is missing (DELVE writes " + std::to_string(count) + (count == 1 ? " line)" : " lines)"), kRepairDelve);
     } else if (!old.read) {
       lists.fault(area + ": " + bbs + ": " + old.why, "");
     } else if (old.bytes != made) {

@@ -68,7 +68,7 @@ void check_lread_files(Board* b, Report* report) {
       if (compare && column < b->lread_numbers.size() && b->lread_numbers[column] == a.number) {
         const uint16_t own = b->lastread[size_t(user->second) * b->lread_numbers.size() + column];
         if (own != value)
-          c.fault(entry + " holds " + std::to_string(value) + ", the user's record " + std::to_string(own),
+          c.fault(entry + " holds " + std::to_string(value) + " where the user's record holds " + std::to_string(own),
                   kRepairMarkseed);
       }
     }

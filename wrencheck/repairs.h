@@ -9,7 +9,9 @@
 // file's name as given), and the board's own configuration compiler makes
 // these files from that text.
 inline std::string repair_recompile(const std::string& prm) {
-  return "tallow " + prm + " > " + prm + ".CTL, then compile it with the board's configuration compiler";
+  const size_t cut = prm.find_last_of(":\\/");
+  const std::string base = cut == std::string::npos ? prm : prm.substr(cut + 1);
+  return "tallow " + prm + " > " + base + ".CTL, then compile it with the board's configuration compiler";
 }
 constexpr const char* kRepairNamedex = "namedex USER.DAT (in the system directory)";
 constexpr const char* kRepairDelve = "delve (with WREN naming the parameter file)";

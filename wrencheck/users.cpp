@@ -58,7 +58,12 @@ void check_users(Board* b, Report* report) {
     more = read_usrs(f, batch.data(), kBatch, &got) == 1;
     for (size_t k = 0; k < got; ++k, ++r) {
       const uint8_t* rec = &batch[k * kUsrSize];
-      if (usr_has_wren_marker(rec)) ++current;
+      if (usr_has_wren_marker(rec)) {
+        ++current;
+        // The values are compared only for a file of the previous form.
+        if (b->values_held) std::vector<uint16_t>().swap(b->lastread);
+        b->values_held = false;
+      }
       name_key(usr_name(rec), &key);
       auto known = first_with_key.find(key);
       if (known != first_with_key.end()) {

@@ -165,6 +165,18 @@ TEST_F(WrencheckBoard, EachBrokenBoardHasItsFaultFoundWithItsRepair) {
        1, "LREAD.DAT",
        "LREAD.DAT: 1 fault: area 1 C:\\MSGS\\CHAT\\LREAD.DAT: entry 3 (caller_id 12345) names no user; "
        "repair: markseed USER.DAT SysMsg.Dat (paths of the system directory)"},
+      {"an LREAD.DAT value that is not the user's own (previous form)",
+       [](WrencheckBoard* t) {
+         std::string users = read_file(t->at("SYS/USER.DAT"));
+         for (size_t r = 0; r < users.size(); r += kUsrSize) users.replace(r + kUsrWrenId, 4, 4, '\0');
+         write_file(t->at("SYS/USER.DAT"), users);
+         std::string lread = read_file(t->at("MSGS/CHAT/LREAD.DAT"));
+         lread[4] = lread[6] = char(lread[4] + 1);
+         write_file(t->at("MSGS/CHAT/LREAD.DAT"), lread);
+       },
+       1, "LREAD.DAT",
+       "LREAD.DAT: 1 fault: area 1 C:\\MSGS\\CHAT\\LREAD.DAT: entry 0 (caller_id 1700000002) holds 121 where the "
+       "user's record holds 120; repair: markseed USER.DAT SysMsg.Dat (paths of the system directory)"},
       {"a FILES.BBS behind the database",
        [](WrencheckBoard* t) { write_file(t->at("FILES/UPLOADS/FILES.BBS"), read_file(t->at("FILES/UPLOADS/FILES.BAK"))); },
        1, "FILES.BBS",
