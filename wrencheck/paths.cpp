@@ -1,5 +1,5 @@
-// Every path stored in the board (the parameter file's directories, every
-// area record's paths) lies on a mapped drive and, every symlink on the way
+// Every path stored in the board (the parameter file's directories and
+// files, every area record's paths) lies on a mapped drive and, every symlink on the way
 // followed, inside that drive's directory.
 #include <cctype>
 
@@ -8,16 +8,12 @@
 
 namespace {
 
-// The parameter file's fields that hold directories.
-constexpr std::pair<const char*, size_t> kPrmPaths[] = {
-    {"system_path", kPrmSystemPath},   {"misc_path", kPrmMiscPath},
-    {"temp_path", kPrmTempPath},       {"netinfo_path", kPrmNetinfoPath},
-    {"inbound_msg_path", kPrmInboundMsgPath}, {"inbound_file_path", kPrmInboundFilePath},
-    {"outbound_path", kPrmOutboundPath}, {"lang_dir", kPrmLangDir},
-    {"spann_path", kPrmSpannPath},     {"status_path", field_of(kPrmFields, "status_path").offset},
-    {"badecho_path", field_of(kPrmFields, "badecho_path").offset},
-    {"echotoss_dir", field_of(kPrmFields, "echotoss_dir").offset},
-};
+// A parameter-file text that names a file or directory: one with a drive
+// ("C:...") or a backslash; the other texts (modem strings, formats, names)
+// are no paths.
+bool looks_like_path(const std::string& text) {
+  return (text.size() >= 2 && text[1] == ':') || text.find('\\') != std::string::npos;
+}
 
 // The setting that maps the drive of `stored`.
 std::string drive_setting(const std::string& stored) {
@@ -46,9 +42,14 @@ void check_paths(Board* b, Report* report) {
   if (!b->prm_loaded) return;
   Check& c = report->add("paths");
   size_t count = 0;
-  for (const auto& [name, off] : kPrmPaths) {
-    const char* text = b->prm.str(off);
-    if (text) check_path(std::string("parameter file ") + name, text, &c, &count);
+  for (const RecordField& field : kPrmFields) {
+    if (field.kind != kPrmString) continue;
+    for (size_t i = 0; i < field.count; ++i) {
+      const char* text = b->prm.str(field.offset + i * field.width);
+      if (!text || !looks_like_path(text)) continue;
+      const std::string name = field.count == 1 ? field.name : field.name + (" " + std::to_string(i));
+      check_path("parameter file " + name, text, &c, &count);
+    }
   }
   for (const FileArea& a : b->file_areas)
     for (const auto& [field, stored] : a.paths)

@@ -127,7 +127,7 @@ TEST_F(WrencheckBoard, TheSampleBoardInOrderIsCleanAndNothingIsWritten) {
             "file area directories: ok (3 directories)\n"
             "filesbbs.dat C:\\SYS\\filesbbs.dat: ok (3 areas walked)\n"
             "FILES.BBS: ok (3 lists in step)\n"
-            "paths: ok (19 paths)\n"
+            "paths: ok (27 paths)\n"
             "wrencheck: 15 checks: 15 ok, 0 with faults (0 faults), 0 not checked\n");
   EXPECT_EQ(snapshot(dir_.path()), before);
 }
@@ -231,7 +231,7 @@ TEST_F(WrencheckBoard, JsonLinesGiveEveryCheckAndTheSummary) {
     want += std::string(R"j({"check":")j") + name + R"j(",)j" + unmapped + "\n";
   want += R"j({"check":"file area directories","file":"","status":"ok","detail":"0 directories","faults":0,)j"
           R"j("shown":[],"repair":[]})j" "\n"
-          R"j({"check":"paths","file":"","status":"faults","detail":"10 paths","faults":1,"shown":["parameter )j"
+          R"j({"check":"paths","file":"","status":"faults","detail":"18 paths","faults":1,"shown":["parameter )j"
           R"j(file system_path D:\\SYS\\: drive D: is not mapped (set WREN_DRIVE_D)"],"repair":["set )j"
           R"j(WREN_DRIVE_D, or D = DIR under [drives] in wrenutil.conf"]})j" "\n"
           R"j({"summary":{"checks":12,"ok":3,"faulty":1,"not_checked":8,"faults":1,"status":2}})j" "\n";
