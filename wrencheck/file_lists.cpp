@@ -110,13 +110,13 @@ void check_file_lists(Board* b, Report* report) {
     ReadBoardFile old = read_board_file(bbs);
     const size_t count = lines_of(made).size();
     if (!old.read && old.missing) {
-      lists.fault(area + ": " + bbs + " is missing (DELVE writes " + std::to_string(count) + (count == 1 ? " line)" : " lines)"), kRepairDelve);
+      lists.fault(area + ": " + bbs + " is missing (DELVE writes " + std::to_string(count) + (count == 1 ? " line)" : " lines)"), repair_delve(b->repair_word));
     } else if (!old.read) {
       lists.fault(area + ": " + bbs + ": " + old.why, "");
     } else if (old.bytes != made) {
       lists.fault(area + ": " + bbs + ": DELVE would change " + std::to_string(lines_changed(made, old.bytes)) +
                       " of its lines",
-                  kRepairDelve);
+                  repair_delve(b->repair_word));
     } else {
       ++in_step;
     }

@@ -26,7 +26,7 @@ void check_index(Board* b, Report* report, const char* name, DataKind kind, cons
   Check& c = report->add(name);
   if (b->system_dir.empty()) return c.not_done(b->system_why);
   const bool users = kind == kDataUsers;
-  const std::string repair = users ? kRepairNamedex : repair_recompile(b->repair_word);
+  const std::string repair = users ? repair_namedex(b->system_dir) : repair_recompile(b->repair_word);
   ReadBoardFile f = read_board_file(b->system_dir + name);
   c.file = f.path;
   if (!f.read) {

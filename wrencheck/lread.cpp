@@ -49,7 +49,7 @@ void check_lread_files(Board* b, Report* report) {
     const std::string at = "area " + std::to_string(a.number) + " " + path;
     if (f.bytes.size() % kLreadEntrySize != 0)
       c.fault(at + ": " + std::to_string(f.bytes.size() % kLreadEntrySize) + " bytes after the last whole entry",
-              kRepairMarkseed);
+              repair_markseed(b->system_dir));
     const size_t column = size_t(std::lower_bound(b->lread_numbers.begin(), b->lread_numbers.end(), a.number) -
                                  b->lread_numbers.begin());
     const uint8_t* p = reinterpret_cast<const uint8_t*>(f.bytes.data());
@@ -59,17 +59,17 @@ void check_lread_files(Board* b, Report* report) {
       const std::string entry = at + ": entry " + std::to_string(i / kLreadEntrySize) + " (caller_id " +
                                 std::to_string(id) + ")";
       if (value != le16(p + i + kLreadValueAgain))
-        c.fault(entry + " holds two different last-read values", kRepairMarkseed);
+        c.fault(entry + " holds two different last-read values", repair_markseed(b->system_dir));
       auto user = std::lower_bound(b->caller_ids.begin(), b->caller_ids.end(), std::make_pair(id, uint32_t(0)));
       if (user == b->caller_ids.end() || user->first != id) {
-        if (b->ids_complete) c.fault(entry + " names no user", kRepairMarkseed);
+        if (b->ids_complete) c.fault(entry + " names no user", repair_markseed(b->system_dir));
         continue;
       }
       if (compare && column < b->lread_numbers.size() && b->lread_numbers[column] == a.number) {
         const uint16_t own = b->lastread[size_t(user->second) * b->lread_numbers.size() + column];
         if (own != value)
           c.fault(entry + " holds " + std::to_string(value) + " where the user's record holds " + std::to_string(own),
-                  kRepairMarkseed);
+                  repair_markseed(b->system_dir));
       }
     }
   }

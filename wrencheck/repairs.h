@@ -13,10 +13,14 @@ inline std::string repair_recompile(const std::string& prm) {
   const std::string base = cut == std::string::npos ? prm : prm.substr(cut + 1);
   return "tallow " + prm + " > " + base + ".CTL, then compile it with the board's configuration compiler";
 }
-constexpr const char* kRepairNamedex = "namedex USER.DAT (in the system directory)";
-constexpr const char* kRepairDelve = "delve (with WREN naming the parameter file)";
-constexpr const char* kRepairMarkseed = "markseed USER.DAT SysMsg.Dat (paths of the system directory)";
-constexpr const char* kRepairUserfix = "userfix (in the system directory)";
+// The suite's programs, with the board's own paths: `system` the system
+// directory on its drive ("C:\\SYS\\").
+inline std::string repair_namedex(const std::string& system) { return "namedex USER.DAT in " + system; }
+inline std::string repair_userfix(const std::string& system) { return "userfix in " + system; }
+inline std::string repair_markseed(const std::string& system) {
+  return "markseed " + system + "USER.DAT " + system + "SysMsg.Dat";
+}
+inline std::string repair_delve(const std::string& prm) { return "delve, with WREN=" + prm; }
 // A file cut or damaged that no program of the suite writes.
 constexpr const char* kRepairBackup = "restore the file from a backup";
 constexpr const char* kRepairDuplicate = "give each of these users a name of their own";

@@ -93,7 +93,7 @@ void check_users(Board* b, Report* report) {
     c.fault(std::to_string(size % kUsrSize) + " bytes after the last whole record", kRepairBackup);
   if (current != 0 && current != r)
     c.fault(std::to_string(r - current) + " of " + std::to_string(r) + " records still in the previous form",
-            kRepairUserfix);
+            repair_userfix(b->system_dir));
   c.detail = std::to_string(r) + " records, " + (current == r && r > 0 ? "current" : "previous") + " form";
   check_lread_files(b, report);
 }

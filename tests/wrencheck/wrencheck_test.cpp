@@ -148,7 +148,7 @@ TEST_F(WrencheckBoard, EachBrokenBoardHasItsFaultFoundWithItsRepair) {
        },
        1, "user.ndx",
        "user.ndx C:\\SYS\\user.ndx: 1 fault: record 5 \"Quill, Zed\" at 5120 is missing from the index; "
-       "repair: namedex USER.DAT (in the system directory)"},
+       "repair: namedex USER.DAT in C:\\SYS\\"},
       {"a cut area file",
        [](WrencheckBoard* t) {
          const std::string bytes = read_file(t->at("SYS/SysMsg.Dat"));
@@ -164,7 +164,7 @@ TEST_F(WrencheckBoard, EachBrokenBoardHasItsFaultFoundWithItsRepair) {
        },
        1, "LREAD.DAT",
        "LREAD.DAT: 1 fault: area 1 C:\\MSGS\\CHAT\\LREAD.DAT: entry 3 (caller_id 12345) names no user; "
-       "repair: markseed USER.DAT SysMsg.Dat (paths of the system directory)"},
+       "repair: markseed C:\\SYS\\USER.DAT C:\\SYS\\SysMsg.Dat"},
       {"an LREAD.DAT value that is not the user's own (previous form)",
        [](WrencheckBoard* t) {
          std::string users = read_file(t->at("SYS/USER.DAT"));
@@ -176,12 +176,12 @@ TEST_F(WrencheckBoard, EachBrokenBoardHasItsFaultFoundWithItsRepair) {
        },
        1, "LREAD.DAT",
        "LREAD.DAT: 1 fault: area 1 C:\\MSGS\\CHAT\\LREAD.DAT: entry 0 (caller_id 1700000002) holds 121 where the "
-       "user's record holds 120; repair: markseed USER.DAT SysMsg.Dat (paths of the system directory)"},
+       "user's record holds 120; repair: markseed C:\\SYS\\USER.DAT C:\\SYS\\SysMsg.Dat"},
       {"a FILES.BBS behind the database",
        [](WrencheckBoard* t) { write_file(t->at("FILES/UPLOADS/FILES.BBS"), read_file(t->at("FILES/UPLOADS/FILES.BAK"))); },
        1, "FILES.BBS",
        "FILES.BBS: 1 fault: area 1: C:\\FILES\\UPLOADS\\FILES.BBS: DELVE would change 3 of its lines; "
-       "repair: delve (with WREN naming the parameter file)"},
+       "repair: delve, with WREN=BBS"},
       {"a path out of its drive",
        [](WrencheckBoard* t) {
          const std::string outside = t->dir_.path() + "/outside";
