@@ -11,11 +11,11 @@
 // made by NAMEDEX, and an LREAD.DAT of 100 entries in every message area.
 // Whole run: wall time and peak resident memory of the wrencheck process
 // (from /usr/bin/time), best of N, alternating with the reference, which
-// reads every file the check reads (cat to /dev/null). Per family: the
-// check core run in a fresh process of this binary (--families), each
-// family timed through run_checks' hook, with the process's peak resident
-// memory as each family ends (families run in order, so a peak is the
-// highest up to that point).
+// reads every file the check reads (cat to /dev/null). Per check: the
+// check core run in a fresh process of this binary (--checks), each check
+// timed through the report's on_done hook from its start to the next
+// check's, with the process's peak resident memory as it ends (checks run
+// in order, so a peak is the highest up to that point).
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -139,29 +139,31 @@ long peak_kib() {
 
 }  // namespace
 
-// --families ROOT RUNS: run_checks on the board at ROOT, RUNS times; the
-// best time of each family and the process's peak memory as it ends.
-int run_families(const std::string& root, int runs) {
+// --checks ROOT RUNS: run_checks on the board at ROOT, RUNS times; the
+// best time of each check and the process's peak memory as it ends.
+int run_each_check(const std::string& root, int runs) {
   ::setenv("WREN_DRIVE_C", root.c_str(), 1);
   if (::chdir(root.c_str()) != 0) return 2;
+  std::vector<std::string> names;
   std::map<std::string, double> best;
-  std::vector<std::pair<std::string, long>> peaks;
+  std::map<std::string, long> peaks;
   int status = 0;
   for (int r = 0; r < runs; ++r) {
-    const Report report = run_checks("BBS", [&](const char* family, double seconds) {
-      auto it = best.find(family);
-      if (it == best.end() || seconds < it->second) best[family] = seconds;
-      if (r == 0) peaks.push_back({family, peak_kib()});
+    const Report report = run_checks("BBS", [&](const Check& c, double seconds) {
+      auto it = best.find(c.name);
+      if (it == best.end()) names.push_back(c.name);
+      if (it == best.end() || seconds < it->second) best[c.name] = seconds;
+      if (r == 0) peaks[c.name] = peak_kib();
     });
     status = std::max(status, report.status());
   }
-  std::printf("%-12s %9s %14s\n", "family", "time_s", "peak_KiB_after");
-  for (const auto& [family, peak] : peaks) std::printf("%-12s %9.3f %14ld\n", family.c_str(), best[family], peak);
+  std::printf("%-22s %9s %14s\n", "check", "time_s", "peak_KiB_after");
+  for (const std::string& name : names) std::printf("%-22s %9.4f %14ld\n", name.c_str(), best[name], peaks[name]);
   return status;
 }
 
 int main(int argc, char** argv) {
-  if (argc == 4 && std::string(argv[1]) == "--families") return run_families(argv[2], std::max(1, std::atoi(argv[3])));
+  if (argc == 4 && std::string(argv[1]) == "--checks") return run_each_check(argv[2], std::max(1, std::atoi(argv[3])));
   std::string wrencheck = program_beside("wrencheck");
   int runs = 5, areas = 4000, users = 100000;
   std::vector<int> sizes;
@@ -206,10 +208,10 @@ int main(int argc, char** argv) {
   std::printf("%-7d %-7d %11.3f %9ld %7.3f %9.2f\n\n", areas, users, best_check.seconds, best_check.peak_kib,
               best_read.seconds, best_check.seconds / best_read.seconds);
 
-  // Per family: the check core in a process of its own (this one holds the
-  // board it built), best of the runs for each family.
-  RunResult families = run_program(self_path(), {"--families", root, std::to_string(runs)}, o);
-  std::printf("%s", families.out.c_str());
-  if (families.status != 0) std::fprintf(stderr, "%s", families.err.c_str());
+  // Per check: the check core in a process of its own (this one holds the
+  // board it built), best of the runs for each check.
+  RunResult each = run_program(self_path(), {"--checks", root, std::to_string(runs)}, o);
+  std::printf("%s", each.out.c_str());
+  if (each.status != 0) std::fprintf(stderr, "%s", each.err.c_str());
   return 0;
 }

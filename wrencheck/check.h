@@ -7,8 +7,10 @@
 // group of files it looks at; run_checks runs them in order.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <deque>
 #include <functional>
 #include <string>
 #include <vector>
@@ -41,8 +43,13 @@ struct Check {
 };
 
 struct Report {
-  std::vector<Check> checks;
+  std::deque<Check> checks;  // a check's reference stays good as more are added
+  // Heard as each check ends (the next one begins, or the run ends), with
+  // the seconds since it began: the benchmark's figures.
+  std::function<void(const Check&, double seconds)> on_done;
+  std::chrono::steady_clock::time_point began;
   Check& add(const std::string& name, const std::string& file = "");
+  void finish();  // the last check has ended
   // 0 clean, 1 faults found, 2 a check could not be done.
   int status() const;
 };
@@ -120,10 +127,10 @@ void check_file_lists(Board* board, Report* report);   // filesbbs.dat walks, FI
 void check_paths(Board* board, Report* report);        // every stored path
 
 // The whole check of the board whose parameter file is `prm_name` (".PRM"
-// appended, as TALLOW takes it). `timed`, when given, hears the name and
-// the seconds of each family as it ends.
+// appended, as TALLOW takes it). `timed`, when given, becomes the report's
+// on_done: it hears each check and its seconds as it ends.
 Report run_checks(const std::string& prm_name,
-                  const std::function<void(const char* family, double seconds)>& timed = nullptr);
+                  const std::function<void(const Check&, double seconds)>& timed = nullptr);
 
 // Reads a board file whole, at most kCheckFileLimit bytes, under a shared lock.
 ReadBoardFile read_board_file(const std::string& dos_path);

@@ -1,5 +1,4 @@
 // The report's lines, the shared readers, and the run of every family.
-#include <chrono>
 #include <cerrno>
 
 #include "platform/dos_file.h"
@@ -23,10 +22,17 @@ void Check::not_done(const std::string& why) {
 }
 
 Check& Report::add(const std::string& name, const std::string& file) {
+  finish();
+  began = std::chrono::steady_clock::now();
   checks.emplace_back();
   checks.back().name = name;
   checks.back().file = file;
   return checks.back();
+}
+
+void Report::finish() {
+  if (on_done && !checks.empty())
+    on_done(checks.back(), std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count());
 }
 
 int Report::status() const {
@@ -77,20 +83,18 @@ FILE* user_file(Board* b) {
   return b->users.get();
 }
 
-Report run_checks(const std::string& prm_name, const std::function<void(const char*, double)>& timed) {
+Report run_checks(const std::string& prm_name, const std::function<void(const Check&, double)>& timed) {
   Report report;
+  report.on_done = timed;
   Board board;
   board.prm_path = prm_name + ".PRM";
   board.repair_word = prm_name;
-  using Family = void (*)(Board*, Report*);
-  static const std::pair<const char*, Family> kFamilies[] = {
-      {"board files", check_board_files}, {"indexes", check_indexes}, {"users", check_users},
-      {"file lists", check_file_lists},   {"paths", check_paths},
-  };
-  for (const auto& [name, family] : kFamilies) {
-    const auto start = std::chrono::steady_clock::now();
-    family(&board, &report);
-    if (timed) timed(name, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-  }
+  check_board_files(&board, &report);
+  check_indexes(&board, &report);
+  check_users(&board, &report);
+  check_file_lists(&board, &report);
+  check_paths(&board, &report);
+  report.finish();
+  report.on_done = nullptr;
   return report;
 }
