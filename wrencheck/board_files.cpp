@@ -40,10 +40,11 @@ void load_parameters(Board* b, Report* report) {
   Check& c = report->add("parameter file", b->prm_path);
   ReadBoardFile f = read_board_file(b->prm_path);
   if (!f.read) return c.not_done(f.why);
-  if (f.bytes.empty()) return c.fault("the file is empty", "");
+  const std::string repair = "restore it from a backup, or compile it again from the board's control text";
+  if (f.bytes.empty()) return c.fault("the file is empty", repair);
   const uint8_t version = uint8_t(f.bytes[0]);
   if (version != kPrmVersion18 && version != kPrmVersion17)
-    return c.fault("layout version " + std::to_string(version) + ", not 17 or 18", "");
+    return c.fault("layout version " + std::to_string(version) + ", not 17 or 18", repair);
   DosDirEntry entry;
   entry.name = b->prm_path;
   entry.size = f.bytes.size();
@@ -56,7 +57,7 @@ void load_parameters(Board* b, Report* report) {
     const size_t fixed = version == kPrmVersion18 ? kPrmV18Size : kPrmV17Size;
     return c.fault(std::to_string(f.bytes.size()) + " bytes, shorter than the fixed record of version " +
                        std::to_string(version) + " (" + std::to_string(fixed) + ")",
-                   "");
+                   repair);
   }
   b->prm_loaded = true;
   c.detail = "version " + std::to_string(version);
@@ -147,7 +148,7 @@ void read_old_areas(Board* b, Report* report) {
     ++found;
     ReadBoardFile f = read_board_file(path);
     if (!f.read) {
-      c.fault(path + ": " + f.why, "");
+      c.not_done(path + ": " + f.why);
       continue;
     }
     if (f.bytes.size() < kOareaSize) {
@@ -254,7 +255,10 @@ void read_menus(Board* b, Report* report) {
     ++files;
     ReadBoardFile f = read_board_file(path);
     if (!f.read) {
-      c.fault(path + ": " + f.why, f.missing ? repair_recompile(b->repair_word) : "");
+      if (f.missing)
+        c.fault(path + ": " + f.why, repair_recompile(b->repair_word));
+      else
+        c.not_done(path + ": " + f.why);
       continue;
     }
     check_menu_bytes(menu_file_of(f.bytes), layout, path, repair_recompile(b->repair_word), &c);

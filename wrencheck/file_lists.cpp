@@ -112,7 +112,7 @@ void check_file_lists(Board* b, Report* report) {
     if (!old.read && old.missing) {
       lists.fault(area + ": " + bbs + " is missing (DELVE writes " + std::to_string(count) + (count == 1 ? " line)" : " lines)"), repair_delve(b->repair_word));
     } else if (!old.read) {
-      lists.fault(area + ": " + bbs + ": " + old.why, "");
+      lists.not_done(bbs + ": " + old.why);
     } else if (old.bytes != made) {
       lists.fault(area + ": " + bbs + ": DELVE would change " + std::to_string(lines_changed(made, old.bytes)) +
                       " of its lines",

@@ -4,6 +4,7 @@
 // value for the area (what MARKSEED copies from it). An area without
 // LREAD.DAT has nothing to check.
 #include <algorithm>
+#include <map>
 #include <set>
 
 #include "common/le.h"
@@ -36,14 +37,26 @@ void check_lread_files(Board* b, Report* report) {
   if (!b->users_read) return c.not_done("the user file was not read");
   const bool compare = b->previous_form && b->values_held;
   size_t files = 0, entries = 0;
-  std::set<std::string> seen;  // areas sharing one directory share one file
+  // Areas whose directories name one file share it, and MARKSEED leaves
+  // the last of them its values: each file is checked once, as that area's.
+  std::vector<std::pair<std::string, const MessageArea*>> lread_files;
+  std::map<std::string, size_t> by_host;
   for (const MessageArea& a : b->message_areas) {
     const std::string path = lread_path(a);
-    if (path.empty() || !seen.insert(dos_host_path(path)).second || !dos_exists(path)) continue;
+    if (path.empty()) continue;
+    auto [at, added] = by_host.emplace(dos_host_path(path), lread_files.size());
+    if (added)
+      lread_files.emplace_back(path, &a);
+    else
+      lread_files[at->second].second = &a;
+  }
+  for (const auto& [path, area] : lread_files) {
+    const MessageArea& a = *area;
+    if (!dos_exists(path)) continue;
     ReadBoardFile f = read_board_file(path);
     ++files;
     if (!f.read) {
-      c.fault(path + ": " + f.why, "");
+      c.not_done(path + ": " + f.why);
       continue;
     }
     const std::string at = "area " + std::to_string(a.number) + " " + path;

@@ -17,19 +17,27 @@ std::string joined(const std::vector<std::string>& texts) {
   return out;
 }
 
+// "N faults: F1; F2; and M more; repair: R" (empty for none).
+std::string fault_text(const Check& c) {
+  if (c.fault_count == 0) return "";
+  const std::string at_least = c.count_exact ? "" : "at least ";
+  std::string text = at_least + std::to_string(c.fault_count) + (c.fault_count == 1 ? " fault: " : " faults: ") +
+                     joined(c.faults);
+  if (c.fault_count > c.faults.size())
+    text += "; and " + at_least + std::to_string(c.fault_count - c.faults.size()) + " more";
+  if (!c.repairs.empty()) text += "; repair: " + joined(c.repairs);
+  return text;
+}
+
 void print_text(const Check& c) {
   std::string line = c.name + (c.file.empty() ? "" : " " + c.file) + ": ";
   if (c.state == kCheckNotDone) {
     line += "not checked: " + c.why;
+    if (c.fault_count > 0) line += "; " + fault_text(c);
   } else if (c.state == kCheckOk) {
     line += "ok" + (c.detail.empty() ? "" : " (" + c.detail + ")");
   } else {
-    const std::string at_least = c.count_exact ? "" : "at least ";
-    line += at_least + std::to_string(c.fault_count) + (c.fault_count == 1 ? " fault: " : " faults: ") +
-            joined(c.faults);
-    if (c.fault_count > c.faults.size())
-      line += "; and " + at_least + std::to_string(c.fault_count - c.faults.size()) + " more";
-    if (!c.repairs.empty()) line += "; repair: " + joined(c.repairs);
+    line += fault_text(c);
   }
   std::printf("%s\n", line.c_str());
 }

@@ -49,7 +49,6 @@ void check_users(Board* b, Report* report) {
   bool keys_complete = true;
   uint64_t current = 0, r = 0;
   std::vector<uint8_t> batch(kBatch * kUsrSize);
-  std::vector<uint16_t> values;
   std::string key;
   if (dos_fseek(f, 0, SEEK_SET) != 0) return c.not_done(dos_strerror(errno));
   for (bool more = true; more;) {

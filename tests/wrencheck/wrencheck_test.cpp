@@ -149,6 +149,24 @@ TEST_F(WrencheckBoard, EachBrokenBoardHasItsFaultFoundWithItsRepair) {
        1, "user.ndx",
        "user.ndx C:\\SYS\\user.ndx: 1 fault: record 5 \"Quill, Zed\" at 5120 is missing from the index; "
        "repair: namedex USER.DAT in C:\\SYS\\"},
+      {"a user whose name repeats another's index key",
+       [](WrencheckBoard* t) {
+         UserBuilder u("ALICE THORN");
+         u.wren_marker().set32(kUsrCallerId, 77);
+         write_file(t->at("SYS/USER.DAT"), read_file(t->at("SYS/USER.DAT")) + u.bytes());
+       },
+       1, "USER.DAT",
+       "USER.DAT C:\\SYS\\USER.DAT: 1 fault: record 5 \"THORN, ALICE\" has the index key of record 1: user.ndx "
+       "leaves it out; repair: give each of these users a name of their own"},
+      {"a user file of both forms",
+       [](WrencheckBoard* t) {
+         std::string users = read_file(t->at("SYS/USER.DAT"));
+         users.replace(kUsrSize + kUsrWrenId, 4, 4, '\0');
+         write_file(t->at("SYS/USER.DAT"), users);
+       },
+       1, "USER.DAT",
+       "USER.DAT C:\\SYS\\USER.DAT: 1 fault: 1 of 5 records still in the previous form; repair: userfix in "
+       "C:\\SYS\\"},
       {"a cut area file",
        [](WrencheckBoard* t) {
          const std::string bytes = read_file(t->at("SYS/SysMsg.Dat"));
