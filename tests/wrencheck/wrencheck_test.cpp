@@ -65,6 +65,12 @@ class WrencheckBoard : public ::testing::Test {
     return run_program(PROGRAM_WRENCHECK, args, board_options(board_));
   }
   std::string at(const std::string& name) const { return board_ + "/" + name; }
+  // A user of the current form, caller_id 77, after the others.
+  void append_user(const std::string& name) {
+    UserBuilder u(name);
+    u.wren_marker().set32(kUsrCallerId, 77);
+    write_file(at("SYS/USER.DAT"), read_file(at("SYS/USER.DAT")) + u.bytes());
+  }
 
   static TempDir* ready_;
   TempDir dir_;
@@ -141,20 +147,12 @@ TEST_F(WrencheckBoard, EachBrokenBoardHasItsFaultFoundWithItsRepair) {
     std::string line;
   } cases[] = {
       {"an index out of step",
-       [](WrencheckBoard* t) {
-         UserBuilder u("Zed Quill");
-         u.wren_marker().set32(kUsrCallerId, 77);
-         write_file(t->at("SYS/USER.DAT"), read_file(t->at("SYS/USER.DAT")) + u.bytes());
-       },
+       [](WrencheckBoard* t) { t->append_user("Zed Quill"); },
        1, "user.ndx",
        "user.ndx C:\\SYS\\user.ndx: 1 fault: record 5 \"Quill, Zed\" at 5120 is missing from the index; "
        "repair: namedex USER.DAT in C:\\SYS\\"},
       {"a user whose name repeats another's index key",
-       [](WrencheckBoard* t) {
-         UserBuilder u("ALICE THORN");
-         u.wren_marker().set32(kUsrCallerId, 77);
-         write_file(t->at("SYS/USER.DAT"), read_file(t->at("SYS/USER.DAT")) + u.bytes());
-       },
+       [](WrencheckBoard* t) { t->append_user("ALICE THORN"); },
        1, "USER.DAT",
        "USER.DAT C:\\SYS\\USER.DAT: 1 fault: record 5 \"THORN, ALICE\" has the index key of record 1: user.ndx "
        "leaves it out; repair: give each of these users a name of their own"},
