@@ -2,20 +2,22 @@
 //
 //   wrencheck_bench [--wrencheck PATH] [--runs N] [AREAS USERS]
 //   (wrencheck defaults to ../bin/wrencheck beside this binary; the board
-//   to 4000 areas, half file and half message areas, and 100000 users; best
-//   of N runs, default 5)
+//   to 4000 areas, half file and half message areas, and 100000 users; N
+//   paired rounds, default 5)
 //
 // The board is built once in a scratch directory (drive C:): the area
 // files and their name indexes, a file database of 10 entries an area with
 // FILES.BBS made by DELVE, a user file of the current form with user.ndx
 // made by NAMEDEX, and an LREAD.DAT of 100 entries in every message area.
 // Whole run: wall time and peak resident memory of the wrencheck process
-// (from /usr/bin/time), best of N, alternating with the reference, which
-// reads every file the check reads (cat to /dev/null). Per check: the
-// check core run in a fresh process of this binary (--checks), each check
-// timed through the report's on_done hook from its start to the next
-// check's, with the process's peak resident memory as it ends (checks run
-// in order, so a peak is the highest up to that point).
+// (from /usr/bin/time), in paired rounds with the reference, which reads
+// every file the check reads (cat to /dev/null): medians over the rounds,
+// the ratio the median of each round's wrencheck time over its reference's.
+// Per check: the check core run in a fresh process of this binary
+// (--checks), each check timed through the report's on_done hook from its
+// start to the next check's (median of the runs), with the process's peak
+// resident memory as it ends (checks run in order, so a peak is the
+// highest up to that point).
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -129,6 +131,12 @@ void build_board(const std::string& root, int areas, int users, const std::strin
   run_program(bin + "/delve", {}, o);
 }
 
+template <typename T>
+T median(std::vector<T> v) {
+  std::sort(v.begin(), v.end());
+  return v[v.size() / 2];
+}
+
 std::string self_path() { return fs::read_symlink("/proc/self/exe").string(); }
 
 long peak_kib() {
@@ -140,25 +148,25 @@ long peak_kib() {
 }  // namespace
 
 // --checks ROOT RUNS: run_checks on the board at ROOT, RUNS times; the
-// best time of each check and the process's peak memory as it ends.
+// median time of each check and the process's peak memory as it ends.
 int run_each_check(const std::string& root, int runs) {
   ::setenv("WREN_DRIVE_C", root.c_str(), 1);
   if (::chdir(root.c_str()) != 0) return 2;
   std::vector<std::string> names;
-  std::map<std::string, double> best;
+  std::map<std::string, std::vector<double>> times;
   std::map<std::string, long> peaks;
   int status = 0;
   for (int r = 0; r < runs; ++r) {
     const Report report = run_checks("BBS", [&](const Check& c, double seconds) {
-      auto it = best.find(c.name);
-      if (it == best.end()) names.push_back(c.name);
-      if (it == best.end() || seconds < it->second) best[c.name] = seconds;
+      if (!times.count(c.name)) names.push_back(c.name);
+      times[c.name].push_back(seconds);
       if (r == 0) peaks[c.name] = peak_kib();
     });
     status = std::max(status, report.status());
   }
   std::printf("%-22s %9s %14s\n", "check", "time_s", "peak_KiB_after");
-  for (const std::string& name : names) std::printf("%-22s %9.4f %14ld\n", name.c_str(), best[name], peaks[name]);
+  for (const std::string& name : names)
+    std::printf("%-22s %9.4f %14ld\n", name.c_str(), median(times[name]), peaks[name]);
   return status;
 }
 
@@ -195,21 +203,25 @@ int main(int argc, char** argv) {
       files.push_back(e.path().string());
   std::vector<std::string> cat = {"/bin/sh", "-c", "cat \"$@\" > /dev/null", "cat"};
   cat.insert(cat.end(), files.begin(), files.end());
-  TimedRun best_check, best_read;
-  best_check.seconds = best_read.seconds = 1e9;
+  // Paired rounds: wrencheck, then the reference; medians over the rounds,
+  // the ratio the median of each round's own.
+  std::vector<double> check_s, read_s, ratios;
+  std::vector<long> peaks;
   for (int r = 0; r < runs; ++r) {
     const TimedRun c = timed_run({wrencheck, "BBS"}, o);
     if (c.status != 0) std::fprintf(stderr, "wrencheck: status %d\n%s", c.status, c.err.c_str());
-    if (c.seconds < best_check.seconds) best_check = c;
     const TimedRun d = timed_run(cat, o);
-    if (d.seconds < best_read.seconds) best_read = d;
+    check_s.push_back(c.seconds);
+    read_s.push_back(d.seconds);
+    ratios.push_back(c.seconds / d.seconds);
+    peaks.push_back(c.peak_kib);
   }
   std::printf("%-7s %-7s %11s %9s %7s %9s\n", "areas", "users", "wrencheck_s", "peak_KiB", "read_s", "ratio");
-  std::printf("%-7d %-7d %11.3f %9ld %7.3f %9.2f\n\n", areas, users, best_check.seconds, best_check.peak_kib,
-              best_read.seconds, best_check.seconds / best_read.seconds);
+  std::printf("%-7d %-7d %11.3f %9ld %7.3f %9.2f\n\n", areas, users, median(check_s), median(peaks), median(read_s),
+              median(ratios));
 
   // Per check: the check core in a process of its own (this one holds the
-  // board it built), best of the runs for each check.
+  // board it built), the median of the runs for each check.
   RunResult each = run_program(self_path(), {"--checks", root, std::to_string(runs)}, o);
   std::printf("%s", each.out.c_str());
   if (each.status != 0) std::fprintf(stderr, "%s", each.err.c_str());
