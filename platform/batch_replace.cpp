@@ -20,8 +20,8 @@ namespace {
 constexpr size_t kMostFiles = 65536;
 // The most descriptors a file of the batch holds while it joins (its
 // temporary file, the file it replaces, and for a backup copied rather
-// than linked that copy's two); once joined, a linked backup holds none of
-// its own (see link_or_copy_backup).
+// than linked that copy's two); once joined, a linked backup holds only
+// the older backup, until room runs short (let_older_backups_go).
 constexpr size_t kMostFdsJoining = 4;
 // Descriptors left for the rest of the run: the files it reads, one for
 // each file system to sync, the console.
@@ -105,6 +105,25 @@ int hold_renamed_over(const std::string& host) {
   return ::open(host.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
 }
 
+// Makes room for more files: the older backups that linked backups are to
+// be renamed over are let go (each held again just before its rename,
+// when there is room then). So a waiting file holds two descriptors, and
+// the areas of a run fit in one batch under any but a low limit; the lock
+// of each replaced file keeps other runs away from its names meanwhile.
+// From then on to the commit, every file that joins lets its own go.
+void let_older_backup_go(BackedUpReplacements* b, BackedUpFile* f) {
+  if (!f->backup.fd_borrowed) return;
+  const int older = replace_take_final(&f->backup);
+  if (older < 0) return;
+  ::close(older);
+  --b->fds_held;
+}
+
+void let_older_backups_go(BackedUpReplacements* b) {
+  b->fds_short = true;
+  for (auto& f : b->files) let_older_backup_go(b, f.get());
+}
+
 // Tells the batch's caller what became of `f`.
 void tell(const BackedUpReplacements& b, BackedUpFile* f, int status, int error = 0) {
   f->status = status;
@@ -180,16 +199,7 @@ int link_or_copy_backup(const BackedUpReplacements& b, BackedUpFile* f) {
   }
   f->has_backup = true;
   const int linked = replace_open_link_of(&f->backup, f->file, f->backup_name);
-  if (linked == 1) {
-    // The older backup, looked at and found fit to be renamed over, is let
-    // go while the batch waits (and held again just before the rename, for
-    // the closing threads): so a waiting file holds two descriptors, and a
-    // run's areas fit in one batch. The lock of the replaced file keeps
-    // other runs away from the area's names meanwhile.
-    const int older = replace_take_final(&f->backup);
-    if (older >= 0) ::close(older);
-    return 1;
-  }
+  if (linked == 1) return 1;
   if (linked == 0 && replace_open_copy_of(&f->backup, f->file, f->backup_name) == 1) return 1;
   if (f->backup.error == 0) f->backup.error = errno ? errno : EIO;
   tell(b, f, kBatchBackupFailed);
@@ -200,6 +210,7 @@ int link_or_copy_backup(const BackedUpReplacements& b, BackedUpFile* f) {
 
 int batch_open(BackedUpReplacements* b, BackedUpFile* f, const std::string& name, const std::string& backup_name) {
   if (b->fd_budget == 0) b->fd_budget = fds_within_open_files();
+  if (!b->fds_short && b->fds_held + kMostFdsJoining > b->fd_budget) let_older_backups_go(b);
   if (b->files.size() >= kMostFiles || b->fds_held + kMostFdsJoining > b->fd_budget) batch_commit(b);
   f->backup_name = backup_name;
   // Every file of a batch spells its two temporary names the same.
@@ -217,6 +228,7 @@ int batch_open(BackedUpReplacements* b, BackedUpFile* f, const std::string& name
 int batch_add(BackedUpReplacements* b, std::unique_ptr<BackedUpFile> f) {
   if (link_or_copy_backup(*b, f.get()) != 1) return -1;
   b->fds_held += fds_held(*f);
+  if (b->fds_short) let_older_backup_go(b, f.get());
   b->files.push_back(std::move(f));
   return 1;
 }
@@ -249,8 +261,9 @@ void batch_commit(BackedUpReplacements* b) {
   for (auto& ff : files) {
     BackedUpFile& f = *ff;
     if (f.failed || !f.has_backup) continue;
+    const size_t held = replaced.size();
     take_final(&f.backup);
-    if (f.backup.final_exists && f.backup.fd_borrowed && replaced.size() < room) {
+    if (replaced.size() == held && f.backup.final_exists && f.backup.fd_borrowed && replaced.size() < room) {
       const int older = hold_renamed_over(f.backup.host);
       if (older >= 0) replaced.push_back(older);
     }
@@ -299,4 +312,5 @@ void batch_commit(BackedUpReplacements* b) {
   // Given up: the files that failed (their temporary files go).
   files.clear();
   b->fds_held = 0;
+  b->fds_short = false;
 }

@@ -27,6 +27,7 @@ TEST(DelveBatch, OneCommitForEveryAreaUnlessTheOpenFilesRunOut) {
   };
   const Case cases[] = {
       {"a soft limit below what the areas need, a hard one above", "--nofile=1024:4096", true},
+      {"a hard limit that holds the areas once their older backups go", "--nofile=1024:3000", true},
       {"a hard limit below what the areas need", "--nofile=200", false},
   };
   std::string out;
