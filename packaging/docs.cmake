@@ -1,8 +1,8 @@
 # The documents that are installed beside the programs, made in
 # build/packaging/: a manual page per program of WREN_PROGRAMS and each of
-# WREN_OTHER_PAGES, its .TH line
-# carrying the release date and version, and the package's copyright file,
-# changelog and lintian overrides. Pages and changelog are installed compressed with gzip -9n
+# WREN_OTHER_PAGES, its .TH line carrying the release date and version, and
+# the package's copyright file, changelog and lintian overrides; and the
+# README, the sample board and its walk-through. Pages and changelog are installed compressed with gzip -9n
 # (no name or time stamp), so the bytes are the same from build to build.
 set(wren_docs ${CMAKE_BINARY_DIR}/packaging)
 
