@@ -4,6 +4,7 @@
 // which character set the text is in, and it points to its neighbours.
 #include <gtest/gtest.h>
 
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -78,6 +79,9 @@ TEST(ManPages, NoFontEscapeLostInTheText) {
     const std::string text = rendered_page(p);
     for (const char* escape : {"\\f", "\\e", "\\(", "\\*", "\\-", "\\&"})
       EXPECT_EQ(text.find(escape), std::string::npos) << escape;
+    // A font escape that lost only its backslash: "FILES.BBS.tmpfR,".
+    std::smatch font;
+    EXPECT_FALSE(std::regex_search(text, font, std::regex("f[BIRP](?![a-z])"))) << font.str(0);
   }
 }
 
