@@ -56,19 +56,6 @@ struct Timing {
   bool ok = true;
 };
 
-double median(std::vector<double> v) {
-  if (v.empty()) return 0;
-  std::sort(v.begin(), v.end());
-  return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
-}
-
-// The median of the ratios a / b of the same round.
-double paired_ratio(const Timing& a, const Timing& b) {
-  std::vector<double> r;
-  for (size_t i = 0; i < a.seconds.size() && i < b.seconds.size(); ++i) r.push_back(a.seconds[i] / b.seconds[i]);
-  return median(r);
-}
-
 std::string area_dir(int a) {
   char name[16];
   std::snprintf(name, sizeof name, "A%04d", a);
@@ -202,8 +189,8 @@ int main(int argc, char** argv) {
     if (!d.ok || !same.ok || !c.ok || !fl.ok) status = 1;
     const double changed = median(d.seconds);
     std::printf("%-7d %-6d %9.3f %9ld %8.3f %8.3f %8.3f %7.2f %7.2f %11.1f\n", size.areas, size.files, changed,
-                d.peak_kib, median(same.seconds), median(c.seconds), median(fl.seconds), paired_ratio(d, c),
-                paired_ratio(d, fl), 1e6 * changed / size.areas);
+                d.peak_kib, median(same.seconds), median(c.seconds), median(fl.seconds),
+                paired_ratio(d.seconds, c.seconds), paired_ratio(d.seconds, fl.seconds), 1e6 * changed / size.areas);
     std::fflush(stdout);
   }
   return status;

@@ -145,12 +145,6 @@ std::string self_dir() {
   return ec ? std::string(".") : p.parent_path().string();
 }
 
-double median(std::vector<double> v) {
-  if (v.empty()) return 0;
-  std::sort(v.begin(), v.end());
-  return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
-}
-
 // The times of one command over the runs and its highest peak; a failed
 // run marks the row.
 struct Series {
@@ -163,14 +157,6 @@ struct Series {
     peak_kib = std::max(peak_kib, st.peak_kib);
   }
 };
-
-// The median of the ratios a / b of the same round.
-double paired_ratio(const Series& a, const Series& b) {
-  std::vector<double> r;
-  for (size_t i = 0; i < a.seconds.size() && i < b.seconds.size(); ++i)
-    if (b.seconds[i] > 0) r.push_back(a.seconds[i] / b.seconds[i]);
-  return median(r);
-}
 
 std::vector<std::string> split(const std::string& list) {
   std::vector<std::string> parts;
@@ -295,7 +281,7 @@ int main(int argc, char** argv) {
         std::printf("%-8zu %-6s %-3s %9.3f %9ld", n, order.c_str(), pin.c_str(), median(nd.seconds), nd.peak_kib);
         for (const std::string& w : ways) std::printf(" %9.3f", median(ref[w].seconds));
         for (const std::string& w : ways) {
-          std::printf(" %9.2f", paired_ratio(nd, ref[w]));
+          std::printf(" %9.2f", paired_ratio(nd.seconds, ref[w].seconds));
           failed = failed || ref[w].failed;
         }
         std::printf(" %10llu %5d %9.3f%s\n", static_cast<unsigned long long>(ix.bytes), ix.tree.depth,

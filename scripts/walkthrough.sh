@@ -33,7 +33,7 @@ if [ -f "$here/deps.sh" ] && [ -f "$here/../CMakeLists.txt" ]; then
   testing=()
   [ -f "$build/CMakeCache.txt" ] || testing=(-DBUILD_TESTING=OFF)
   cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo "${testing[@]}" >/dev/null
-  cmake --build "$build" -j"$(nproc)" --target tallow namedex delve userfix markseed cbtcheck wrendump make_board >/dev/null
+  cmake --build "$build" -j"$(nproc)" --target tallow namedex delve userfix markseed cbtcheck wrendump wrencheck make_board >/dev/null
   bin=$build/bin
   if [ -e examples/board/BBS.PRM ]; then
     cp -R examples/board/. "$board"
@@ -117,5 +117,13 @@ for pair in USER.DAT:user.ndx SysFile.Dat:NUMBER.FDX SysFile.Dat:NAME.FDX SysMsg
   printf '%s\n' "$out" | grep -E ': (in step|out of step|not checked|block )' | sed 's/^/    | /'
   echo "   exit status $status"
 done
+
+echo
+echo "== wrencheck: the whole board in one read-only run"
+echo "   \$ wrencheck BBS"
+status=0
+out=$(cd "$board" && "$bin/wrencheck" BBS) || status=$?
+printf '%s\n' "$out" | tail -n 1 | sed 's/^/    | /'
+echo "   exit status $status"
 echo
 echo "The board copy stays in $board"

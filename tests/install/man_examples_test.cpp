@@ -1,7 +1,8 @@
 // Every command in the EXAMPLES of every manual page, as a sysop pastes it
 // into a shell on an installed system: the build installed into a scratch
-// prefix, the board of the examples (/srv/board) a copy of the sample board,
-// its settings file and log directory in scratch places. Each command ends
+// prefix, the board of the examples (/srv/board, where the commands start)
+// a copy of the sample board, its settings file and log directory in
+// scratch places. Each command ends
 // with the status the page documents for it; a file's text, a crontab line
 // or a command for the service manager is not run.
 #include <sys/stat.h>
@@ -78,6 +79,7 @@ const PageExamples kPages[] = {
     {"markseed.1", "00"},
     {"cbtcheck.1", "00000"},
     {"wrendump.1", "00"},
+    {"wrencheck.1", "1100"},  // the sample board has no user.ndx yet, nor two lists
     {"wrenutil.conf.5", "---------0"},  // the file's lines, then a run that reads it
     {"wrenutil.7", "0000"},
     {"wrenutil-nightly.8", "00---"},  // systemctl, journalctl, the crontab line
@@ -102,8 +104,8 @@ TEST(ManExamples, EveryCommandEndsWithItsDocumentedStatus) {
     write_file(conf, "[drives]\nC = " + d / "board" + "\n[board]\nWREN = C:\\BBS\n[nightly]\nSYSTEM = " +
                          d / "board/SYS" + "\nLOG = " + d / "log" + "\n");
     ::chmod(conf.c_str(), 0644);
-    RunOptions options{d.path(),
-                       {{"PATH", prefix / INSTALL_BINDIR + ":" + prefix / INSTALL_SBINDIR + ":" STAND_IN_DIR ":/usr/bin:/bin"},
+    RunOptions options{d / "board",  // a sysop in /srv/board
+                       {{"PATH", prefix / INSTALL_BINDIR + ":" + prefix / INSTALL_SBINDIR + ":/usr/bin:/bin"},
                         {"WREN_CONFIG", conf},
                         {"HOME", d.path()},
                         {"TMPDIR", d / "tmp"},

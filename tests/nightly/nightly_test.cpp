@@ -17,7 +17,7 @@ const std::string kScript = BIN_DIR "/wrenutil-nightly";
 
 // Every line of the log of a run on the sample board up to DELVE's output.
 const std::string kStart =
-    "2023-11-14T22:13:20+0000 wrenutil-nightly: start: board C:\\BBS.PRM, system directory @BOARD@/SYS\n"
+    "2023-11-14T22:13:20+0000 wrenutil-nightly: start: board C:\\BBS, system directory @BOARD@/SYS\n"
     "2023-11-14T22:13:20+0000 namedex: run: namedex USER.DAT\n"
     "  | User   0:                     Sysop Wren |Wren, Sysop|\n"
     "  | User   1:                    Alice Thorn |Thorn, Alice|\n"
@@ -45,7 +45,7 @@ const std::string kAreas2And3 =
     "  | CHESS.ZIP        ** No Description **\n"
     "  | MAZE.ZIP       Text maze adventure\n"
     "2023-11-14T22:13:20+0000 delve: every file list done (status 0)\n"
-    "2023-11-14T22:13:20+0000 wrencheck: run: wrencheck C:\\BBS.PRM\n";
+    "2023-11-14T22:13:20+0000 wrencheck: run: wrencheck C:\\BBS\n";
 
 std::string replaced(std::string text, const std::string& from, const std::string& to) {
   for (size_t at = 0; (at = text.find(from, at)) != std::string::npos; at += to.size()) text.replace(at, from.size(), to);
@@ -76,7 +76,7 @@ class Nightly : public ::testing::Test {
     ::chmod((*dir_ / "wrenutil.conf").c_str(), 0644);
   }
   RunResult run(std::map<std::string, std::string> env = {}) {
-    env.insert({{"PATH", BIN_DIR ":" STAND_IN_DIR ":/usr/bin:/bin"},
+    env.insert({{"PATH", BIN_DIR ":/usr/bin:/bin"},
                 {"WREN_CONFIG", *dir_ / "wrenutil.conf"},
                 {"SOURCE_DATE_EPOCH", "1700000000"},
                 {"TZ", "UTC"}});
@@ -94,7 +94,22 @@ TEST_F(Nightly, AllWellLogsEveryStepAndEndsWithZero) {
   const RunResult r = run();
   EXPECT_EQ(r.status, 0) << r.err;
   const std::string want = board(kStart + kAreas2And3 +
-                                 "  | wrencheck stand-in: C:\\BBS.PRM\n"
+                                 "  | parameter file C:\\BBS.PRM: ok (version 18)\n"
+                                 "  | SysFile.Dat C:\\SYS\\SysFile.Dat: ok (3 areas)\n"
+                                 "  | SysMsg.Dat C:\\SYS\\SysMsg.Dat: ok (3 areas)\n"
+                                 "  | filesbbs.adx C:\\SYS\\filesbbs.adx: ok (3 areas)\n"
+                                 "  | menus: ok (2 files)\n"
+                                 "  | NAME.FDX C:\\SYS\\NAME.FDX: ok (in step with SysFile.Dat: 8 entries, 3 areas)\n"
+                                 "  | NUMBER.FDX C:\\SYS\\NUMBER.FDX: ok (in step with SysFile.Dat: 3 entries, 3 areas)\n"
+                                 "  | NAME.MDX C:\\SYS\\NAME.MDX: ok (in step with SysMsg.Dat: 7 entries, 3 areas)\n"
+                                 "  | user.ndx C:\\SYS\\user.ndx: ok (in step with USER.DAT: 5 entries, 5 records)\n"
+                                 "  | USER.DAT C:\\SYS\\USER.DAT: ok (5 records, previous form)\n"
+                                 "  | LREAD.DAT: ok (0 files, 0 entries)\n"
+                                 "  | file area directories: ok (3 directories)\n"
+                                 "  | filesbbs.dat C:\\SYS\\filesbbs.dat: ok (3 areas walked)\n"
+                                 "  | FILES.BBS: ok (3 lists in step)\n"
+                                 "  | paths: ok (27 paths)\n"
+                                 "  | wrencheck: 15 checks: 15 ok, 0 with faults (0 faults), 0 not checked\n"
                                  "2023-11-14T22:13:20+0000 wrencheck: the board is clean (status 0)\n"
                                  "2023-11-14T22:13:20+0000 wrenutil-nightly: all well, status 0\n");
   EXPECT_EQ(log(), want);
@@ -134,23 +149,23 @@ TEST_F(Nightly, EachFailureEndsWithItsStatus) {
   struct Case {
     const char* what;
     std::function<void(Nightly*)> lay_out;
-    std::map<std::string, std::string> env;
     int status;
     std::string last_line;  // of standard error
   };
   const Case cases[] = {
-      {"no system directory setting", [](Nightly* t) { t->settings("[board]\nWREN = C:\\BBS\n"); }, {}, 1,
+      {"no system directory setting", [](Nightly* t) { t->settings("[board]\nWREN = C:\\BBS\n"); }, 1,
        "wrenutil-nightly: no board: set [nightly] SYSTEM and [board] WREN in wrenutil.conf(5)\n"},
       {"a settings file others may write",
-       [](Nightly* t) { ::chmod((*t->dir_ / "wrenutil.conf").c_str(), 0666); }, {}, 1,
+       [](Nightly* t) { ::chmod((*t->dir_ / "wrenutil.conf").c_str(), 0666); }, 1,
        "wrenutil-nightly: @DIR@/wrenutil.conf: missing, not a regular file, or others may write it\n"},
-      {"an argument", nullptr, {}, 1, ""},
-      {"namedex: no user file", [](Nightly* t) { std::remove((*t->dir_ / "board/SYS/USER.DAT").c_str()); }, {}, 2,
+      {"an argument", nullptr, 1, ""},
+      {"namedex: no user file", [](Nightly* t) { std::remove((*t->dir_ / "board/SYS/USER.DAT").c_str()); }, 2,
        "2023-11-14T22:13:20+0000 wrenutil-nightly: stopped, status 2\n"},
-      {"wrencheck: faults found", nullptr, {{"WRENCHECK_STATUS", "1"}}, 4,
-       "2023-11-14T22:13:20+0000 wrenutil-nightly: stopped, status 4\n"},
-      {"wrencheck: not checked", nullptr, {{"WRENCHECK_STATUS", "2"}}, 5,
-       "2023-11-14T22:13:20+0000 wrenutil-nightly: stopped, status 5\n"},
+      {"wrencheck: a missing index is a fault", [](Nightly* t) { std::remove((*t->dir_ / "board/SYS/NAME.MDX").c_str()); },
+       4, "2023-11-14T22:13:20+0000 wrenutil-nightly: stopped, status 4\n"},
+      {"wrencheck: no message area file, no check", [](Nightly* t) {
+         std::remove((*t->dir_ / "board/SYS/SysMsg.Dat").c_str());
+       }, 5, "2023-11-14T22:13:20+0000 wrenutil-nightly: stopped, status 5\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -161,7 +176,7 @@ TEST_F(Nightly, EachFailureEndsWithItsStatus) {
       r = run_program(kScript, {"now"});
       EXPECT_EQ(r.err, "usage: wrenutil-nightly    (it takes no arguments)\n");
     } else {
-      r = run(c.env);
+      r = run();
       EXPECT_EQ(r.err.substr(r.err.rfind('\n', r.err.size() - 2) + 1), replaced(c.last_line, "@DIR@", dir_->path()));
     }
     EXPECT_EQ(r.status, c.status) << r.out << r.err;
