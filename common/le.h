@@ -34,8 +34,14 @@ inline void put_le32(uint8_t* p, uint32_t v) {
 
 // A NUL-terminated text inside a fixed field of `size` bytes: the bytes up to
 // the first NUL, or all `size` bytes when the field holds none.
+inline size_t field_text_length(const uint8_t* p, size_t size) {
+  const void* nul = size ? std::memchr(p, 0, size) : nullptr;
+  return nul ? size_t(static_cast<const uint8_t*>(nul) - p) : size;
+}
 inline std::string field_text(const uint8_t* p, size_t size) {
-  const void* nul = std::memchr(p, 0, size);
-  return std::string(reinterpret_cast<const char*>(p),
-                     nul ? size_t(static_cast<const uint8_t*>(nul) - p) : size);
+  return std::string(reinterpret_cast<const char*>(p), field_text_length(p, size));
+}
+// The same into *out, which keeps its room for the next text.
+inline void assign_field_text(const uint8_t* p, size_t size, std::string* out) {
+  out->assign(reinterpret_cast<const char*>(p), field_text_length(p, size));
 }

@@ -63,9 +63,9 @@ struct DelveRun {
   ReadFile sysfile;
 
   // The file database, opened ahead of the areas and kept to the end of
-  // the run; the walks read filesbbs.dat through dat_buffer.
-  std::vector<char> dat_buffer;
+  // the run; the walks read filesbbs.dat through dat_window.
   ReadFile adx_file, dat_file;
+  FdbWindow dat_window{nullptr};
   // filesbbs.adx as far as the lookups by number have read it: each goes
   // on from where the last one stopped.
   FdbAreaIndex adx_index;

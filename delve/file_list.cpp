@@ -159,10 +159,9 @@ int flush_list(ListFile* list) {
 }
 
 int write_list_entry(ListFile* list, const FdbEntry& e) {
-  std::string extra, line;
-  if (!file_list_lines(e, &extra, &line)) return 1;
-  if (e.has_extra && !extra.empty() && put_list(list, extra) != 1) return -1;
-  return put_line(list, line);
+  if (!file_list_lines(e, &list->extra, &list->line)) return 1;
+  if (e.has_extra && !list->extra.empty() && put_list(list, list->extra) != 1) return -1;
+  return put_line(list, list->line);
 }
 
 void report_walk_end(uint16_t area, const std::string& dat_name) {
@@ -183,10 +182,9 @@ void open_file_database(DelveRun& run, std::vector<std::string>* held) {
   run.dat_file.name = run.system_dir + kFdbDataFile;
   for (ReadFile* f : {&run.adx_file, &run.dat_file})
     if (!f->open() && f->error == EWOULDBLOCK) held->push_back(f->name);
-  // The walks read the whole file by and by: in large pieces.
-  run.dat_buffer.resize(64 * 1024);
-  if (run.dat_file.f)
-    (void)std::setvbuf(run.dat_file.f.get(), run.dat_buffer.data(), _IOFBF, run.dat_buffer.size());
+  // The walks read the whole file by and by, in large pieces, through one
+  // window (the file is locked: it does not change during the run).
+  run.dat_window.f = run.dat_file.f.get();
 }
 
 int area_record_at(DelveRun& run, uint64_t index, FdbArea* rec) {
@@ -291,7 +289,8 @@ int write_file_list(DelveRun& run, const FdbArea& rec, const std::string& dir) {
   list.old_fd = out.final_fd;
   list.same = out.final_fd >= 0;
 
-  int walked = walk_fdb_area(dat, rec, run.full_mode,
+  if (run.dat_window.f != dat) run.dat_window = FdbWindow(dat);
+  int walked = walk_fdb_area(&run.dat_window, rec, run.full_mode,
                              [&list](const FdbEntry& e) { return write_list_entry(&list, e); });
   if (walked != 1 && fdb_status == kFdbRead)
     return end_area(run, area, "Unable to read " + quoted(dat_name) + "\n", fdb_errno, dat_name);

@@ -21,6 +21,7 @@ struct ListFile {
   int old_fd = -1;
   bool same = false;      // every byte so far is the old list's
   uint64_t at = 0;        // bytes of the list so far
+  std::string extra, line;  // an entry's lines, their room kept for the next
 };
 
 // Writes what the list holds back; 1, or -1 with list->error set.

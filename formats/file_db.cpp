@@ -2,11 +2,12 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <climits>
 #include <cstdint>
-#include <set>
-#include <tuple>
+#include <cstring>
 
 #include "common/le.h"
 #include "platform/dos_file.h"
@@ -57,32 +58,27 @@ int find_fdb_area(FILE* adx, long area, FdbArea* rec, FdbAreaIndex* index) {
 
 namespace {
 
-// The walk's read position; the stream is kept at `pos`.
-struct Cursor {
-  FILE* f;
-  uint64_t pos;
-};
-
-bool seek_to(Cursor* c, uint64_t pos) {
-  if (pos > uint64_t(LONG_MAX) || dos_fseek(c->f, long(pos), SEEK_SET) != 0) return false;
-  c->pos = pos;
+// Where the bytes at `pos` stand in the window: *p and *got (how many of
+// the `n` asked for the file holds; fewer where it ends). Bytes not in the
+// window are read anew from `pos`, at least w->read_size of them. False
+// when the seek or the read fails (errno set).
+bool window_at(FdbWindow* w, uint64_t pos, size_t n, const uint8_t** p, size_t* got) {
+  if (pos < w->start || pos - w->start > w->held || w->held - (pos - w->start) < n) {
+    const size_t want = n > w->read_size ? n : w->read_size;
+    if (w->bytes.size() < want) w->bytes.resize(want);
+    w->held = 0;
+    if (pos > uint64_t(LONG_MAX) || dos_fseek(w->f, long(pos), SEEK_SET) != 0) return false;
+    w->start = pos;
+    w->held = dos_fread(w->bytes.data(), 1, want, w->f);
+    if (w->held < n && std::ferror(w->f)) return false;
+    // An error past the bytes asked for comes back when they are asked for.
+    std::clearerr(w->f);
+  }
+  const size_t at = size_t(pos - w->start);
+  *p = w->bytes.data() + at;
+  *got = std::min(n, w->held - at);
   return true;
 }
-
-// Reads a text to be shown, taken up to its first NUL; false when the file
-// ends inside it.
-bool read_text(Cursor* c, size_t len, std::string* text) {
-  std::string bytes(len, '\0');
-  size_t got = len ? dos_fread(&bytes[0], 1, len, c->f) : 0;
-  c->pos += got;
-  if (got != len) return false;
-  *text = field_text(reinterpret_cast<const uint8_t*>(bytes.data()), len);
-  return true;
-}
-
-// Skips texts not shown. Skipping past the end is no error here: the next
-// fixed part then does not arrive and the walk ends. A failed seek is.
-bool skip_text(Cursor* c, size_t len) { return len == 0 || seek_to(c, c->pos + len); }
 
 int fail(int status, uint32_t offset) {
   fdb_errno = errno;
@@ -100,9 +96,61 @@ struct WalkState {
   uint64_t pos = 0;
   uint32_t pending = 0, back = 0;
   bool operator==(const WalkState& o) const { return pos == o.pos && pending == o.pending && back == o.back; }
-  bool operator<(const WalkState& o) const {
-    return std::tie(pos, pending, back) < std::tie(o.pos, o.pending, o.back);
+};
+
+// The states a walk has been in: a table of open addressing that doubles
+// when half full, so that its room stays within four times the states
+// kept. No state stands at kNoPos (a position past an entry of a 32-bit
+// offset is far below it): that marks a free slot. The hash is seeded anew
+// in every run, so that no file can be made whose states all collide.
+class StateSet {
+ public:
+  // False when `s` was in the set already.
+  bool insert(const WalkState& s) {
+    if (2 * (count_ + 1) > slots_.size()) grow();
+    WalkState& slot = slots_[slot_of(s)];
+    if (slot.pos != kNoPos) return false;
+    slot = s;
+    ++count_;
+    return true;
   }
+  bool contains(const WalkState& s) const {
+    return !slots_.empty() && slots_[slot_of(s)].pos != kNoPos;
+  }
+  void clear() {
+    std::vector<WalkState>().swap(slots_);
+    count_ = 0;
+  }
+
+ private:
+  static constexpr uint64_t kNoPos = UINT64_MAX;
+  static uint64_t mix(uint64_t h) {
+    h = (h ^ h >> 30) * 0xBF58476D1CE4E5B9ull;
+    h = (h ^ h >> 27) * 0x94D049BB133111EBull;
+    return h ^ h >> 31;
+  }
+  static uint64_t hash(const WalkState& s) {
+    static const uint64_t seed = mix(uint64_t(reinterpret_cast<uintptr_t>(&seed)) ^
+                                     uint64_t(std::chrono::steady_clock::now().time_since_epoch().count()));
+    return mix(mix(s.pos + seed) ^ (uint64_t(s.pending) << 32 | s.back));
+  }
+  // The slot holding `s`, or the free one where it goes.
+  size_t slot_of(const WalkState& s) const {
+    const size_t mask = slots_.size() - 1;
+    for (size_t i = size_t(hash(s)) & mask;; i = (i + 1) & mask)
+      if (slots_[i].pos == kNoPos || slots_[i] == s) return i;
+  }
+  void grow() {
+    std::vector<WalkState> old;
+    old.swap(slots_);
+    WalkState free_slot;
+    free_slot.pos = kNoPos;
+    slots_.assign(old.empty() ? 256 : 2 * old.size(), free_slot);
+    for (const WalkState& s : old)
+      if (s.pos != kNoPos) slots_[slot_of(s)] = s;
+  }
+  std::vector<WalkState> slots_;
+  size_t count_ = 0;
 };
 
 enum Move { kMoveEnd, kMoveOn, kMoveJump };
@@ -136,11 +184,10 @@ Move move_past(const FdbArea& area, const uint8_t* fixed, WalkState* s) {
 
 // One step of a walk that reads fixed parts only; false where the walk ends
 // or cannot go on (the real walk stops there too, or before).
-bool peek_past(FILE* dat, const FdbArea& area, WalkState* s) {
-  uint8_t fixed[kFdbEntryFixedSize];
-  if (s->pos > uint64_t(LONG_MAX) || dos_fseek(dat, long(s->pos), SEEK_SET) != 0 ||
-      dos_fread(fixed, 1, sizeof fixed, dat) != sizeof fixed)
-    return false;
+bool peek_past(FdbWindow* dat, const FdbArea& area, WalkState* s) {
+  const uint8_t* fixed = nullptr;
+  size_t got = 0;
+  if (!window_at(dat, s->pos, kFdbEntryFixedSize, &fixed, &got) || got != kFdbEntryFixedSize) return false;
   return move_past(area, fixed, s) != kMoveEnd;
 }
 
@@ -156,11 +203,11 @@ constexpr uint64_t kNever = UINT64_MAX;
 // their distance is the cycle's length, and two walkers that far apart from
 // `start` meet where it begins. A walk that comes round at step `at` + j
 // meets the tortoise within 3j steps. Constant memory.
-uint64_t first_repeat(FILE* dat, const FdbArea& area, const WalkState& start, uint64_t at, uint64_t limit,
-                      const std::set<WalkState>& before) {
+uint64_t first_repeat(FdbWindow* dat, const FdbArea& area, const WalkState& start, uint64_t at, uint64_t limit,
+                      const StateSet& before) {
   // A step back into `before` comes before the hare and tortoise can meet:
   // the walk would then go round through `start`, a whole round after it.
-  if (before.count(start)) return at;
+  if (before.contains(start)) return at;
   const uint64_t hare_steps = 3 * (limit - at) + 2;
   WalkState tortoise = start, hare = start;
   uint64_t power = 1, length = 0;
@@ -168,7 +215,7 @@ uint64_t first_repeat(FILE* dat, const FdbArea& area, const WalkState& start, ui
     if (h == hare_steps || !peek_past(dat, area, &hare)) return kNever;
     ++h;
     ++length;
-    if (before.count(hare)) return at + h < limit ? at + h : kNever;
+    if (before.contains(hare)) return at + h < limit ? at + h : kNever;
     if (hare == tortoise) break;
     if (length == power) {
       tortoise = hare;
@@ -187,67 +234,68 @@ uint64_t first_repeat(FILE* dat, const FdbArea& area, const WalkState& start, ui
 
 }  // namespace
 
-int walk_fdb_area(FILE* dat, const FdbArea& area, bool with_extra,
+int walk_fdb_area(FdbWindow* dat, const FdbArea& area, bool with_extra,
                   const std::function<int(const FdbEntry&)>& handler, uint64_t states_kept) {
   fdb_status = kFdbOk;
-  Cursor c{dat, 0};
 
   // The file's size bounds the walk. A stream without a file behind it is
   // measured by seeking to its end.
-  struct stat st {};
-  long size = 0;
-  if (fileno(dat) >= 0 && ::fstat(fileno(dat), &st) == 0) {
-    size = st.st_size > LONG_MAX ? LONG_MAX : long(st.st_size);
-  } else {
-    if (dos_fseek(dat, 0, SEEK_END) != 0) return fail(kFdbRead, 0);
-    size = std::ftell(dat);
+  if (dat->size < 0) {
+    struct stat st {};
+    if (fileno(dat->f) >= 0 && ::fstat(fileno(dat->f), &st) == 0) {
+      dat->size = st.st_size > LONG_MAX ? LONG_MAX : int64_t(st.st_size);
+    } else {
+      if (dos_fseek(dat->f, 0, SEEK_END) != 0) return fail(kFdbRead, 0);
+      dat->size = std::ftell(dat->f);  // -1 when not known: measured again by the next walk
+    }
   }
-  const uint64_t reads = kFdbMaxReadsPerEntry * (uint64_t(size < 0 ? 0 : size) / kFdbEntryFixedSize + 1);
+  const uint64_t reads = kFdbMaxReadsPerEntry * (uint64_t(dat->size < 0 ? 0 : dat->size) / kFdbEntryFixedSize + 1);
 
-  if (!seek_to(&c, area.first_entry)) return fail(kFdbRead, area.first_entry);
   // The states of the first steps are kept; at the first step past them the
   // walk looks ahead for the step that repeats one.
-  std::set<WalkState> kept;
+  StateSet kept;
   uint64_t repeat_at = kNever;
   WalkState s;
   s.pos = area.first_entry;
+  FdbEntry e;  // one for every entry: its texts keep their room
   for (uint64_t step = 0;; ++step) {
-    FdbEntry e;
     e.offset = uint32_t(s.pos);
     if (step == reads) return fail(kFdbRounds, e.offset);
     if (step < states_kept) {
-      if (!kept.insert(s).second) return fail(kFdbCycle, e.offset);
+      if (!kept.insert(s)) return fail(kFdbCycle, e.offset);
     } else if (step == states_kept) {
       repeat_at = first_repeat(dat, area, s, step, reads, kept);
-      std::set<WalkState>().swap(kept);
-      if (!seek_to(&c, s.pos)) return fail(kFdbRead, e.offset);
+      kept.clear();
     }
     if (step == repeat_at) return fail(kFdbCycle, e.offset);
-    if (dos_fread(e.fixed, 1, kFdbEntryFixedSize, dat) != kFdbEntryFixedSize)
-      return std::ferror(dat) ? fail(kFdbRead, e.offset) : 1;
-    c.pos += kFdbEntryFixedSize;
+    const uint8_t* p = nullptr;
+    size_t got = 0;
+    if (!window_at(dat, s.pos, kFdbEntryFixedSize, &p, &got)) return fail(kFdbRead, e.offset);
+    if (got != kFdbEntryFixedSize) return 1;
+    std::memcpy(e.fixed, p, kFdbEntryFixedSize);
 
     if (le16(e.fixed + kFdbEntryArea) == area.area) {
-      size_t desc_len = le16(e.fixed + kFdbEntryDescLen);
-      size_t extra_len = le8(e.fixed + kFdbEntryExtraLen);
-      size_t other_len = le8(e.fixed + kFdbEntryOtherLen);
-      e.file_name = field_text(e.fixed + kFdbEntryFileName, kFdbEntryFileNameSize);
+      const size_t desc_len = le16(e.fixed + kFdbEntryDescLen);
+      const size_t extra_len = with_extra ? le8(e.fixed + kFdbEntryExtraLen) : 0;
+      // The texts shown follow the fixed part; the one never shown, and the
+      // extra text unless asked for, are passed over.
+      const size_t shown = kFdbEntryFixedSize + desc_len + extra_len;
+      if (!window_at(dat, s.pos, shown, &p, &got)) return fail(kFdbRead, e.offset);
+      if (got != shown) return fail(kFdbCutShort, e.offset);
+      assign_field_text(e.fixed + kFdbEntryFileName, kFdbEntryFileNameSize, &e.file_name);
       e.flags = le8(e.fixed + kFdbEntryFlags);
       e.has_desc = desc_len != 0;
-      e.has_extra = with_extra && extra_len != 0;
-      if (!read_text(&c, desc_len, &e.desc) || (with_extra && !read_text(&c, extra_len, &e.extra)))
-        return fail(std::ferror(dat) ? kFdbRead : kFdbCutShort, e.offset);
-      if (!skip_text(&c, (with_extra ? 0 : extra_len) + other_len)) return fail(kFdbRead, e.offset);
+      e.has_extra = extra_len != 0;
+      assign_field_text(p + kFdbEntryFixedSize, desc_len, &e.desc);
+      assign_field_text(p + kFdbEntryFixedSize + desc_len, extra_len, &e.extra);
       if (handler(e) != 1) return fail(kFdbOutput, e.offset);
     }
-    // After an entry of the area the stream stands past its texts, where
-    // kMoveOn leads.
-    switch (move_past(area, e.fixed, &s)) {
-      case kMoveEnd: return 1;
-      case kMoveOn: break;
-      case kMoveJump:
-        if (!seek_to(&c, s.pos)) return fail(kFdbRead, uint32_t(s.pos));
-        break;
-    }
+    if (move_past(area, e.fixed, &s) == kMoveEnd) return 1;
   }
+}
+
+int walk_fdb_area(FILE* dat, const FdbArea& area, bool with_extra,
+                  const std::function<int(const FdbEntry&)>& handler, uint64_t states_kept) {
+  FdbWindow window(dat);
+  return walk_fdb_area(&window, area, with_extra, handler, states_kept);
 }

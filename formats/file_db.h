@@ -20,6 +20,7 @@
 #include <functional>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "formats/field_table.h"
 
@@ -138,11 +139,31 @@ struct FdbEntry {
   std::string extra;
 };
 
+// What a walk reads of filesbbs.dat: a window of the file read with one seek
+// and one read of kFdbWindowSize bytes (more for an entry that needs more),
+// from which the entries are taken as long as they lie in it. A caller that
+// walks many areas of the file keeps one for all the walks, so that areas
+// that follow each other in the file are read once. The file must not
+// change while the window is kept.
+constexpr size_t kFdbWindowSize = 64 * 1024;
+struct FdbWindow {
+  explicit FdbWindow(FILE* dat, size_t read_size = kFdbWindowSize) : f(dat), read_size(read_size) {}
+  FILE* f;
+  size_t read_size;            // bytes read at once (less is for tests)
+  std::vector<uint8_t> bytes;  // room, never less than `held`
+  uint64_t start = 0;          // offset of bytes[0]
+  size_t held = 0;             // bytes read at `start`
+  int64_t size = -1;           // of the file, once a walk has measured it
+};
+
 // Visits the area's entries in walk order, reading the extra texts only when
 // `with_extra`. The handler returns 1 to go on, -1 to stop the walk. Result 1
 // when the walk ended normally (a short read, an entry of another area with
 // nothing pending); -1 with fdb_status kFdbCycle, kFdbCutShort, kFdbOutput,
 // kFdbRead or kFdbRounds. `states_kept` other than kFdbStatesKept is for
 // tests: every value gives the same walk.
+int walk_fdb_area(FdbWindow* dat, const FdbArea& area, bool with_extra,
+                  const std::function<int(const FdbEntry&)>& handler, uint64_t states_kept = kFdbStatesKept);
+// The same through a window of this walk alone.
 int walk_fdb_area(FILE* dat, const FdbArea& area, bool with_extra,
                   const std::function<int(const FdbEntry&)>& handler, uint64_t states_kept = kFdbStatesKept);

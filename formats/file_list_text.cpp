@@ -2,10 +2,6 @@
 
 namespace {
 
-std::string padded(const std::string& name, size_t width) {
-  return name.size() >= width ? name : name + std::string(width - name.size(), ' ');
-}
-
 bool gives_file_line(const FdbEntry& e) {
   return !e.file_name.empty() && (e.flags & (kFdbFile | kFdbFileAlt)) &&
          !(e.flags & (kFdbNoFileLine | kFdbNoFileLineAlt));
@@ -13,18 +9,33 @@ bool gives_file_line(const FdbEntry& e) {
 
 }  // namespace
 
+// Made in place, so that strings the caller keeps from entry to entry take
+// no new room.
 bool file_list_lines(const FdbEntry& e, std::string* extra, std::string* line) {
   extra->clear();
   line->clear();
   if (e.flags & kFdbPassedOver) return false;
   if (gives_file_line(e)) {
-    if (e.has_extra) *extra = e.extra;
-    *line = e.has_desc ? padded(e.file_name, 13) + "  " + e.desc + "\n"
-                       : padded(e.file_name, 13) + "    ** No Description **\n";
+    if (e.has_extra) extra->assign(e.extra);
+    // The name padded to 13 columns.
+    line->assign(e.file_name);
+    if (line->size() < 13) line->append(13 - line->size(), ' ');
+    if (e.has_desc) {
+      line->append("  ", 2);
+      line->append(e.desc);
+      line->push_back('\n');
+    } else {
+      line->append("    ** No Description **\n");
+    }
     return true;
   }
   if (e.flags & kFdbComment) {
-    *line = e.has_desc ? e.desc + "\n" : " \n";
+    if (e.has_desc) {
+      line->assign(e.desc);
+      line->push_back('\n');
+    } else {
+      line->assign(" \n");
+    }
     return true;
   }
   return false;

@@ -1,12 +1,25 @@
 // DELVE's file database walk. Input: u8 flags (bit 0: extra texts, bits 1
-// and 2: how many states a second walk keeps), u8 count of 18-byte
+// and 2: how many states a second walk keeps, bits 3 to 7: the size of the
+// shared window's reads), u8 count of 18-byte
 // filesbbs.adx records that follow, then filesbbs.dat. Every area record is
 // looked up and walked twice: keeping its states and keeping few or none,
-// the walk hands over the same entries and ends the same way.
+// the walk hands over the same entries and ends the same way, and so does a
+// walk through a small window kept from area to area.
+#include <string>
 #include <vector>
 
 #include "formats/file_db.h"
 #include "fuzz/support/fuzz_util.h"
+
+namespace {
+
+// What the handler is given of an entry.
+std::string shown_of(const FdbEntry& e) {
+  return e.file_name + '\0' + e.desc + '\0' + e.extra + '\0' + char(e.flags) + char(e.has_desc) + char(e.has_extra) +
+         std::string(reinterpret_cast<const char*>(e.fixed), sizeof e.fixed);
+}
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 2) return 0;
@@ -24,6 +37,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::vector<FdbArea> areas;
     while (read_fdb_area(adx, &area) == 1) areas.push_back(area);
     FdbAreaIndex index;
+    // One window for every walk, small enough that entries lie across its
+    // ends: each walk through it gives what a walk of its own gives.
+    FdbWindow shared(dat, 1 + data[0] / 8);
     for (const FdbArea& a : areas) {
       // A lookup that goes on from the last one finds what one from the
       // start finds.
@@ -33,12 +49,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
           (plain == 1 && (indexed.first_entry != found.first_entry || indexed.walk_flags != found.walk_flags)))
         __builtin_trap();
       std::vector<uint32_t> kept, looked_ahead;
+      std::vector<std::string> shown, shown_shared;
       size_t entries = 0;
       const int walked = walk_fdb_area(dat, a, with_extra, [&](const FdbEntry& e) {
         // Every entry shown takes at least its fixed part of the file, and
         // the walk reads no entry more than kFdbMaxReadsPerEntry times.
         if (++entries > kFdbMaxReadsPerEntry * (dat_size / kFdbEntryFixedSize + 1)) __builtin_trap();
         kept.push_back(e.offset);
+        shown.push_back(shown_of(e));
         return e.desc.size() + e.extra.size() + e.file_name.size() <= dat_size ? 1 : (__builtin_trap(), -1);
       });
       const int status = fdb_status;
@@ -48,6 +66,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return 1;
       }, data[0] >> 1 & 3);
       if (again != walked || looked_ahead != kept || (walked != 1 && (fdb_status != status || fdb_status_offset != offset)))
+        __builtin_trap();
+      std::vector<uint32_t> through_shared;
+      const int shared_walk = walk_fdb_area(&shared, a, with_extra, [&](const FdbEntry& e) {
+        through_shared.push_back(e.offset);
+        shown_shared.push_back(shown_of(e));
+        return 1;
+      });
+      if (shared_walk != walked || through_shared != kept || shown_shared != shown ||
+          (walked != 1 && (fdb_status != status || fdb_status_offset != offset)))
         __builtin_trap();
     }
   }

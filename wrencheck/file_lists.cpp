@@ -69,8 +69,7 @@ void check_file_lists(Board* b, Report* report) {
     lists.not_done(dat.file + ": " + why);
     return;
   }
-  std::vector<char> buffer(64 * 1024);
-  (void)std::setvbuf(f.get(), buffer.data(), _IOFBF, buffer.size());
+  FdbWindow window(f.get());  // one for every walk: areas that follow each other are read once
   std::unordered_map<uint16_t, const FileArea*> by_number;  // the first area of each number
   for (const FileArea& a : b->file_areas) by_number.emplace(a.number, &a);
   std::set<std::string> taken;  // each list once, by the first record naming it
@@ -87,7 +86,7 @@ void check_file_lists(Board* b, Report* report) {
     std::string made, extra, line;
     bool too_long = false;
     ++walks;
-    const int walked = walk_fdb_area(f.get(), rec, false, [&](const FdbEntry& e) {
+    const int walked = walk_fdb_area(&window, rec, false, [&](const FdbEntry& e) {
       if (!file_list_lines(e, &extra, &line)) return 1;
       append_dos_text(line, &made);
       if (made.size() <= kCheckFileLimit) return 1;

@@ -116,8 +116,10 @@ TEST_P(DelveSweep, EveryFailureIsReportedAndNoListIsLost) {
     }
   };
   int end = sweep_board(shard, lay_out_board, PROGRAM_DELVE_FAULTY, {}, env_for, kind, clean, fired);
+  // Some 85 file operations on this board (the walks read filesbbs.dat
+  // in large pieces).
   if (shard == 0) {
-    EXPECT_GT(end, kind == kFileFault ? 100 : 2);
+    EXPECT_GT(end, kind == kFileFault ? 70 : 2);
   }
 }
 
@@ -148,7 +150,7 @@ TEST_P(DelveInterrupted, EveryListIsWholeAndASecondRunFinishesTheJob) {
   };
   int end = sweep_interrupted(shard, lay_out_board, p, kind, clean, whole, again);
   if (shard == 0) {
-    EXPECT_GT(end, kind == kKillFault ? 100 : 3);
+    EXPECT_GT(end, kind == kKillFault ? 70 : 3);
   }
 }
 
