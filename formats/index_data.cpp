@@ -1,5 +1,6 @@
 #include "formats/index_data.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <functional>
 #include <map>
@@ -47,114 +48,192 @@ struct IndexOrder {
   }
 };
 
-// A record an entry points at, as the pass over the file found it.
+int key_cmp(const std::string& a, const std::string& b) {
+  return cbkeycmp(reinterpret_cast<const uint8_t*>(a.data()), int(a.size()),
+                  reinterpret_cast<const uint8_t*>(b.data()), int(b.size()));
+}
+
+// A record entries point at, as the pass found it.
 struct Pointed {
-  std::vector<size_t> entries;  // pointing at it, in key order
-  std::string key;
-  long repeats = -1;     // -1, or the earlier record with an equal key
-  long indexed_by = -1;  // the entry that indexes it
+  uint64_t record = 0;
+  size_t first = 0, end = 0;  // its entries: pointing[first, end), in key order
+  long repeats = -1;          // -1, or the earlier record with an equal key
+  long indexed_by = -1;       // the entry that indexes it
+  long key = -1;  // in UserPassState::record_keys: its key, kept when an entry's differs or it repeats
 };
 
 constexpr size_t kUserBatch = 64;  // records a read
 
-// Two passes: the records the entries point at first, so that the first
-// record of every key an entry holds or meets is known; then the whole file,
-// in batches. A key no entry holds or meets is held only to know whether a
-// record is the first with it (the others are no fault: NAMEDEX refuses
-// them), at most kUnindexedNamesHeld of them.
-int check_users(const std::vector<IndexEntry>& entries, FILE* data, uint64_t data_size,
-                const std::string& data_name, DataReport* rep, std::string* why) {
+}  // namespace
+
+struct UserPassState {
+  const std::vector<IndexEntry>* entries = nullptr;
   // Where the records' names may hold password bytes (a file shifted by a
   // header), no key is shown: neither the records' nor the entries', which
   // NAMEDEX made from the same names.
-  const bool hide_keys = ranges_touch(usr_password_places(data_size), kUsrName, kUsrName + kUsrNameSize);
-  auto shown = [hide_keys](const std::string& key) { return hide_keys ? std::string(kHiddenText) : quoted(key); };
-  auto entry_at = [&](size_t i) { return "entry " + std::to_string(i) + " " + shown(entries[i].key); };
-  std::map<uint64_t, Pointed> pointed;
-  for (size_t i = 0; i < entries.size(); ++i)
-    if (entries[i].item >= 0 && uint32_t(entries[i].item) % kUsrSize == 0)
-      pointed[uint64_t(entries[i].item) / kUsrSize].entries.push_back(i);
-  std::map<std::string, long, IndexOrder> first_with_key;  // -1 until a record has it
-  for (const IndexEntry& e : entries) first_with_key.emplace(e.key, -1);
-  uint8_t rec[kUsrSize];
-  errno = 0;
-  for (const auto& p : pointed) {
-    if (p.first >= data_size / kUsrSize) break;
-    if (dos_fseek(data, long(p.first * kUsrSize), SEEK_SET) != 0 || read_usr(data, rec) != 1)
-      return read_failed(why);
-    first_with_key.emplace(name_key(usr_name(rec)), -1);
-  }
-  if (dos_fseek(data, 0, SEEK_SET) != 0) return read_failed(why);
-
-  std::set<std::string, IndexOrder> unindexed;
+  bool hide_keys = false;
+  // The entries' keys, one entry of each in index order, with the first
+  // record that has it (-1 until one has).
+  std::vector<uint32_t> keys;
+  std::vector<long> first;
+  // The other keys met, with the first record of each: a later record with
+  // one is no fault (NAMEDEX refuses it).
+  std::map<std::string, long, IndexOrder> unindexed;
+  // (record, entry) of the entries that point at the start of a record, and
+  // the records they point at, in file order.
+  std::vector<std::pair<uint64_t, uint32_t>> pointing;
+  std::vector<Pointed> pointed;
+  size_t next_pointed = 0;
+  std::vector<std::string> record_keys;
   DataReport missing;
-  std::vector<uint8_t> batch(kUserBatch * kUsrSize);
   long r = 0;
+  std::string key;
+
+  std::string shown(const std::string& k) const { return hide_keys ? std::string(kHiddenText) : quoted(k); }
+  long first_with_key(long rec_number);
+  void compare(long rec_number, long repeats);
+};
+
+// kFirst, kUnknown or the first record with the key held, that of record rec_number.
+long UserPassState::first_with_key(long rec_number) {
+  auto k = std::lower_bound(keys.begin(), keys.end(), key, [this](uint32_t i, const std::string& k) {
+    return key_cmp((*entries)[i].key, k) < 0;
+  });
+  if (k != keys.end() && key_cmp(key, (*entries)[*k].key) == 0) {
+    long& f = first[size_t(k - keys.begin())];
+    if (f < 0) f = rec_number;
+    return f == rec_number ? UserPass::kFirst : f;
+  }
+  auto u = unindexed.find(key);
+  if (u != unindexed.end()) return u->second;
+  if (unindexed.size() < kUnindexedNamesHeld) {
+    unindexed.emplace(key, rec_number);
+    return UserPass::kFirst;
+  }
+  missing.count_exact = false;  // whether it is the first with its key is not known
+  return UserPass::kUnknown;
+}
+
+// Record rec_number, of the key held, against the entries that point at it.
+void UserPassState::compare(long rec_number, long repeats) {
+  long indexed_by = -1;
+  if (next_pointed < pointed.size() && pointed[next_pointed].record == uint64_t(rec_number)) {
+    Pointed& p = pointed[next_pointed++];
+    // A record whose first-ness is not known counts as the first.
+    p.repeats = repeats == UserPass::kUnknown ? -1 : repeats;
+    bool keep_key = p.repeats >= 0;
+    for (size_t j = p.first; j < p.end; ++j) {
+      const std::string& entry_key = (*entries)[pointing[j].second].key;
+      if (entry_key != key)
+        keep_key = true;
+      else if (p.repeats < 0 && indexed_by < 0)
+        indexed_by = long(pointing[j].second);
+    }
+    p.indexed_by = indexed_by;
+    if (keep_key) {
+      p.key = long(record_keys.size());
+      record_keys.push_back(key);
+    }
+  }
+  if (repeats == UserPass::kFirst && indexed_by < 0)
+    missing.count_fault([&] {
+      return "record " + std::to_string(rec_number) + " " + shown(key) + " at " +
+             std::to_string(uint64_t(rec_number) * kUsrSize) + " is missing from the index";
+    });
+}
+
+UserPass::UserPass(const std::vector<IndexEntry>* entries, uint64_t data_size) : s_(new UserPassState) {
+  s_->hide_keys = ranges_touch(usr_password_places(data_size), kUsrName, kUsrName + kUsrNameSize);
+  s_->entries = entries;
+  if (!entries) return;
+  const std::vector<IndexEntry>& e = *entries;
+  std::vector<uint32_t>& keys = s_->keys;
+  for (size_t i = 0; i < e.size(); ++i) keys.push_back(uint32_t(i));
+  auto before = [&e](uint32_t a, uint32_t b) { return key_cmp(e[a].key, e[b].key) < 0; };
+  if (!std::is_sorted(keys.begin(), keys.end(), before)) std::stable_sort(keys.begin(), keys.end(), before);
+  keys.erase(std::unique(keys.begin(), keys.end(), [&e](uint32_t a, uint32_t b) { return key_cmp(e[a].key, e[b].key) == 0; }),
+             keys.end());
+  s_->first.assign(keys.size(), -1);
+  for (size_t i = 0; i < e.size(); ++i)
+    if (e[i].item >= 0 && uint32_t(e[i].item) % kUsrSize == 0)
+      s_->pointing.emplace_back(uint64_t(e[i].item) / kUsrSize, uint32_t(i));
+  std::sort(s_->pointing.begin(), s_->pointing.end());
+  for (size_t j = 0; j < s_->pointing.size(); ++j) {
+    if (j == 0 || s_->pointing[j].first != s_->pointing[j - 1].first) {
+      s_->pointed.emplace_back();
+      s_->pointed.back().record = s_->pointing[j].first;
+      s_->pointed.back().first = j;
+    }
+    s_->pointed.back().end = j + 1;
+  }
+}
+
+UserPass::~UserPass() = default;
+
+int UserPass::read(FILE* data, const EachRecord& each, std::string* why) {
+  UserPassState& s = *s_;
+  std::vector<uint8_t> batch(kUserBatch * kUsrSize);
+  errno = 0;
+  if (dos_fseek(data, 0, SEEK_SET) != 0) return read_failed(why);
   for (bool more = true; more;) {
     size_t got = 0;
     more = read_usrs(data, batch.data(), kUserBatch, &got) == 1;
-    for (size_t k = 0; k < got; ++k, ++r) {
-      std::string key = name_key(usr_name(&batch[k * kUsrSize]));
-      long repeats = -1;
-      auto known = first_with_key.find(key);
-      if (known != first_with_key.end()) {
-        if (known->second < 0)
-          known->second = r;
-        else
-          repeats = known->second;
-      } else if (unindexed.count(key)) {
-        repeats = 0;  // some earlier record: enough for a record no entry points at
-      } else if (unindexed.size() < kUnindexedNamesHeld) {
-        unindexed.insert(key);
-      } else {
-        missing.count_exact = false;  // whether it is the first with its key is not known
-        continue;
-      }
-      long indexed_by = -1;
-      auto p = pointed.find(uint64_t(r));
-      if (p != pointed.end()) {
-        for (size_t i : p->second.entries)
-          if (repeats < 0 && entries[i].key == key) {
-            indexed_by = long(i);
-            break;
-          }
-        p->second.key = key;
-        p->second.repeats = repeats;
-        p->second.indexed_by = indexed_by;
-      }
-      if (repeats < 0 && indexed_by < 0)
-        missing.count_fault([&] {
-          return "record " + std::to_string(r) + " " + shown(key) + " at " + std::to_string(uint64_t(r) * kUsrSize) +
-                 " is missing from the index";
-        });
+    for (size_t k = 0; k < got; ++k, ++s.r) {
+      const uint8_t* rec = &batch[k * kUsrSize];
+      name_key(usr_name(rec), &s.key);
+      const long repeats = s.first_with_key(s.r);
+      if (s.entries) s.compare(s.r, repeats);
+      if (each) each(s.r, rec, s.key, repeats);
     }
   }
-  if (usr_status != kUsrEnd) return read_failed(why);
-  rep->records = r;
+  return usr_status == kUsrEnd ? 1 : read_failed(why);
+}
 
+void UserPass::finish(const std::string& data_name, DataReport* rep) {
+  const UserPassState& s = *s_;
+  const long r = s.r;
+  rep->records = r;
+  if (!s.entries) return;
+  const std::vector<IndexEntry>& entries = *s.entries;
   for (size_t i = 0; i < entries.size(); ++i) {
     const IndexEntry& e = entries[i];
-    const std::string at = entry_at(i) + " points at " + std::to_string(e.item);
+    auto at = [&] { return "entry " + std::to_string(i) + " " + s.shown(e.key) + " points at " + std::to_string(e.item); };
     if (e.item < 0 || uint32_t(e.item) % kUsrSize != 0) {
-      rep->add_fault(at + ", not the start of a record");
+      rep->count_fault([&] { return at() + ", not the start of a record"; });
       continue;
     }
     const uint64_t n = uint64_t(e.item) / kUsrSize;
     if (n >= uint64_t(r)) {
-      rep->add_fault(at + ", past the end of " + data_name + " (" + std::to_string(r) + " records)");
+      rep->count_fault([&] { return at() + ", past the end of " + data_name + " (" + std::to_string(r) + " records)"; });
       continue;
     }
-    const Pointed& p = pointed[n];
+    const Pointed& p = *std::lower_bound(s.pointed.begin(), s.pointed.end(), n,
+                                         [](const Pointed& a, uint64_t rec) { return a.record < rec; });
     if (p.repeats >= 0)
-      rep->add_fault(at + ", record " + std::to_string(n) + ", which NAMEDEX refuses (its key " + shown(p.key) +
-                     " repeats record " + std::to_string(p.repeats) + "'s)");
-    else if (p.key != e.key)
-      rep->add_fault(at + ", record " + std::to_string(n) + ", whose key is " + shown(p.key));
+      rep->count_fault([&] {
+        return at() + ", record " + std::to_string(n) + ", which NAMEDEX refuses (its key " +
+               s.shown(s.record_keys[size_t(p.key)]) + " repeats record " + std::to_string(p.repeats) + "'s)";
+      });
+    else if (p.key >= 0 && s.record_keys[size_t(p.key)] != e.key)
+      rep->count_fault([&] {
+        return at() + ", record " + std::to_string(n) + ", whose key is " + s.shown(s.record_keys[size_t(p.key)]);
+      });
     else if (p.indexed_by != long(i))
-      rep->add_fault(at + ", record " + std::to_string(n) + ", already indexed by entry " +
-                     std::to_string(p.indexed_by));
+      rep->count_fault([&] {
+        return at() + ", record " + std::to_string(n) + ", already indexed by entry " + std::to_string(p.indexed_by);
+      });
   }
-  rep->add_faults(missing);
+  rep->add_faults(s.missing);
+}
+
+namespace {
+
+// The user file from its start, against the entries (in key order).
+int check_users(const std::vector<IndexEntry>& entries, FILE* data, uint64_t data_size,
+                const std::string& data_name, DataReport* rep, std::string* why) {
+  UserPass pass(&entries, data_size);
+  if (pass.read(data, nullptr, why) != 1) return -1;
+  pass.finish(data_name, rep);
   return 1;
 }
 

@@ -14,6 +14,7 @@
 #include "common/le.h"
 #include "formats/user_record.h"
 #include "testkit/files.h"
+#include "testkit/op_trace.h"
 #include "testkit/run.h"
 #include "testkit/user_builder.h"
 
@@ -136,6 +137,28 @@ TEST_F(WrencheckBoard, TheSampleBoardInOrderIsCleanAndNothingIsWritten) {
             "paths: ok (27 paths)\n"
             "wrencheck: 15 checks: 15 ok, 0 with faults (0 faults), 0 not checked\n");
   EXPECT_EQ(snapshot(dir_.path()), before);
+}
+
+// Every board file the check reads, USER.DAT among them, is read once: the
+// bytes its reads return add up to the file's size. The board has a user
+// the index lacks and one it refuses, so that every check of the user
+// file has work to do.
+TEST_F(WrencheckBoard, EveryFileIsReadOnce) {
+  if (!op_trace_available()) GTEST_SKIP() << "strace is not installed";
+  append_user("Zed Quill");
+  append_user("Alice THORN");
+  std::map<std::string, uint64_t> bytes_read;
+  const RunResult r = run_read_traced(PROGRAM_WRENCHECK, {"BBS"}, board_options(board_), &bytes_read);
+  ASSERT_EQ(r.status, 1) << r.out << r.err;
+  const std::string root = fs::canonical(board_).string() + "/";
+  size_t files = 0;
+  for (const auto& [path, bytes] : bytes_read) {
+    if (path.compare(0, root.size(), root) != 0) continue;
+    ++files;
+    EXPECT_EQ(bytes, fs::file_size(path)) << path;
+  }
+  EXPECT_EQ(bytes_read[root + "SYS/USER.DAT"], 7 * kUsrSize);
+  EXPECT_GT(files, 10u);
 }
 
 TEST_F(WrencheckBoard, EachBrokenBoardHasItsFaultFoundWithItsRepair) {
