@@ -53,16 +53,19 @@ int key_cmp(const std::string& a, const std::string& b) {
                   reinterpret_cast<const uint8_t*>(b.data()), int(b.size()));
 }
 
-// A record entries point at, as the pass found it.
+// A record entries point at, as the pass found it. An entry's item is 32
+// bits, so such a record's number is below 2^22; entries are numbered in
+// 32 bits too (more would not fit in memory).
 struct Pointed {
-  uint64_t record = 0;
-  size_t first = 0, end = 0;  // its entries: pointing[first, end), in key order
-  long repeats = -1;          // -1, or the earlier record with an equal key
-  long indexed_by = -1;       // the entry that indexes it
-  long key = -1;  // in UserPassState::record_keys: its key, kept when an entry's differs or it repeats
+  uint32_t record = 0;
+  uint32_t first = 0, end = 0;  // its entries: pointing[first, end), in key order
+  int32_t repeats = -1;         // -1, or the earlier record with an equal key
+  int32_t indexed_by = -1;      // the entry that indexes it
+  int32_t key = -1;  // in UserPassState::record_keys: its key, kept when an entry's differs or it repeats
 };
 
 constexpr size_t kUserBatch = 64;  // records a read
+constexpr uint32_t kNoGroup = UINT32_MAX;
 
 }  // namespace
 
@@ -73,36 +76,51 @@ struct UserPassState {
   // NAMEDEX made from the same names.
   bool hide_keys = false;
   // The entries' keys, one entry of each in index order, with the first
-  // record that has it (-1 until one has).
+  // record that has it (-1 until one has); the key of each entry, there.
   std::vector<uint32_t> keys;
   std::vector<long> first;
+  std::vector<uint32_t> group;
   // The other keys met, with the first record of each: a later record with
   // one is no fault (NAMEDEX refuses it).
   std::map<std::string, long, IndexOrder> unindexed;
-  // (record, entry) of the entries that point at the start of a record, and
-  // the records they point at, in file order.
-  std::vector<std::pair<uint64_t, uint32_t>> pointing;
+  // The entries that point at the start of a record, by record and then in
+  // key order (record << 32 | entry), and the records they point at, in
+  // file order.
+  std::vector<uint64_t> pointing;
   std::vector<Pointed> pointed;
   size_t next_pointed = 0;
   std::vector<std::string> record_keys;
   DataReport missing;
   long r = 0;
-  std::string key;
+  std::string name, key;
 
   std::string shown(const std::string& k) const { return hide_keys ? std::string(kHiddenText) : quoted(k); }
-  long first_with_key(long rec_number);
-  void compare(long rec_number, long repeats);
+  static uint32_t entry_of(uint64_t pointing_at) { return uint32_t(pointing_at); }
+  uint32_t group_of_key(const Pointed* p) const;
+  long first_with_key(long rec_number, const Pointed* p);
+  void compare(long rec_number, long repeats, Pointed* p);
 };
 
-// kFirst, kUnknown or the first record with the key held, that of record rec_number.
-long UserPassState::first_with_key(long rec_number) {
-  auto k = std::lower_bound(keys.begin(), keys.end(), key, [this](uint32_t i, const std::string& k) {
-    return key_cmp((*entries)[i].key, k) < 0;
-  });
-  if (k != keys.end() && key_cmp(key, (*entries)[*k].key) == 0) {
-    long& f = first[size_t(k - keys.begin())];
-    if (f < 0) f = rec_number;
-    return f == rec_number ? UserPass::kFirst : f;
+// Where the key held is among the entries' keys, or kNoGroup. An entry
+// pointing at the record mostly has it: that is looked at first.
+uint32_t UserPassState::group_of_key(const Pointed* p) const {
+  const std::vector<IndexEntry>& e = *entries;
+  if (p)
+    for (uint32_t j = p->first; j < p->end; ++j)
+      if (e[entry_of(pointing[j])].key == key) return group[entry_of(pointing[j])];
+  auto k = std::lower_bound(keys.begin(), keys.end(), key,
+                            [&e](uint32_t i, const std::string& sought) { return key_cmp(e[i].key, sought) < 0; });
+  if (k != keys.end() && key_cmp(key, e[*k].key) == 0) return uint32_t(k - keys.begin());
+  return kNoGroup;
+}
+
+// kFirst, kUnknown or the first record with the key held, that of record
+// rec_number, which `p` is when entries point at it.
+long UserPassState::first_with_key(long rec_number, const Pointed* p) {
+  const uint32_t g = entries ? group_of_key(p) : kNoGroup;
+  if (g != kNoGroup) {
+    if (first[g] < 0) first[g] = rec_number;
+    return first[g] == rec_number ? UserPass::kFirst : first[g];
   }
   auto u = unindexed.find(key);
   if (u != unindexed.end()) return u->second;
@@ -114,24 +132,23 @@ long UserPassState::first_with_key(long rec_number) {
   return UserPass::kUnknown;
 }
 
-// Record rec_number, of the key held, against the entries that point at it.
-void UserPassState::compare(long rec_number, long repeats) {
+// Record rec_number, of the key held, against the entries that point at
+// it (`p`, or none).
+void UserPassState::compare(long rec_number, long repeats, Pointed* p) {
   long indexed_by = -1;
-  if (next_pointed < pointed.size() && pointed[next_pointed].record == uint64_t(rec_number)) {
-    Pointed& p = pointed[next_pointed++];
+  if (p) {
     // A record whose first-ness is not known counts as the first.
-    p.repeats = repeats == UserPass::kUnknown ? -1 : repeats;
-    bool keep_key = p.repeats >= 0;
-    for (size_t j = p.first; j < p.end; ++j) {
-      const std::string& entry_key = (*entries)[pointing[j].second].key;
-      if (entry_key != key)
+    p->repeats = int32_t(repeats == UserPass::kUnknown ? -1 : repeats);
+    bool keep_key = p->repeats >= 0;
+    for (uint32_t j = p->first; j < p->end; ++j) {
+      if ((*entries)[entry_of(pointing[j])].key != key)
         keep_key = true;
-      else if (p.repeats < 0 && indexed_by < 0)
-        indexed_by = long(pointing[j].second);
+      else if (p->repeats < 0 && indexed_by < 0)
+        indexed_by = long(entry_of(pointing[j]));
     }
-    p.indexed_by = indexed_by;
+    p->indexed_by = int32_t(indexed_by);
     if (keep_key) {
-      p.key = long(record_keys.size());
+      p->key = int32_t(record_keys.size());
       record_keys.push_back(key);
     }
   }
@@ -143,28 +160,33 @@ void UserPassState::compare(long rec_number, long repeats) {
 }
 
 UserPass::UserPass(const std::vector<IndexEntry>* entries, uint64_t data_size) : s_(new UserPassState) {
-  s_->hide_keys = ranges_touch(usr_password_places(data_size), kUsrName, kUsrName + kUsrNameSize);
-  s_->entries = entries;
+  UserPassState& s = *s_;
+  s.hide_keys = ranges_touch(usr_password_places(data_size), kUsrName, kUsrName + kUsrNameSize);
+  s.entries = entries;
   if (!entries) return;
   const std::vector<IndexEntry>& e = *entries;
-  std::vector<uint32_t>& keys = s_->keys;
-  for (size_t i = 0; i < e.size(); ++i) keys.push_back(uint32_t(i));
+  std::vector<uint32_t> order(e.size());
+  for (size_t i = 0; i < e.size(); ++i) order[i] = uint32_t(i);
   auto before = [&e](uint32_t a, uint32_t b) { return key_cmp(e[a].key, e[b].key) < 0; };
-  if (!std::is_sorted(keys.begin(), keys.end(), before)) std::stable_sort(keys.begin(), keys.end(), before);
-  keys.erase(std::unique(keys.begin(), keys.end(), [&e](uint32_t a, uint32_t b) { return key_cmp(e[a].key, e[b].key) == 0; }),
-             keys.end());
-  s_->first.assign(keys.size(), -1);
+  if (!std::is_sorted(order.begin(), order.end(), before)) std::stable_sort(order.begin(), order.end(), before);
+  s.group.resize(e.size());
+  for (size_t k = 0; k < order.size(); ++k) {
+    if (k == 0 || key_cmp(e[order[k - 1]].key, e[order[k]].key) != 0) s.keys.push_back(order[k]);
+    s.group[order[k]] = uint32_t(s.keys.size() - 1);
+  }
+  s.first.assign(s.keys.size(), -1);
   for (size_t i = 0; i < e.size(); ++i)
     if (e[i].item >= 0 && uint32_t(e[i].item) % kUsrSize == 0)
-      s_->pointing.emplace_back(uint64_t(e[i].item) / kUsrSize, uint32_t(i));
-  std::sort(s_->pointing.begin(), s_->pointing.end());
-  for (size_t j = 0; j < s_->pointing.size(); ++j) {
-    if (j == 0 || s_->pointing[j].first != s_->pointing[j - 1].first) {
-      s_->pointed.emplace_back();
-      s_->pointed.back().record = s_->pointing[j].first;
-      s_->pointed.back().first = j;
+      s.pointing.push_back(uint64_t(uint32_t(e[i].item) / kUsrSize) << 32 | i);
+  if (!std::is_sorted(s.pointing.begin(), s.pointing.end())) std::sort(s.pointing.begin(), s.pointing.end());
+  for (size_t j = 0; j < s.pointing.size(); ++j) {
+    const uint32_t record = uint32_t(s.pointing[j] >> 32);
+    if (j == 0 || record != s.pointed.back().record) {
+      s.pointed.emplace_back();
+      s.pointed.back().record = record;
+      s.pointed.back().first = uint32_t(j);
     }
-    s_->pointed.back().end = j + 1;
+    s.pointed.back().end = uint32_t(j + 1);
   }
 }
 
@@ -180,9 +202,13 @@ int UserPass::read(FILE* data, const EachRecord& each, std::string* why) {
     more = read_usrs(data, batch.data(), kUserBatch, &got) == 1;
     for (size_t k = 0; k < got; ++k, ++s.r) {
       const uint8_t* rec = &batch[k * kUsrSize];
-      name_key(usr_name(rec), &s.key);
-      const long repeats = s.first_with_key(s.r);
-      if (s.entries) s.compare(s.r, repeats);
+      usr_name(rec, &s.name);
+      name_key(s.name, &s.key);
+      Pointed* p = nullptr;
+      if (s.next_pointed < s.pointed.size() && s.pointed[s.next_pointed].record == uint64_t(s.r))
+        p = &s.pointed[s.next_pointed++];
+      const long repeats = s.first_with_key(s.r, p);
+      if (s.entries) s.compare(s.r, repeats, p);
       if (each) each(s.r, rec, s.key, repeats);
     }
   }
