@@ -108,8 +108,8 @@ uint32_t UserPassState::group_of_key(const Pointed* p) const {
   if (p)
     for (uint32_t j = p->first; j < p->end; ++j)
       if (e[entry_of(pointing[j])].key == key) return group[entry_of(pointing[j])];
-  auto k = std::lower_bound(keys.begin(), keys.end(), key,
-                            [&e](uint32_t i, const std::string& sought) { return key_cmp(e[i].key, sought) < 0; });
+  auto below = [&e](uint32_t i, const std::string& sought) { return key_cmp(e[i].key, sought) < 0; };
+  auto k = std::lower_bound(keys.begin(), keys.end(), key, below);
   if (k != keys.end() && key_cmp(key, e[*k].key) == 0) return uint32_t(k - keys.begin());
   return kNoGroup;
 }
@@ -168,7 +168,8 @@ UserPass::UserPass(const std::vector<IndexEntry>* entries, uint64_t data_size) :
   std::vector<uint32_t> order(e.size());
   for (size_t i = 0; i < e.size(); ++i) order[i] = uint32_t(i);
   auto before = [&e](uint32_t a, uint32_t b) { return key_cmp(e[a].key, e[b].key) < 0; };
-  if (!std::is_sorted(order.begin(), order.end(), before)) std::stable_sort(order.begin(), order.end(), before);
+  if (!std::is_sorted(order.begin(), order.end(), before))
+    std::stable_sort(order.begin(), order.end(), before);
   s.group.resize(e.size());
   for (size_t k = 0; k < order.size(); ++k) {
     if (k == 0 || key_cmp(e[order[k - 1]].key, e[order[k]].key) != 0) s.keys.push_back(order[k]);
@@ -223,14 +224,18 @@ void UserPass::finish(const std::string& data_name, DataReport* rep) {
   const std::vector<IndexEntry>& entries = *s.entries;
   for (size_t i = 0; i < entries.size(); ++i) {
     const IndexEntry& e = entries[i];
-    auto at = [&] { return "entry " + std::to_string(i) + " " + s.shown(e.key) + " points at " + std::to_string(e.item); };
+    auto at = [&] {
+      return "entry " + std::to_string(i) + " " + s.shown(e.key) + " points at " + std::to_string(e.item);
+    };
     if (e.item < 0 || uint32_t(e.item) % kUsrSize != 0) {
       rep->count_fault([&] { return at() + ", not the start of a record"; });
       continue;
     }
     const uint64_t n = uint64_t(e.item) / kUsrSize;
     if (n >= uint64_t(r)) {
-      rep->count_fault([&] { return at() + ", past the end of " + data_name + " (" + std::to_string(r) + " records)"; });
+      rep->count_fault([&] {
+        return at() + ", past the end of " + data_name + " (" + std::to_string(r) + " records)";
+      });
       continue;
     }
     const Pointed& p = *std::lower_bound(s.pointed.begin(), s.pointed.end(), n,
@@ -242,11 +247,13 @@ void UserPass::finish(const std::string& data_name, DataReport* rep) {
       });
     else if (p.key >= 0 && s.record_keys[size_t(p.key)] != e.key)
       rep->count_fault([&] {
-        return at() + ", record " + std::to_string(n) + ", whose key is " + s.shown(s.record_keys[size_t(p.key)]);
+        return at() + ", record " + std::to_string(n) + ", whose key is " +
+               s.shown(s.record_keys[size_t(p.key)]);
       });
     else if (p.indexed_by != long(i))
       rep->count_fault([&] {
-        return at() + ", record " + std::to_string(n) + ", already indexed by entry " + std::to_string(p.indexed_by);
+        return at() + ", record " + std::to_string(n) + ", already indexed by entry " +
+               std::to_string(p.indexed_by);
       });
   }
   rep->add_faults(s.missing);

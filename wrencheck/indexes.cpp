@@ -18,8 +18,8 @@ namespace {
 int compare_keys(const uint8_t* a, int la, const uint8_t* b, int lb) { return cbkeycmp(a, la, b, lb); }
 
 // The line of an index compared with its data file.
-void report_compared(Check* c, const DataReport& rep, const std::string& repair, long entries, const char* data_name,
-                     const char* unit) {
+void report_compared(Check* c, const DataReport& rep, const std::string& repair, long entries,
+                     const char* data_name, const char* unit) {
   for (const std::string& fault : rep.faults) c->fault(fault, repair);
   c->fault_count = rep.fault_count;
   c->count_exact = rep.count_exact;
@@ -67,7 +67,8 @@ void check_index(Board* b, Report* report, const char* name, DataKind kind, cons
   FILE* stream = bytes_stream(data.held->bytes);
   if (!stream) return c.not_done(dos_strerror(ENOMEM));
   DataReport rep;
-  const int compared = check_against_data(kind, entries, stream, data.held->bytes.size(), data.held->path, &rep, &why);
+  const int compared =
+      check_against_data(kind, entries, stream, data.held->bytes.size(), data.held->path, &rep, &why);
   std::fclose(stream);
   if (compared != 1) return c.not_done(data.held->path + ": " + why);
   report_compared(&c, rep, repair, stats.entries, data.name, " areas");
