@@ -37,7 +37,12 @@ int take_line(void* user, const char* section, const char* name, const char* val
     (*p->settings)["WREN"] = value;
     return 1;
   }
-  p->problem = sec == "DRIVES" || sec == "BOARD" ? "'" + std::string(name) + "' is no setting of [" + section + "]"
+  // wrenutil-nightly's own settings, as WREN_NIGHTLY_SYSTEM and _LOG.
+  if (sec == "NIGHTLY" && (key == "SYSTEM" || key == "LOG") && *value) {
+    (*p->settings)["WREN_NIGHTLY_" + key] = value;
+    return 1;
+  }
+  p->problem = sec == "DRIVES" || sec == "BOARD" || sec == "NIGHTLY" ? "'" + std::string(name) + "' is no setting of [" + section + "]"
                                                  : "[" + std::string(section) + "] is no section of the file";
   return 0;
 }
