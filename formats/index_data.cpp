@@ -40,21 +40,18 @@ int read_failed(std::string* why) {
 
 // ---- user.ndx against the user file --------------------------------------
 
-// The order of the index's compare function: keys it finds equal are one.
-struct IndexOrder {
-  bool operator()(const std::string& a, const std::string& b) const {
-    return cbkeycmp(reinterpret_cast<const uint8_t*>(a.data()), int(a.size()),
-                    reinterpret_cast<const uint8_t*>(b.data()), int(b.size())) < 0;
-  }
-};
-
+// The index's compare function: keys it finds equal are one.
 int key_cmp(const std::string& a, const std::string& b) {
   return cbkeycmp(reinterpret_cast<const uint8_t*>(a.data()), int(a.size()),
                   reinterpret_cast<const uint8_t*>(b.data()), int(b.size()));
 }
 
+struct IndexOrder {
+  bool operator()(const std::string& a, const std::string& b) const { return key_cmp(a, b) < 0; }
+};
+
 // A record entries point at, as the pass found it. An entry's item is 32
-// bits, so such a record's number is below 2^22; entries are numbered in
+// bits, so such a record's number is below 2^21; entries are numbered in
 // 32 bits too (more would not fit in memory).
 struct Pointed {
   uint32_t record = 0;
