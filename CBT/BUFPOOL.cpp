@@ -227,15 +227,21 @@ int write_buf(Buf_Hdr* buf, int16_t size) {
 }
 
 constexpr int kMinGrowth = 16;
+// Most buffers one growth adds (32 MiB of 512-byte blocks): the headers of
+// a slab are written when it is made, so a large pool overshoots what it
+// holds by at most this many of them.
+constexpr int kMaxGrowth = 64 * 1024;
 
-// A pool allowed to grow adds buffers, doubling, instead of giving up a
-// block it holds; new buffers sit at the least recently used end.
+// A pool allowed to grow adds buffers, doubling up to kMaxGrowth at a time,
+// instead of giving up a block it holds; new buffers sit at the least
+// recently used end.
 void grow_if_full(Pool* pool) {
   if (!pool_can_grow(pool)) return;
   const Buf_Hdr* b = pool->head;
   while (b && b->pin_cnt > 0) b = b->next;
   if (b && b->blk == -1) return;  // an empty buffer is at hand
-  expand_pool(pool, std::min(std::max(pool->count, kMinGrowth), pool->grow_limit - pool->count));
+  const int step = std::min(std::max(pool->count, kMinGrowth), kMaxGrowth);
+  expand_pool(pool, std::min(step, pool->grow_limit - pool->count));
 }
 
 // The least recently used unpinned buffer, written back if dirty and emptied.
