@@ -578,6 +578,8 @@ const Buf_Hdr* peek_buf(const Pool_File* pf, Blk_Nbr blk) {
   return r ? r->hdr : nullptr;
 }
 
+void prefetch_blk(const Pool_File* pf, Blk_Nbr blk) { ref_to_read(pf, blk); }
+
 uint8_t* empty_blk(Pool_File* pf, Blk_Nbr blk) {
   if (!file_ok(pf)) return nullptr;
   Pool* pool = pf->pool;

@@ -214,6 +214,10 @@ void vet_buf(Buf_Hdr* buf);
 // the LRU order. The only read of a block outside get_buf; its one caller
 // (B_glance_node) asks pool_can_grow first.
 const Buf_Hdr* peek_buf(const Pool_File* pf, Blk_Nbr blk);
+// Asks for the lines of block blk from memory when the pool holds it (a
+// hint: nothing is lent, moved or checked), for a caller that will get it
+// soon and has other work to do first. pf must be open.
+void prefetch_blk(const Pool_File* pf, Blk_Nbr blk);
 // The one gate of every fast path that reads or holds blocks outside the
 // LRU order: true while the pool may still add buffers (cbgrowbufs) rather
 // than give up a block it holds. Then no use of a block decides which block
@@ -346,6 +350,9 @@ struct Key_Info {
   // there need not compare. Set only through an Apart_Scope.
   const uint8_t* apart_node = nullptr;
   int16_t apart_idx = -1;
+  // The key's bytes in the tree's fold (B_fold_key), for the node searches
+  // of one insertion; nullptr: folded on every compare.
+  const uint8_t* folded = nullptr;
 };
 
 inline bool B_known_apart(const Key_Info* ki, const uint8_t* block, int idx) {
@@ -367,6 +374,10 @@ struct Apart_Scope {
   Apart_Scope& operator=(const Apart_Scope&) = delete;
 };
 
+// Folds len bytes of key into out (room bytes) as the tree's order folds
+// them: 1, or 0 when the tree compares with a function of its own (or the
+// key does not fit), out then unused.
+int B_fold_key(const Tree* tree, const uint8_t* key, int16_t len, uint8_t* out, size_t room);
 int B_key_item_cmp(const Tree* tree, const uint8_t* key, int16_t len, Item item,
                    const uint8_t* ekey, int16_t elen, Item eitem);
 int B_loc_key(const Tree* tree, const uint8_t* key, int16_t len, Item item,
