@@ -45,8 +45,10 @@ int fold_cmp_bytes(const uint8_t* key1, int len1, const uint8_t* key2, int len2,
   return l1 == l2 ? 0 : l1 < l2 ? -1 : 1;
 }
 
-// The same, a word at a time where it can.
-inline int fold_cmp_words(const uint8_t* key1, int len1, const uint8_t* key2, int len2, const uint8_t* f) {
+// The same, a word at a time where it can. With k1f, key1's bytes folded
+// already (k1f[i] is f[key1[i]]): only key2's differing byte is folded.
+inline int fold_cmp_words(const uint8_t* key1, int len1, const uint8_t* key2, int len2, const uint8_t* f,
+                          const uint8_t* k1f = nullptr) {
   int16_t l1 = int16_t(len1), l2 = int16_t(len2);
   if (l1 == 0) return l2 == 0 ? 0 : -1;
   if (l2 == 0) return 1;
@@ -65,43 +67,12 @@ inline int fold_cmp_words(const uint8_t* key1, int len1, const uint8_t* key2, in
       continue;
     }
     i += __builtin_ctzll(a ^ b) >> 3;
-    uint8_t fa = f[key1[i]], fb = f[key2[i]];
+    uint8_t fa = k1f ? k1f[i] : f[key1[i]], fb = f[key2[i]];
     if (fa != fb) return fa < fb ? -1 : 1;
     i++;
   }
   for (; i < n; i++) {
-    uint8_t a = f[key1[i]], b = f[key2[i]];
-    if (a != b) return a < b ? -1 : 1;
-  }
-  return l1 == l2 ? 0 : l1 < l2 ? -1 : 1;
-}
-
-// fold_cmp_words for a key whose folded bytes are at hand (k1f[i] is
-// f[key1[i]]): only the entry's differing byte is folded.
-inline int prefolded_cmp_words(const uint8_t* key1, const uint8_t* k1f, int len1, const uint8_t* key2, int len2,
-                               const uint8_t* f) {
-  int16_t l1 = int16_t(len1), l2 = int16_t(len2);
-  if (l1 == 0) return l2 == 0 ? 0 : -1;
-  if (l2 == 0) return 1;
-  const int n = l1 < l2 ? l1 : l2;
-  int i = 0;
-  while (i + 8 <= n) {
-    uint64_t a, b;
-    std::memcpy(&a, key1 + i, 8);
-    std::memcpy(&b, key2 + i, 8);
-    a = le64_word(a);
-    b = le64_word(b);
-    if (a == b) {
-      i += 8;
-      continue;
-    }
-    i += __builtin_ctzll(a ^ b) >> 3;
-    uint8_t fa = k1f[i], fb = f[key2[i]];
-    if (fa != fb) return fa < fb ? -1 : 1;
-    i++;
-  }
-  for (; i < n; i++) {
-    uint8_t a = k1f[i], b = f[key2[i]];
+    uint8_t a = k1f ? k1f[i] : f[key1[i]], b = f[key2[i]];
     if (a != b) return a < b ? -1 : 1;
   }
   return l1 == l2 ? 0 : l1 < l2 ? -1 : 1;
@@ -184,7 +155,7 @@ int loc_key(const Tree* tree, const uint8_t* key, const uint8_t* folded, int16_t
     const int elen = le16(e + ENT_KEY_LEN);
     int r;
     if (folded && f) {
-      r = prefolded_cmp_words(key, folded, len, ekey, elen, f);
+      r = fold_cmp_words(key, len, ekey, elen, f, folded);
       if constexpr (kCheckFastPaths)
         B_check_same(r == fold_cmp_bytes(key, len, ekey, elen, f),
                      "a compare of a key folded once differs from the byte by byte one");
