@@ -256,6 +256,10 @@ Buf_Hdr* lru_buf(Pool* pool, bool may_grow) {
       continue;
     }
     empty_buf(b);
+    if (b->fresh) {
+      b->fresh = false;
+      pool->fresh--;
+    }
     return b;
   }
   bufpool_err = BP_NO_BUFFER;
@@ -401,9 +405,11 @@ int expand_pool(Pool* pool, int count) {
   add_member(&pool->slabs, slab);
   for (int i = 0; i < count; i++) {
     hdrs[i].data = data + size_t(i) * size_t(pool->bufsize);
+    hdrs[i].fresh = true;
     link_first(pool, &hdrs[i]);
   }
   pool->count += count;
+  pool->fresh += count;
   return count;
 }
 
