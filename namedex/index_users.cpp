@@ -1,5 +1,6 @@
 #include "namedex/index_users.h"
 
+#include <sched.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -236,6 +237,13 @@ const UserBatch& insert_in_turn(Pipeline* p, Tree* tree, IndexRun* run) {
 
 }  // namespace
 
+int processors_for_run() {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (::sched_getaffinity(0, sizeof set, &set) != 0) return 2;  // unknown: as many as it takes
+  return CPU_COUNT(&set);
+}
+
 int user_file_readable(FILE* users) {
   uint8_t rec[kUsrSize];
   if (read_usr(users, rec) != 1 && usr_status != kUsrEnd) return -1;
@@ -255,12 +263,14 @@ int index_users(FILE* users, Tree* tree, const PoolPlan& plan, IndexRun* run) {
   p.plan = plan;
   p.fd = fileno(users);
   // Reading the user file and making the keys (a fifth of the work, and
-  // the system's copying of the file) run beside the insertions.
+  // the system's copying of the file) run beside the insertions, where the
+  // run has a second processor for them: on one, the threads would only
+  // take turns with the insertions.
   std::thread readers[kReaders];
   int started = 0;
   // A start the fault hook refuses ends the starting as a throw does.
   try {
-    for (; started < kReaders && !fault_thread_hit(); ++started)
+    for (; started < kReaders && processors_for_run() > 1 && !fault_thread_hit(); ++started)
       readers[started] = std::thread(reader, &p, started);
   } catch (const std::system_error&) {
   }

@@ -39,13 +39,18 @@ struct PoolPlan {
 // fewer than kPoolStart.
 int32_t pool_buffers_for(uint64_t records, double mean_key, int block_size, uint64_t cap_kib);
 
+// The processors this run may use (its affinity); 2 when that cannot be
+// learnt. With only one, index_users reads on its own thread.
+int processors_for_run();
+
 // Reads the user file from its start, record by record; for each builds the
 // key, inserts it into `tree` with the record's byte offset as item (an
 // equal key already present is refused and reported) and prints the User
 // line. A trailing piece shorter than a record ends the pass. Once the
 // first batch is read the pool may grow as `plan` allows (pool_buffers_for). The file is
 // read from byte 0 through its descriptor, on two more threads, batches of
-// records ahead of the insertions.
+// records ahead of the insertions (on this thread, between the insertions,
+// when the run has a single processor).
 // Each such failure is said on standard error as well, naming the index.
 // 1 when the file was read to its end, -1 when reading failed (errno in
 // run->read_error).
