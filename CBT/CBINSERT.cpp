@@ -112,8 +112,5 @@ int cbinsert(Tree* tree, const void* key, int len, Item item, int dup_ok) {
   ki.len = int16_t(len);
   ki.item = item;
   ki.dup_ok = int16_t(dup_ok != 0);
-  // Folded once for every search of the insertion.
-  uint8_t folded[256];
-  if (B_fold_key(tree, ki.key, ki.len, folded, sizeof folded)) ki.folded = folded;
   return tree->ctl->root == 0 ? B_ins_new_tree(tree, &ki) : B_ins_tree(tree, &ki);
 }

@@ -45,10 +45,8 @@ int fold_cmp_bytes(const uint8_t* key1, int len1, const uint8_t* key2, int len2,
   return l1 == l2 ? 0 : l1 < l2 ? -1 : 1;
 }
 
-// The same, a word at a time where it can. With k1f, key1's bytes folded
-// already (k1f[i] is f[key1[i]]): only key2's differing byte is folded.
-inline int fold_cmp_words(const uint8_t* key1, int len1, const uint8_t* key2, int len2, const uint8_t* f,
-                          const uint8_t* k1f = nullptr) {
+// The same, a word at a time where it can.
+inline int fold_cmp_words(const uint8_t* key1, int len1, const uint8_t* key2, int len2, const uint8_t* f) {
   int16_t l1 = int16_t(len1), l2 = int16_t(len2);
   if (l1 == 0) return l2 == 0 ? 0 : -1;
   if (l2 == 0) return 1;
@@ -67,12 +65,12 @@ inline int fold_cmp_words(const uint8_t* key1, int len1, const uint8_t* key2, in
       continue;
     }
     i += __builtin_ctzll(a ^ b) >> 3;
-    uint8_t fa = k1f ? k1f[i] : f[key1[i]], fb = f[key2[i]];
+    uint8_t fa = f[key1[i]], fb = f[key2[i]];
     if (fa != fb) return fa < fb ? -1 : 1;
     i++;
   }
   for (; i < n; i++) {
-    uint8_t a = k1f ? k1f[i] : f[key1[i]], b = f[key2[i]];
+    uint8_t a = f[key1[i]], b = f[key2[i]];
     if (a != b) return a < b ? -1 : 1;
   }
   return l1 == l2 ? 0 : l1 < l2 ? -1 : 1;
@@ -119,13 +117,6 @@ int cbkeycmp_upper(const uint8_t* key1, int len1, const uint8_t* key2, int len2)
   return fold_cmp(key1, len1, key2, len2, kFoldUpper.map);
 }
 
-int B_fold_key(const Tree* tree, const uint8_t* key, int16_t len, uint8_t* out, size_t room) {
-  const uint8_t* f = tree_fold(tree);
-  if (!f || len < 0 || size_t(len) > room) return 0;
-  for (int i = 0; i < len; i++) out[i] = f[key[i]];
-  return 1;
-}
-
 int B_key_item_cmp(const Tree* tree, const uint8_t* key, int16_t len, Item item,
                    const uint8_t* ekey, int16_t elen, Item eitem) {
   int r = tree_cmp(tree, key, len, ekey, elen);
@@ -135,12 +126,8 @@ int B_key_item_cmp(const Tree* tree, const uint8_t* key, int16_t len, Item item,
 
 // Binary search of one block for (key, item): 0 found at *idx, -1 sorts just
 // before entry *idx, 1 sorts after every entry (*idx = key_cnt).
-namespace {
-
-// B_loc_key, with the key's folded bytes when the caller has them (folded
-// not null: the tree folds with a table of its own, B_fold_key).
-int loc_key(const Tree* tree, const uint8_t* key, const uint8_t* folded, int16_t len, Item item,
-            const uint8_t* block, int16_t* idx) {
+int B_loc_key(const Tree* tree, const uint8_t* key, int16_t len, Item item,
+              const uint8_t* block, int16_t* idx) {
   *idx = 0;
   int cnt = blk_key_cnt(block);
   if (cnt <= 0) return 1;
@@ -151,17 +138,7 @@ int loc_key(const Tree* tree, const uint8_t* key, const uint8_t* folded, int16_t
   const uint8_t* f = tree_fold(tree);
   auto cmp_at = [&](int i) {
     const uint8_t* e = dir + size_t(i) * es;
-    const uint8_t* ekey = block + le16(e + ENT_KEY_OFF);
-    const int elen = le16(e + ENT_KEY_LEN);
-    int r;
-    if (folded && f) {
-      r = fold_cmp_words(key, len, ekey, elen, f, folded);
-      if constexpr (kCheckFastPaths)
-        B_check_same(r == fold_cmp_bytes(key, len, ekey, elen, f),
-                     "a compare of a key folded once differs from the byte by byte one");
-    } else {
-      r = fold_or_cmp(tree, f, key, len, ekey, elen);
-    }
+    int r = fold_or_cmp(tree, f, key, len, block + le16(e + ENT_KEY_OFF), le16(e + ENT_KEY_LEN));
     if (r != 0) return r;
     Item eitem = les32(e + ENT_ITEM);
     return item < eitem ? -1 : item > eitem ? 1 : 0;
@@ -205,14 +182,8 @@ int loc_key(const Tree* tree, const uint8_t* key, const uint8_t* folded, int16_t
   return search(idx);
 }
 
-}  // namespace
-
-int B_loc_key(const Tree* tree, const uint8_t* key, int16_t len, Item item, const uint8_t* block, int16_t* idx) {
-  return loc_key(tree, key, nullptr, len, item, block, idx);
-}
-
 int B_key_info_loc(const Tree* tree, const Key_Info* ki, const uint8_t* block, int16_t* idx) {
-  return loc_key(tree, ki->key, ki->folded, ki->len, ki->item, block, idx);
+  return B_loc_key(tree, ki->key, ki->len, ki->item, block, idx);
 }
 
 int B_node_keycmp(const Tree* tree, const Key_Info* ki, const uint8_t* block, int16_t idx) {

@@ -74,7 +74,6 @@ int B_first_key_below(Tree* tree, Blk_Nbr n, uint8_t** leaf, Key_Info* ki, int16
     return -1;
   }
   ki->key = ent_key(b, 0);
-  ki->folded = nullptr;
   ki->len = int16_t(ent_key_len(b, 0));
   ki->item = ent_item(b, 0);
   *leaf = b;

@@ -358,9 +358,6 @@ struct Key_Info {
   // there need not compare. Set only through an Apart_Scope.
   const uint8_t* apart_node = nullptr;
   int16_t apart_idx = -1;
-  // The key's bytes in the tree's fold (B_fold_key), for the node searches
-  // of one insertion; nullptr: folded on every compare.
-  const uint8_t* folded = nullptr;
 };
 
 inline bool B_known_apart(const Key_Info* ki, const uint8_t* block, int idx) {
@@ -382,10 +379,6 @@ struct Apart_Scope {
   Apart_Scope& operator=(const Apart_Scope&) = delete;
 };
 
-// Folds len bytes of key into out (room bytes) as the tree's order folds
-// them: 1, or 0 when the tree compares with a function of its own (or the
-// key does not fit), out then unused.
-int B_fold_key(const Tree* tree, const uint8_t* key, int16_t len, uint8_t* out, size_t room);
 int B_key_item_cmp(const Tree* tree, const uint8_t* key, int16_t len, Item item,
                    const uint8_t* ekey, int16_t elen, Item eitem);
 int B_loc_key(const Tree* tree, const uint8_t* key, int16_t len, Item item,
