@@ -33,8 +33,10 @@ inline uint64_t le64_word(uint64_t w) {
 #endif
 }
 
-// cbkeycmp's order (in the fold f), byte by byte.
-int fold_cmp_bytes(const uint8_t* key1, int len1, const uint8_t* key2, int len2, const uint8_t* f) {
+// cbkeycmp's order (in the fold f), byte by byte: the plain path the word
+// compare is checked against (unused where the checks are compiled out).
+[[maybe_unused]] int fold_cmp_bytes(const uint8_t* key1, int len1, const uint8_t* key2, int len2,
+                                    const uint8_t* f) {
   const int16_t l1 = int16_t(len1), l2 = int16_t(len2);
   if (l1 == 0) return l2 == 0 ? 0 : -1;
   if (l2 == 0) return 1;

@@ -1,8 +1,9 @@
-// DELVE on boards of many file areas, against copying the same bytes.
+// DELVE on boards of many file areas, against copying the same bytes and
+// against a floor that makes the same files, links, renames and syncs.
 //
 //   delve_bench [--delve PATH] [--runs N] [--lists-only] [AREASxFILES...]
 //   (DELVE defaults to ../bin/delve beside this binary; sizes default to
-//   1000x200 250x50 1000x50 4000x50; best of N runs, default 5)
+//   1000x200 250x50 1000x50 4000x50; N paired rounds, default 5)
 //
 // Each size is a board in a scratch directory (drive C:): N file areas in
 // C:\FILES\Annnn\, each holding its M files (none with --lists-only) and
@@ -12,9 +13,16 @@
 // on a board in use. Two figures: changed_s with every list out of date
 // (each FILES.BBS made stale before the run, untimed), so that every list is
 // written and rotated; same_s with every list up to date, which DELVE only
-// compares. The reference copies the same output, one file per area, with
-// `cp -r`, and writes all of it to /dev/null as DELVE's console echo; the
-// ratio is changed_s to it. The time per area should stay flat as N grows.
+// compares. Two references: the copy writes the same output, one file per
+// area, with `cp -r`, and all of it to /dev/null as DELVE's console echo;
+// the floor (delve_floor beside this binary) replaces every area's
+// FILES.BBS from the same bytes with the files, links, renames and syncs
+// DELVE makes, all areas in one commit of three syncfs (the protocol DELVE
+// is to follow; platform/batch_replace.h), with no file database; before
+// it each FILES.BBS is made stale as for changed_s. Each round runs DELVE
+// changed, the floor, DELVE same and the copy, in turn; the times are
+// medians over the rounds, the ratios medians of changed_s / reference of
+// the same round. The time per area should stay flat as N grows.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -43,7 +51,7 @@ struct Size {
 bool files_on_disk = true;  // --lists-only: the area directories hold no files
 
 struct Timing {
-  double seconds = 1e9;  // best of the runs
+  std::vector<double> seconds;  // one per round
   long peak_kib = 0;
   bool ok = true;
 };
@@ -100,17 +108,22 @@ Timing timed(const std::vector<std::string>& command, const std::string& cwd,
   opt.env = env;
   TimedRun r = timed_run(command, opt);
   Timing t;
-  t.seconds = r.seconds;
+  t.seconds = {r.seconds};
   t.ok = r.status == 0;
   if (!t.ok) std::fprintf(stderr, "%s: status %d\n%s", command[0].c_str(), r.status, r.err.c_str());
   t.peak_kib = r.peak_kib;
   return t;
 }
 
-void keep_best(Timing* best, const Timing& t) {
-  if (t.seconds < best->seconds) best->seconds = t.seconds;
-  best->peak_kib = std::max(best->peak_kib, t.peak_kib);
-  best->ok = best->ok && t.ok;
+void keep(Timing* all, const Timing& t) {
+  all->seconds.insert(all->seconds.end(), t.seconds.begin(), t.seconds.end());
+  all->peak_kib = std::max(all->peak_kib, t.peak_kib);
+  all->ok = all->ok && t.ok;
+}
+
+// Every area's FILES.BBS out of date, rewritten in place.
+void make_stale(const TempDir& root, Size size) {
+  for (int a = 1; a <= size.areas; ++a) write_file(root / ("FILES/" + area_dir(a) + "/FILES.BBS"), "stale\r\n");
 }
 
 }  // namespace
@@ -139,8 +152,10 @@ int main(int argc, char** argv) {
   if (sizes.empty()) sizes = {{1000, 200}, {250, 50}, {1000, 50}, {4000, 50}};
   delve = std::filesystem::absolute(delve).string();
 
-  std::printf("%-7s %-6s %9s %9s %8s %8s %7s %11s\n", "areas", "files", "changed_s", "peak_KiB", "same_s",
-              "copy_s", "ratio", "us_per_area");
+  const std::string floor = (std::filesystem::canonical("/proc/self/exe", ec).parent_path() / "delve_floor").string();
+  std::printf("median of %d paired rounds; ratios are medians of changed_s / reference per round\n", runs);
+  std::printf("%-7s %-6s %9s %9s %8s %8s %8s %7s %7s %11s\n", "areas", "files", "changed_s", "peak_KiB", "same_s",
+              "copy_s", "floor_s", "r_copy", "r_floor", "us_per_area");
   int status = 0;
   for (Size size : sizes) {
     TempDir root;
@@ -148,29 +163,34 @@ int main(int argc, char** argv) {
     std::map<std::string, std::string> env = {{"WREN_DRIVE_C", root.path()}, {"WREN", "C:\\BOARD\\MAIN"}};
     const std::vector<std::string> run_delve = {delve};
     timed(run_delve, root.path(), env);  // every area now has FILES.BBS
-    Timing d, same;
-    for (int r = 0; r < runs; ++r) {
-      for (int a = 1; a <= size.areas; ++a) write_file(root / ("FILES/" + area_dir(a) + "/FILES.BBS"), "stale\r\n");
-      keep_best(&d, timed(run_delve, root.path(), env));
-    }
-    for (int r = 0; r < runs; ++r) keep_best(&same, timed(run_delve, root.path(), env));
 
-    // The reference: the lists alone, one file per area, copied as a tree
-    // and written out once more as the console echo.
+    // The references' input: the lists as DELVE wrote them, one file per
+    // area for the copy, all in one file for the floor.
+    std::string floor_input;
     for (int a = 1; a <= size.areas; ++a) {
-      std::string list = "FILES/" + area_dir(a) + "/FILES.BBS";
-      write_file(root / ("lists/" + area_dir(a) + "/FILES.BBS"), read_file(root / list));
+      const std::string list = read_file(root / ("FILES/" + area_dir(a) + "/FILES.BBS"));
+      write_file(root / ("lists/" + area_dir(a) + "/FILES.BBS"), list);
+      floor_input += "FILES/" + area_dir(a) + " " + std::to_string(list.size()) + "\n" + list;
     }
+    write_file(root / "floor.in", floor_input);
     const std::vector<std::string> copy = {"/bin/sh", "-c", "cp -r lists copy && cat lists/*/FILES.BBS"};
-    Timing c;
+    const std::vector<std::string> run_floor = {floor, "floor.in"};
+
+    Timing d, same, c, fl;
     for (int r = 0; r < runs; ++r) {
-      std::error_code ec;
+      make_stale(root, size);
+      keep(&d, timed(run_delve, root.path(), env));
+      make_stale(root, size);
+      keep(&fl, timed(run_floor, root.path()));
+      keep(&same, timed(run_delve, root.path(), env));  // the floor wrote DELVE's lists
       std::filesystem::remove_all(root / "copy", ec);
-      keep_best(&c, timed(copy, root.path()));
+      keep(&c, timed(copy, root.path()));
     }
-    if (!d.ok || !same.ok || !c.ok) status = 1;
-    std::printf("%-7d %-6d %9.3f %9ld %8.3f %8.3f %7.2f %11.1f\n", size.areas, size.files, d.seconds, d.peak_kib,
-                same.seconds, c.seconds, d.seconds / c.seconds, 1e6 * d.seconds / size.areas);
+    if (!d.ok || !same.ok || !c.ok || !fl.ok) status = 1;
+    const double changed = median(d.seconds);
+    std::printf("%-7d %-6d %9.3f %9ld %8.3f %8.3f %8.3f %7.2f %7.2f %11.1f\n", size.areas, size.files, changed,
+                d.peak_kib, median(same.seconds), median(c.seconds), median(fl.seconds),
+                paired_ratio(d.seconds, c.seconds), paired_ratio(d.seconds, fl.seconds), 1e6 * changed / size.areas);
     std::fflush(stdout);
   }
   return status;

@@ -19,3 +19,10 @@ struct TimedRun {
 // environment, standard input); its standard output goes to /dev/null.
 // `options.cwd` must be set: time's report is written there.
 TimedRun timed_run(const std::vector<std::string>& command, RunOptions options);
+
+// The median of the times of the rounds; 0 when there are none.
+double median(std::vector<double> seconds);
+// The median over the rounds of a[i] / b[i], a program's time divided by its
+// reference's in the same round (a round whose reference took no time left
+// out).
+double paired_ratio(const std::vector<double>& a, const std::vector<double>& b);

@@ -23,7 +23,7 @@
 #include "CBT/cbcheck.h"
 #include "CBT/cbentries.h"
 #include "CBT/cbtree.h"
-#include "cbtcheck/data_check.h"
+#include "formats/index_data.h"
 #include "cbtcheck/report.h"
 #include "common/version.h"
 #include "formats/user_file.h"

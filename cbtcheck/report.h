@@ -5,7 +5,7 @@
 #include <string>
 
 #include "CBT/cbcheck.h"
-#include "cbtcheck/data_check.h"
+#include "formats/index_data.h"
 
 // "<name>: sound" and one line per statistic, on standard output.
 void report_sound(const std::string& name, const TreeStats& stats, bool upper_fold);

@@ -30,6 +30,7 @@
 #include "delve/delve.h"
 #include "formats/file_db.h"
 #include "delve/file_list.h"
+#include "formats/file_list_text.h"
 #include "platform/batch_replace.h"
 #include "platform/dos_file.h"
 #include "platform/dos_path.h"
@@ -42,14 +43,7 @@ constexpr size_t kListChunk = 64 * 1024;
 
 // DOS text mode: every line end goes out as CR LF.
 int put_list(ListFile* list, const std::string& text) {
-  for (size_t from = 0; from < text.size();) {
-    const size_t nl = text.find('\n', from);
-    const size_t end = nl == std::string::npos ? text.size() : nl;
-    list->held.append(text, from, end - from);
-    if (nl == std::string::npos) break;
-    list->held.append("\r\n", 2);
-    from = nl + 1;
-  }
+  append_dos_text(text, &list->held);
   return list->held.size() < kListChunk ? 1 : flush_list(list);
 }
 
@@ -58,15 +52,6 @@ int put_line(ListFile* list, const std::string& line) {
   if (put_list(list, line) != 1) return -1;
   say(line);
   return 1;
-}
-
-std::string padded(const std::string& name, size_t width) {
-  return name.size() >= width ? name : name + std::string(width - name.size(), ' ');
-}
-
-bool gives_file_line(const FdbEntry& e) {
-  return !e.file_name.empty() && (e.flags & (kFdbFile | kFdbFileAlt)) &&
-         !(e.flags & (kFdbNoFileLine | kFdbNoFileLineAlt));
 }
 
 // Whether the old list holds `n` bytes at list->at that are `bytes`: read
@@ -170,14 +155,10 @@ int flush_list(ListFile* list) {
 }
 
 int write_list_entry(ListFile* list, const FdbEntry& e) {
-  if (e.flags & kFdbPassedOver) return 1;
-  if (gives_file_line(e)) {
-    if (e.has_extra && put_list(list, e.extra) != 1) return -1;
-    if (e.has_desc) return put_line(list, padded(e.file_name, 13) + "  " + e.desc + "\n");
-    return put_line(list, padded(e.file_name, 13) + "    ** No Description **\n");
-  }
-  if (e.flags & kFdbComment) return put_line(list, e.has_desc ? e.desc + "\n" : " \n");
-  return 1;
+  std::string extra, line;
+  if (!file_list_lines(e, &extra, &line)) return 1;
+  if (e.has_extra && !extra.empty() && put_list(list, extra) != 1) return -1;
+  return put_line(list, line);
 }
 
 void report_walk_end(uint16_t area, const std::string& dat_name) {

@@ -4,7 +4,7 @@
 #include "CBT/cbcheck.h"
 #include "CBT/cbentries.h"
 #include "CBT/cbtree.h"
-#include "cbtcheck/data_check.h"
+#include "formats/index_data.h"
 #include "fuzz/support/fuzz_util.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -218,5 +218,17 @@ int main(int argc, char** argv) {
 
   seed("markseed_run", "board", bundle_record(0, users()) + bundle_record(1, message_areas()) +
                                     bundle_record(2, std::string(8, '\x01')));
+
+  std::string check = bundle_record(0, board_prm(18)) + bundle_record(1, file_areas()) +
+                      bundle_record(2, message_areas()) + bundle_record(3, db.adx()) + bundle_record(4, db.dat()) +
+                      bundle_record(5, name_fdx()) + bundle_record(6, number_fdx()) + bundle_record(7, name_mdx()) +
+                      bundle_record(8, index_file({{"QUILL, ADA", 0}, {"BERT", 1024}})) +
+                      bundle_record(9, users()) + bundle_record(10, menus(false)) +
+                      bundle_record(11, std::string("\x00\x27\xb9\x29\x05\x00\x05\x00", 8)) +
+                      bundle_record(12, "FIRST.ZIP      The first file\r\n");
+  seed("wrencheck", "board18", std::string(1, '\0') + check);
+  seed("wrencheck", "board17", std::string("\x01") + bundle_record(0, board_prm(17)) +
+                                   bundle_record(13, old_area()) + bundle_record(10, menus(true)) +
+                                   bundle_record(9, users()));
   return 0;
 }

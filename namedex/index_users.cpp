@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "common/number_text.h"
 #include "formats/index_keys.h"
 #include "formats/user_record.h"
 #include "namedex/messages.h"
@@ -45,17 +46,8 @@ uint8_t user_records[kReaders][kReadRecords * kUsrSize];
 size_t append_user_line(int counter, const char* name, size_t name_len, std::string* out, size_t* key_len) {
   char line[128];
   char* p = line;
-  char digits[12];
-  size_t nd = 0;
-  for (unsigned n = unsigned(counter);; n /= 10) {  // never negative here
-    digits[sizeof digits - ++nd] = char('0' + n % 10);
-    if (n < 10) break;
-  }
   std::memcpy(p, "User ", 5);
-  p += 5;
-  for (size_t i = nd; i < 3; ++i) *p++ = ' ';
-  std::memcpy(p, digits + sizeof digits - nd, nd);
-  p += nd;
+  p = put_decimal(p + 5, counter, 3);
   *p++ = ':';
   *p++ = ' ';
   for (size_t i = name_len; i < 30; ++i) *p++ = ' ';

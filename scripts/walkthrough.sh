@@ -23,7 +23,7 @@ case $build in /*) ;; *) build=$src/$build ;; esac
 testing=()
 [ -f "$build/CMakeCache.txt" ] || testing=(-DBUILD_TESTING=OFF)
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo "${testing[@]}" >/dev/null
-cmake --build "$build" -j"$(nproc)" --target tallow namedex delve userfix markseed cbtcheck wrendump make_board >/dev/null
+cmake --build "$build" -j"$(nproc)" --target tallow namedex delve userfix markseed cbtcheck wrendump wrencheck make_board >/dev/null
 bin=$build/bin
 
 board=${1:-$(mktemp -d "${TMPDIR:-/tmp}/wren-walk-XXXXXX")}
@@ -108,5 +108,13 @@ for pair in USER.DAT:user.ndx SysFile.Dat:NUMBER.FDX SysFile.Dat:NAME.FDX SysMsg
   printf '%s\n' "$out" | grep -E ': (in step|out of step|not checked|block )' | sed 's/^/    | /'
   echo "   exit status $status"
 done
+
+echo
+echo "== wrencheck: the whole board in one read-only run"
+echo "   \$ wrencheck BBS"
+status=0
+out=$(cd "$board" && "$bin/wrencheck" BBS) || status=$?
+printf '%s\n' "$out" | tail -n 1 | sed 's/^/    | /'
+echo "   exit status $status"
 echo
 echo "The board copy stays in $board"

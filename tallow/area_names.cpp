@@ -4,7 +4,6 @@
 
 #include "CBT/cbtree.h"
 #include "platform/dos_path.h"
-#include "tallow/area_text.h"
 #include "tallow/board_file.h"
 
 namespace {
@@ -13,12 +12,12 @@ namespace {
 // shown whole, never cut to a fixed buffer.
 constexpr int kKeyBufferSize = 1024;
 
-const std::vector<std::string> kNoKeys;
-
 }  // namespace
 
 int AreaNames::load(Tree* index, const std::string& dos_path, std::string* why) {
   keys_.clear();
+  bytes_.clear();
+  next_ = 0;
   if (!index) return 1;
   DosDirEntry entry;
   if (!dos_find_file(dos_path, &entry)) {
@@ -26,17 +25,22 @@ int AreaNames::load(Tree* index, const std::string& dos_path, std::string* why) 
     return -1;
   }
   Item item = 0;
+  // cbkey ends a shorter key with a NUL; the last byte ends the longest.
   char key[kKeyBufferSize + 1];
+  key[kKeyBufferSize] = '\0';
   uint64_t left = entry.size / 8;
   int r = cbhead(index, &item);
   for (; r == 1 && left > 0; r = cbnext(index, &item), --left) {
-    std::memset(key, 0, sizeof key);
     if (cbkey(index, key, kKeyBufferSize) != 1) {
       r = -1;
       break;
     }
-    keys_[uint32_t(item)].emplace_back(key);
+    // Up to the first NUL, as the text is shown.
+    const size_t length = std::strlen(key);
+    keys_.push_back(Key{uint32_t(item), uint32_t(length), bytes_.size()});
+    bytes_.append(key, length);
   }
+  std::stable_sort(keys_.begin(), keys_.end(), [](const Key& a, const Key& b) { return a.item < b.item; });
   if (r == -3) return 1;  // past the last entry
   *why = r == 1 ? "damaged: its leaves run round in a loop" : std::string("damaged: ") + cberrmsg(cberrcode);
   return -1;
@@ -48,15 +52,12 @@ void load_area_names(const TallowContext& ctx, AreaNames* names) {
     report_failure(ctx, dos_host_path(ctx.name_index_path), why);
 }
 
-const std::vector<std::string>& AreaNames::keys_for(uint32_t record_id) const {
-  auto it = keys_.find(record_id);
-  return it == keys_.end() ? kNoKeys : it->second;
-}
-
 void put_area_names(const TallowContext& ctx, const AreaNames& names, uint32_t record_id,
                     const std::string& name, const char* skip) {
-  for (const std::string& key : names.keys_for(record_id)) {
-    if (key == name || (skip && key == skip)) continue;
-    put_format(ctx, "\tNAME\t%s\n", key.c_str());
-  }
+  const size_t skip_length = skip ? std::strlen(skip) : 0;
+  names.each_key(record_id, [&](const char* key, size_t length) {
+    if (length == name.size() && std::memcmp(key, name.data(), length) == 0) return;
+    if (skip && length == skip_length && std::memcmp(key, skip, length) == 0) return;
+    ctx.out.put("\tNAME\t").bytes(key, length).put('\n');
+  });
 }

@@ -6,9 +6,10 @@
 // the whole index per area.
 #pragma once
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "tallow/context.h"
@@ -25,11 +26,32 @@ class AreaNames {
   // damaged leaf chain and is cut there. 1 when the walk reached the end,
   // -1 with *why when it was ended early.
   int load(Tree* index, const std::string& dos_path, std::string* why);
-  // The keys whose item is `record_id`, in index order; empty when none.
-  const std::vector<std::string>& keys_for(uint32_t record_id) const;
+  // Calls each(text, length) for the keys whose item is `record_id`, in
+  // index order; not at all when there are none.
+  // Areas asked for in item order are found where the last one ended.
+  template <class Each>
+  void each_key(uint32_t record_id, Each each) const {
+    size_t i = next_;
+    if (!(i < keys_.size() && keys_[i].item == record_id && (i == 0 || keys_[i - 1].item != record_id)))
+      i = size_t(std::lower_bound(keys_.begin(), keys_.end(), record_id,
+                                  [](const Key& k, uint32_t item) { return k.item < item; }) -
+                 keys_.begin());
+    for (; i < keys_.size() && keys_[i].item == record_id; ++i) each(bytes_.data() + keys_[i].at, keys_[i].length);
+    next_ = i;
+  }
 
  private:
-  std::unordered_map<uint32_t, std::vector<std::string>> keys_;
+  // One key: its item and where its bytes lie in bytes_. The keys are
+  // kept sorted by item, in walk order within an item: one block of memory
+  // for all of them instead of a list per area.
+  struct Key {
+    uint32_t item;
+    uint32_t length;
+    size_t at;
+  };
+  std::vector<Key> keys_;
+  std::string bytes_;
+  mutable size_t next_ = 0;  // where the last each_key ended
 };
 
 // Loads the names of the run's open name index (ctx.name_index, opened from

@@ -2,29 +2,31 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 #include "formats/area_records.h"
 #include "platform/dos_file.h"
 #include "tallow/board_file.h"
+#include "tallow/ctl_writer.h"
 
 void put_stored_text(const TallowContext& ctx, const char* keyword, const std::string& bytes) {
-  std::string text = stored_text(bytes);
-  if (!keyword[0] || text.empty()) {
-    if (ctx.opt.full_listing) put_format(ctx, "%%\t%s\n", keyword);
+  // The text up to its first NUL, as stored_text cuts it, in place.
+  const void* nul = std::memchr(bytes.data(), 0, bytes.size());
+  const size_t length = nul ? size_t(static_cast<const char*>(nul) - bytes.data()) : bytes.size();
+  if (!keyword[0] || length == 0) {
+    if (ctx.opt.full_listing) put_commented(ctx, keyword);
     return;
   }
-  put_format(ctx, "\t%s\t%s\n", keyword, text.c_str());
+  ctx.out.put('\t').put(keyword).put('\t').bytes(bytes.data(), length).put('\n');
 }
 
-void put_format(const TallowContext& ctx, const char* format, ...) {
-  va_list args;
-  va_start(args, format);
-  std::vfprintf(ctx.out, format, args);
-  va_end(args);
+void read_in_pieces(FILE* f, std::vector<char>* buffer) {
+  buffer->resize(64 * 1024);
+  std::setvbuf(f, buffer->data(), _IOFBF, buffer->size());
 }
 
 int area_file_unreadable(const TallowContext& ctx, const char* name, const std::string& host_path, int error) {
-  std::fflush(ctx.out);
+  ctx.out.flush();
   std::fprintf(stderr, "\nCan't read %s file!!\n", name);
   std::fprintf(stderr, "tallow: %s: %s\n", host_path.c_str(), failure_text(error).c_str());
   return -1;

@@ -1,8 +1,9 @@
 // Line writers shared by the two area sections.
 #pragma once
 
-#include <cstdarg>
+#include <cstdio>
 #include <string>
+#include <vector>
 
 #include "tallow/context.h"
 
@@ -12,15 +13,17 @@
 // the record reader has already consumed exactly its stored length.
 void put_stored_text(const TallowContext& ctx, const char* keyword, const std::string& bytes);
 
-// printf-style output on the run's output.
-void put_format(const TallowContext& ctx, const char* format, ...) __attribute__((format(printf, 2, 3)));
-
 // An area file that opened but could not be read to its end: the control
 // text would be incomplete, so the run is to end with exit status 1. Writes
 // "\nCan't read %s file!!\n" on standard error, after what the control text
 // holds so far, then "tallow: HOST_PATH: reason" with errno `error`, and
 // returns -1 for the writer to pass up; nothing more may be written.
 int area_file_unreadable(const TallowContext& ctx, const char* name, const std::string& host_path, int error);
+
+// Makes the open area file `f` read through `buffer` (64 KiB; the stream's
+// own 4 KiB cost a read call every few records). `buffer` must outlive
+// the stream's last use, its close included.
+void read_in_pieces(FILE* f, std::vector<char>* buffer);
 
 struct OareaRecord;
 // Reads the old-layout file SYSTEMxx.DAT of area number n from the system

@@ -11,7 +11,7 @@ std::string failure_text(int error) {
 }
 
 void report_failure(const TallowContext& ctx, const std::string& path, const std::string& reason) {
-  std::fflush(ctx.out);
+  ctx.out.flush();
   std::fprintf(stderr, "tallow: %s: %s\n", path.c_str(), reason.c_str());
   ctx.incomplete = true;
 }

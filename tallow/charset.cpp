@@ -18,7 +18,7 @@ void put_charset(const TallowContext& ctx, uint8_t number) {
   bool found = f && dos_fseek(f.get(), (long(number) - 1) * kCharsetEntrySize, SEEK_SET) == 0 &&
                dos_fread(head, 1, sizeof head, f.get()) == sizeof head;
   if (!found) {
-    put_format(ctx, "%%\n%%\tCHARSET %d not found in %s\n%%\n", number, file_name);
+    ctx.out.put("%\n%\tCHARSET ").decimal(number).put(" not found in ").put(file_name).put("\n%\n");
     // A file that holds no such entry is the board's; one that could not
     // be opened or read is reported, once per run.
     if (f && !std::ferror(f.get())) return;
@@ -30,5 +30,5 @@ void put_charset(const TallowContext& ctx, uint8_t number) {
   size_t length = head[0];
   if (length > kCharsetHeadSize - 1) length = kCharsetHeadSize - 1;
   std::string name = field_text(head + 1, length);
-  put_format(ctx, "\tCHARSET\t%s\n", name.c_str());
+  ctx.out.put("\tCHARSET\t").put(name.c_str()).put('\n');
 }

@@ -13,6 +13,7 @@
 #include "formats/prm.h"
 
 #include "CBT/cbtree.h"
+#include "tallow/ctl_out.h"
 
 // The layout TALLOW writes, and its own version.
 constexpr unsigned kRequiredVersion = 18;
@@ -48,7 +49,7 @@ struct TallowContext {
   Prm prm;                     // the loaded parameter record, current layout
   Tree* name_index = nullptr;  // open area name index, or nullptr
   std::string name_index_path; // the DOS path it was opened from
-  FILE* out = stdout;          // the control text
+  mutable CtlOut out;          // the control text, to standard output unless reset
   // A file the control text needed could not be opened or read (it has
   // been reported): the run goes on and ends with kTallowIncomplete.
   mutable bool incomplete = false;

@@ -28,40 +28,38 @@ constexpr PrivClass kPrivClasses[] = {
 
 void put_value(const TallowContext& ctx, const char* keyword, const char* value) {
   if (!empty(keyword) && !empty(value))
-    std::fprintf(ctx.out, "\t%s\t%s\n", keyword, value);
+    ctx.out.put('\t').put(keyword).put('\t').put(value).put('\n');
   else if (ctx.opt.full_listing)
-    std::fprintf(ctx.out, "%%\t%s\n", text_or_blank(keyword));
+    put_commented(ctx, keyword);
 }
 
 void put_filename(TallowContext& ctx, const char* keyword, size_t field) {
   char* name = ctx.prm.str(field);
   // Emptiness is judged on the stored value, before title_case may cut it.
   if (empty(keyword) || empty(name)) {
-    if (ctx.opt.full_listing) std::fprintf(ctx.out, "%%\t%s\n", text_or_blank(keyword));
+    if (ctx.opt.full_listing) put_commented(ctx, keyword);
     return;
   }
   std::string shown = force_extension(title_case(name), "");
   shown.pop_back();  // the '.' force_extension left
-  std::fprintf(ctx.out, "\t%s\t%s\n", keyword, shown.c_str());
+  ctx.out.put('\t').put(keyword).put('\t').put(shown.c_str()).put('\n');
 }
 
 void put_flag(const TallowContext& ctx, const char* keyword, uint16_t flag) {
   if (flag == 0 && !ctx.opt.full_listing) return;
-  if (flag == 0) std::fputs("% ", ctx.out);
-  std::fputs("\t", ctx.out);
-  std::fprintf(ctx.out, "%s\n", text_or_blank(keyword));
+  ctx.out.put(flag == 0 ? "% \t" : "\t").put(text_or_blank(keyword)).put('\n');
 }
 
 void put_number(const TallowContext& ctx, const char* keyword, uint16_t value) {
   if (value != 0)
-    std::fprintf(ctx.out, "\t%s\t%u\n", keyword, unsigned(value));
+    ctx.out.put('\t').put(keyword).put('\t').decimal(value).put('\n');
   else if (ctx.opt.full_listing)
-    std::fprintf(ctx.out, "%%\t%s\t<Number>\n", keyword);
+    ctx.out.put("%\t").put(keyword).put("\t<Number>\n");
 }
 
 void put_mask(const TallowContext& ctx, const char* keyword, int16_t value) {
   if (value != 0)
-    std::fprintf(ctx.out, "\t%s\t%d\t\t%% (%x hexadecimal)\n", keyword, int(value), unsigned(uint16_t(value)));
+    ctx.out.put('\t').put(keyword).put('\t').decimal(value).put("\t\t% (").hex(uint16_t(value)).put(" hexadecimal)\n");
   else  // not reached from the sections: MASK Carrier, the one mask, prints 0 as 128
     put_number(ctx, keyword, 0);
 }
@@ -69,15 +67,24 @@ void put_mask(const TallowContext& ctx, const char* keyword, int16_t value) {
 void put_keys(const TallowContext& ctx, const char* keyword, uint32_t keys) {
   if (keys != 0 && !empty(keyword)) {
     char letters[33];
-    std::fprintf(ctx.out, "\t%s\t%s\n", keyword, key_letters(keys, letters));
+    ctx.out.put('\t').put(keyword).put('\t').put(key_letters(keys, letters)).put('\n');
   } else if (ctx.opt.full_listing) {
-    std::fprintf(ctx.out, "%%\t%s\n", text_or_blank(keyword));
+    put_commented(ctx, keyword);
   }
 }
 
-void put_separator(const TallowContext& ctx) { std::fputs("\t%\n", ctx.out); }
-void put_comment_line(const TallowContext& ctx) { std::fputs("%\n", ctx.out); }
-void put_text(const TallowContext& ctx, const char* text) { std::fputs(text, ctx.out); }
+void put_commented(const TallowContext& ctx, const char* keyword) {
+  ctx.out.put("%\t").put(text_or_blank(keyword)).put('\n');
+}
+
+void put_address(const TallowContext& ctx, const uint8_t* address) {
+  ctx.out.decimal(les16(address + kNaZone)).put(':').decimal(les16(address + kNaNet)).put('/');
+  ctx.out.decimal(les16(address + kNaNode)).put('.').decimal(les16(address + kNaPoint));
+}
+
+void put_separator(const TallowContext& ctx) { ctx.out.put("\t%\n"); }
+void put_comment_line(const TallowContext& ctx) { ctx.out.put("%\n"); }
+void put_text(const TallowContext& ctx, const char* text) { ctx.out.put(text); }
 
 void progress(const TallowContext& ctx, const char* text) {
   if (ctx.opt.show_progress) std::fputs(text, stderr);
@@ -132,6 +139,6 @@ void heap_checkpoint(int16_t) {
 
 void write_ctl_stamp(const TallowContext& ctx) {
   std::string when = classic_time_text(local_time(clock_seconds()));
-  std::fprintf(ctx.out, "%%\n%%\t\t%s %s\n%%\n%%\t\tClara Pacta Boni Amici\n%%\n%%\n", when.c_str(),
-              local_zone_name().c_str());
+  ctx.out.put("%\n%\t\t").put(when.c_str()).put(' ').put(local_zone_name().c_str());
+  ctx.out.put("\n%\n%\t\tClara Pacta Boni Amici\n%\n%\n");
 }

@@ -26,6 +26,12 @@ void put_mask(const TallowContext& ctx, const char* keyword, int16_t value);
 // "\t%s\t" and the letters of the set keys, "%\t%s\n" under -V when none.
 void put_keys(const TallowContext& ctx, const char* keyword, uint32_t keys);
 
+// "%\t%s\n": the commented-out line of an unset keyword.
+void put_commented(const TallowContext& ctx, const char* keyword);
+// A net address (four signed 16-bit numbers at `address`) as
+// "%d:%d/%d.%d": zone:net/node.point.
+void put_address(const TallowContext& ctx, const uint8_t* address);
+
 // Group separator "\t%\n" and bare comment line "%\n".
 void put_separator(const TallowContext& ctx);
 void put_comment_line(const TallowContext& ctx);

@@ -4,13 +4,12 @@
 #include <cstring>
 
 #include "platform/dos_file.h"
-#include "tallow/area_text.h"
 #include "tallow/board_file.h"
 
 void put_scan_list(const TallowContext& ctx, const std::vector<ScanEntry>& scan) {
   for (size_t i = 0; i < scan.size(); ++i)
-    put_format(ctx, i % 4 == 0 ? "\n\tSCAN\t%4d/%-4d" : "\t%4d/%-4d", scan[i].net, scan[i].node);
-  put_format(ctx, "\n");
+    ctx.out.put(i % 4 == 0 ? "\n\tSCAN\t" : "\t").decimal(scan[i].net, 4).put('/').decimal(scan[i].node, -4);
+  ctx.out.put('\n');
 }
 
 int open_echo_control(const TallowContext& ctx, const std::string& netinfo_path, const std::string& system_path,
@@ -132,13 +131,13 @@ int put_echo_scan(const TallowContext& ctx, EchoControl* echo, int number, const
     if (line.compare(i, echo_tag.size(), echo_tag) != 0) continue;
     i = skip_space(line, skip_word(line, i));
     if (i < line.size() && line[i] == '#') {
-      put_format(ctx, "\tPASSTHROUGH\n");
+      ctx.out.put("\tPASSTHROUGH\n");
       i = skip_space(line, i + 1);  // the mark is no node of the scan list
     }
     std::string text = line.substr(i);
     size_t amp = text.rfind('&');
     if (amp != std::string::npos) text.resize(amp);
-    put_format(ctx, "\tSCAN\t%s\n", text.c_str());
+    ctx.out.put("\tSCAN\t").put(text.c_str()).put('\n');
     if (amp == std::string::npos) return 1;
   }
   return reader.failed() ? -1 : 1;

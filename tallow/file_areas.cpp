@@ -28,7 +28,7 @@ void put_private_upload(const TallowContext& ctx, const FareaRecord& rec, FareaT
   put_stored_text(ctx, (std::string(keyword) + " PATH").c_str(), rec.texts[path]);
   uint16_t area = le16(rec.fixed + area_at);
   if (ctx.opt.full_listing || area != le16(rec.fixed + kFareaNumber))
-    put_format(ctx, "\t%s AREA\t%d\n", keyword, int16_t(area));
+    ctx.out.put('\t').put(keyword).put(" AREA\t").decimal(int16_t(area)).put('\n');
   put_separator(ctx);
 }
 
@@ -39,7 +39,7 @@ void put_farea(const TallowContext& ctx, const FareaRecord& rec, const AreaNames
   const std::string name = farea_name(rec);
 
   // Numbers are 16-bit and print signed.
-  put_format(ctx, "%%\nAREA\t%04d\t%s\n%%\n", int16_t(number), name.c_str());
+  ctx.out.put("%\nAREA\t").decimal(int16_t(number), 4, true).put('\t').put(name.c_str()).put("\n%\n");
   put_number(ctx, "MENU", le16(f + kFareaMenu));
   put_keys(ctx, "SECTION", le32(f + kFareaSection));
   put_area_names(ctx, names, le32(f + kFareaRecordId), name, nullptr);
@@ -63,7 +63,7 @@ void put_farea(const TallowContext& ctx, const FareaRecord& rec, const AreaNames
   put_value(ctx, "UPLOAD PRIV", priv_name(le8(f + kFareaUploadPriv)));
   put_keys(ctx, "UPLOAD LOCK", le32(f + kFareaUploadLock));
   put_stored_text(ctx, "UPLOAD PATH", t[kFtUploadPath]);
-  put_format(ctx, "\tUPLOAD AREA\t%d\n", int16_t(le16(f + kFareaUploadArea)));
+  ctx.out.put("\tUPLOAD AREA\t").decimal(les16(f + kFareaUploadArea)).put('\n');
   put_value(ctx, "NEW PRIV", priv_name(le8(f + kFareaNewPriv)));
   put_flag(ctx, "DUPES", le8(f + kFareaFileFlags) & kFareaDupes);
   put_flag(ctx, "FREE", le8(f + kFareaFileFlags) & kFareaFree);
@@ -84,12 +84,14 @@ void put_farea(const TallowContext& ctx, const FareaRecord& rec, const AreaNames
 
 int write_current_file_areas(const TallowContext& ctx, const std::string& system_path) {
   FileFailure failure;
+  std::vector<char> buffer;  // outlives the stream
   DosFile file(open_board_read(system_path + "SysFile.Dat", &failure));
   if (!file) {
     std::fputs("\nCan't open SYSFILE.DAT file!!\n", stderr);
     report_failure(ctx, failure);
     return 1;
   }
+  read_in_pieces(file.get(), &buffer);
   AreaNames names;
   load_area_names(ctx, &names);
   put_text(ctx, "%\nFILE AREAS\n%\n");
@@ -103,7 +105,7 @@ int write_current_file_areas(const TallowContext& ctx, const std::string& system
 void put_oarea_files(const TallowContext& ctx, int n, const OareaRecord& rec) {
   auto text = [&rec](size_t offset, size_t size) { return oarea_text(rec, offset, size); };
   const uint8_t* b = rec.bytes;
-  put_format(ctx, "%%\nAREA\t%04d\n%%\n", n);
+  ctx.out.put("%\nAREA\t").decimal(n, 4, true).put("\n%\n");
   put_number(ctx, "MENU", le16(b + kOareaMenu));
   if (ctx.opt.full_listing) put_keys(ctx, "SECTION", 0);
   put_value(ctx, "ACCESS PRIV", priv_name(le8(b + kOareaFileAccessPriv)));

@@ -1,16 +1,16 @@
 // MATRIX AND ECHOMAIL section: addresses, mail paths, the mailer hand-off,
 // refused and sent traffic, mail exits and message privileges.
-#include <cstdio>
-
 #include "tallow/context.h"
 #include "tallow/ctl_writer.h"
 #include "tallow/sections.h"
 
 namespace {
 
-void print_address(const TallowContext& ctx, const char* format, size_t off) {
-  const uint8_t* a = ctx.prm.at(off);
-  std::fprintf(ctx.out, format, les16(a + kNaZone), les16(a + kNaNet), les16(a + kNaNode), les16(a + kNaPoint));
+// "\t<keyword><between>zone:net/node.point\n"
+void put_address_line(const TallowContext& ctx, const char* keyword, char between, size_t off) {
+  ctx.out.put('\t').put(keyword).put(between);
+  put_address(ctx, ctx.prm.at(off));
+  ctx.out.put('\n');
 }
 
 bool address_in_use(const Prm& prm, size_t off) { return les16(prm.at(off) + kNaNet) != 0; }
@@ -20,7 +20,7 @@ void write_addresses(const TallowContext& ctx) {
   for (int i = 0; i < kPrmAddressCount; i++) {
     size_t off = kPrmAddress + size_t(i) * kNaSize;
     if (!address_in_use(ctx.prm, off)) continue;
-    print_address(ctx, "\tADDRESS\t%d:%d/%d.%d\n", off);
+    put_address_line(ctx, "ADDRESS", '\t', off);
     any = true;
   }
   if (!any) put_text(ctx, "%\tADDRESS (zone:net/node.point)\n");
@@ -37,7 +37,7 @@ void write_mailer_block(const TallowContext& ctx) {
   put_number(ctx, "MAILER LOAD", ctx.prm.u8(kPrmMailerLoad));
   put_number(ctx, "MAILER EXIT", ctx.prm.u8(kPrmMailerExit));
   if (const char* ext = ctx.prm.str(kPrmExtmailerCommand))
-    std::fprintf(ctx.out, "\tEXTMAILER\t%s\t%d\n", ext, ctx.prm.u8(kPrmExtmailerExit));
+    ctx.out.put("\tEXTMAILER\t").put(ext).put('\t').decimal(ctx.prm.u8(kPrmExtmailerExit)).put('\n');
   else if (ctx.opt.full_listing)
     put_text(ctx, "%\tEXTMAILER\t<String>\t<Exit>\n");
   put_value(ctx, "Path BadEcho", ctx.prm.str(kPrmBadechoPath));
@@ -60,32 +60,37 @@ void write_mailer_block(const TallowContext& ctx) {
   put_number(ctx, "MINIMUM Baud", ctx.prm.u16(kPrmMinimumBaud));
 }
 
-// Message attribute bits with the privilege needed to be asked about them.
+// Message attribute bits with the privilege needed to be asked about them:
+// "\t<text> <class name>\n".
 struct AttrRow {
-  const char* format;
+  const char* text;
   size_t off;
 };
 constexpr AttrRow kPrivRows[] = {
-    {"\tMESSAGE EDIT Ask PRIVATE %s\n", kPrmAskPriv + 0},
-    {"\tMESSAGE EDIT Ask CRASH %s\n", kPrmAskPriv + 1},
-    {"\tMESSAGE EDIT Ask FILEATTACH %s\n", kPrmAskPriv + 4},
-    {"\tMESSAGE EDIT Ask KILLSENT %s\n", kPrmAskPriv + 7},
-    {"\tMESSAGE EDIT Ask HOLD %s\n", kPrmAskPriv + 9},
-    {"\tMESSAGE EDIT Ask REQUEST %s\n", kPrmAskPriv + 11},
-    {"\tMESSAGE EDIT Ask UPDATE %s\n", kPrmAskPriv + 15},
-    {"\tMESSAGE EDIT Ask UUCP %s\n", kPrmAskUucpPriv},
-    {"\tMESSAGE EDIT Assume PRIVATE %s\n", kPrmAssumePriv + 0},
-    {"\tMESSAGE EDIT Assume CRASH %s\n", kPrmAssumePriv + 1},
-    {"\tMESSAGE EDIT Assume FILEATTACH %s\n", kPrmAssumePriv + 4},
-    {"\tMESSAGE EDIT Assume KILLSENT %s\n", kPrmAssumePriv + 7},
-    {"\tMESSAGE EDIT Assume HOLD %s\n", kPrmAssumePriv + 9},
+    {"\tMESSAGE EDIT Ask PRIVATE ", kPrmAskPriv + 0},
+    {"\tMESSAGE EDIT Ask CRASH ", kPrmAskPriv + 1},
+    {"\tMESSAGE EDIT Ask FILEATTACH ", kPrmAskPriv + 4},
+    {"\tMESSAGE EDIT Ask KILLSENT ", kPrmAskPriv + 7},
+    {"\tMESSAGE EDIT Ask HOLD ", kPrmAskPriv + 9},
+    {"\tMESSAGE EDIT Ask REQUEST ", kPrmAskPriv + 11},
+    {"\tMESSAGE EDIT Ask UPDATE ", kPrmAskPriv + 15},
+    {"\tMESSAGE EDIT Ask UUCP ", kPrmAskUucpPriv},
+    {"\tMESSAGE EDIT Assume PRIVATE ", kPrmAssumePriv + 0},
+    {"\tMESSAGE EDIT Assume CRASH ", kPrmAssumePriv + 1},
+    {"\tMESSAGE EDIT Assume FILEATTACH ", kPrmAssumePriv + 4},
+    {"\tMESSAGE EDIT Assume KILLSENT ", kPrmAssumePriv + 7},
+    {"\tMESSAGE EDIT Assume HOLD ", kPrmAssumePriv + 9},
 };
 
+void put_priv_row(const TallowContext& ctx, const char* text, size_t off) {
+  ctx.out.put(text).put(priv_name(ctx.prm.u8(off))).put('\n');
+}
+
 void write_message_privileges(const TallowContext& ctx) {
-  std::fprintf(ctx.out, "\tMESSAGE SHOW Ctl_A to %s\n", priv_name(ctx.prm.u8(kPrmCtlaPriv)));
-  std::fprintf(ctx.out, "\tMESSAGE SHOW Seenby to %s\n", priv_name(ctx.prm.u8(kPrmSeenbyPriv)));
+  put_priv_row(ctx, "\tMESSAGE SHOW Ctl_A to ", kPrmCtlaPriv);
+  put_priv_row(ctx, "\tMESSAGE SHOW Seenby to ", kPrmSeenbyPriv);
   put_separator(ctx);
-  for (const AttrRow& row : kPrivRows) std::fprintf(ctx.out, row.format, priv_name(ctx.prm.u8(row.off)));
+  for (const AttrRow& row : kPrivRows) put_priv_row(ctx, row.text, row.off);
 }
 
 }  // namespace
@@ -97,13 +102,14 @@ void write_matrix_section(const TallowContext& ctx) {
   put_separator(ctx);
   uint8_t matrix = ctx.prm.u8(kPrmMatrixFlags);
   if (matrix & 0x80) {
-    std::fprintf(ctx.out, "\tBossNode\t%d/%d\n", ctx.prm.s16(kPrmBossNet), ctx.prm.s16(kPrmBossNode));
+    ctx.out.put("\tBossNode\t").decimal(ctx.prm.s16(kPrmBossNet)).put('/').decimal(ctx.prm.s16(kPrmBossNode));
+    ctx.out.put('\n');
   } else {
     put_number(ctx, "PointNet", uint16_t(ctx.prm.s16(kPrmBossNet)));
     put_text(ctx, "%\tBossNode\tNet/Node\n");
   }
   if (address_in_use(ctx.prm, kPrmGuucp))
-    print_address(ctx, "\tGUUCP %d:%d/%d.%d\n", kPrmGuucp);
+    put_address_line(ctx, "GUUCP", ' ', kPrmGuucp);
   else if (ctx.opt.full_listing)
     put_text(ctx, "%\tGUUCP (zone:net/node.point)\n");
   put_value(ctx, "PATH NetInfo\t", ctx.prm.str(kPrmNetinfoPath));

@@ -32,7 +32,7 @@ int load_layout(const TallowContext& ctx, LanguageNamesCapitalised names, int la
   std::string name, path;
   DosDirEntry entry;
   if (!find_menu_file(ctx, names, language, &name, &path, &entry)) return kMenuNotFound;
-  std::fprintf(ctx.out, "%%\n%%\tGetting menus from: %s\n%%\n", name.c_str());
+  ctx.out.put("%\n%\tGetting menus from: ").put(name.c_str()).put("\n%\n");
 
   // The whole file, not only the low 16 bits of its size: nothing is lost
   // from a file of 64 KiB or more.

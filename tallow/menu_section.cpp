@@ -1,6 +1,5 @@
 #include "tallow/menu_section.h"
 
-#include <cstdio>
 #include <string>
 
 #include "tallow/context.h"
@@ -17,22 +16,23 @@ static_assert(sizeof kMenuWords / sizeof kMenuWords[0] == size_t(kMenuLayout.men
 
 void write_menu_section(const TallowContext& ctx, LanguageNamesCapitalised names, const MenuFile& file,
                         int language) {
-  std::fprintf(ctx.out, "%%\n%%\nMENU SECTION for %s\n%%\n", menu_language_name(ctx, names, language));
+  ctx.out.put("%\n%\nMENU SECTION for ").put(menu_language_name(ctx, names, language)).put("\n%\n");
   for (int k = 0; k < kMenuLayout.menu_count; k++) {
     size_t entry_at = kMnuMenus + size_t(k) * kMenuLayout.entry_size;
     if (!ctx.opt.full_listing && menu_word(file, entry_at + kMeCount) == 0) continue;
     uint16_t title_at = menu_word(file, entry_at + kMeTitle);
+    ctx.out.put("%\n  ").put(kMenuWords[k]).put(" MENU");
     if (title_at == kMnuNoTitle) {
-      std::fprintf(ctx.out, "%%\n  %s MENU\n", kMenuWords[k]);
+      ctx.out.put('\n');
     } else {
       // Only 0xFFFF means no title: any other offset, 0 included (the
       // version word), names the text the title is read from.
       std::string title;
       menu_text_at(file, title_at, &title);
-      std::fprintf(ctx.out, "%%\n  %s MENU\t\"%s\"\n", kMenuWords[k], title.c_str());
+      ctx.out.put("\t\"").put(title.c_str()).put("\"\n");
     }
     write_menu_items(ctx, file, kMenuLayout, entry_at, false);
-    std::fputs(" END Menu\n%\n", ctx.out);
+    ctx.out.put(" END Menu\n%\n");
   }
-  std::fputs("%\nEND MENU SECTION\n%\n%\n%\n%\n\n\n", ctx.out);
+  ctx.out.put("%\nEND MENU SECTION\n%\n%\n%\n%\n\n\n");
 }

@@ -35,7 +35,7 @@ void put_message_kind(const TallowContext& ctx, uint8_t attributes) {
 // ECHOMAIL, else MATRIX, else LOCAL.
 void put_area_kind(const TallowContext& ctx, uint8_t attributes, const std::string& echo_tag) {
   if (attributes & kMareaEchomail)
-    put_format(ctx, "\tECHOMAIL\t%s\n", echo_tag.c_str());
+    ctx.out.put("\tECHOMAIL\t").put(echo_tag.c_str()).put('\n');
   else if (attributes & kMareaMatrix)
     put_text(ctx, "\tMATRIX\n");
   else
@@ -44,9 +44,9 @@ void put_area_kind(const TallowContext& ctx, uint8_t attributes, const std::stri
 
 // The commented-out board address an echomail area without its own takes.
 void put_board_address_comment(const TallowContext& ctx) {
-  const Prm& prm = ctx.prm;
-  put_format(ctx, "%%\tADDRESS\t%d:%d/%d.%d\n", prm.s16(kPrmAddress + kNaZone), prm.s16(kPrmAddress + kNaNet),
-             prm.s16(kPrmAddress + kNaNode), prm.s16(kPrmAddress + kNaPoint));
+  ctx.out.put("%\tADDRESS\t");
+  put_address(ctx, ctx.prm.at(kPrmAddress));
+  ctx.out.put('\n');
 }
 
 void put_marea(const TallowContext& ctx, const MareaRecord& rec, const AreaNames& names) {
@@ -55,7 +55,7 @@ void put_marea(const TallowContext& ctx, const MareaRecord& rec, const AreaNames
   const uint8_t attributes = le8(f + kMareaAttributes);
   const std::string name = marea_name(rec);
 
-  put_format(ctx, "%%\nAREA\t%04d\t%s\n%%\n", les16(f + kMareaNumber), name.c_str());
+  ctx.out.put("%\nAREA\t").decimal(les16(f + kMareaNumber), 4, true).put('\t').put(name.c_str()).put("\n%\n");
   put_area_names(ctx, names, le32(f + kMareaRecordId), name, kMatrixKey);
   put_number(ctx, "MENU", le16(f + kMareaMenu));
   put_keys(ctx, "SECTION", le32(f + kMareaSection));
@@ -77,10 +77,11 @@ void put_marea(const TallowContext& ctx, const MareaRecord& rec, const AreaNames
   put_number(ctx, "MAXLINES", max_lines ? max_lines : 60);
   put_stored_text(ctx, "BARRICADE", t[kMtBarricade]);
   const uint8_t* a = f + kMareaAddress;
-  if (les16(a + kNaNet) != 0)
-    put_format(ctx, "\tADDRESS\t%d:%d/%d.%d\n", les16(a + kNaZone), les16(a + kNaNet), les16(a + kNaNode),
-               les16(a + kNaPoint));
-  else if (ctx.opt.full_listing && (attributes & kMareaEchomail))
+  if (les16(a + kNaNet) != 0) {
+    ctx.out.put("\tADDRESS\t");
+    put_address(ctx, a);
+    ctx.out.put('\n');
+  } else if (ctx.opt.full_listing && (attributes & kMareaEchomail))
     put_board_address_comment(ctx);
   put_stored_text(ctx, "ORIGIN", t[kMtOrigin]);
   put_stored_text(ctx, "DOMAIN", t[kMtDomain]);
@@ -107,12 +108,14 @@ void put_marea(const TallowContext& ctx, const MareaRecord& rec, const AreaNames
 
 int write_current_message_areas(const TallowContext& ctx, const std::string& system_path) {
   FileFailure failure;
+  std::vector<char> buffer;  // outlives the stream
   DosFile file(open_board_read(system_path + "SysMsg.Dat", &failure));
   if (!file) {
     std::fputs("\nNo SYSMSG.DAT file!!\n", stderr);
     report_failure(ctx, failure);
     return 1;
   }
+  read_in_pieces(file.get(), &buffer);
   AreaNames names;
   load_area_names(ctx, &names);
   MareaRecord rec;
@@ -128,7 +131,7 @@ int put_oarea_messages(const TallowContext& ctx, int n, const OareaRecord& rec, 
   const uint8_t attributes = le8(b + kOareaAttributes);
   const std::string echo_tag = text(kOareaEchoTag, kOareaEchoTagSize);
 
-  put_format(ctx, "%%\nAREA\t%04d\n%%\n", n);
+  ctx.out.put("%\nAREA\t").decimal(n, 4, true).put("\n%\n");
   put_number(ctx, "MENU", le16(b + kOareaMenu));
   if (ctx.opt.full_listing) put_keys(ctx, "SECTION", 0);
   put_message_kind(ctx, attributes);

@@ -1,7 +1,5 @@
 #include "tallow/menu_section.h"
 
-#include <cstdio>
-
 namespace {
 
 // Words 5 and 6 are printed as they are, percent signs included.
@@ -99,7 +97,7 @@ void put_suggestions(const TallowContext& ctx, const SuggestionList& list) {
     if (s->name)
       put_menu_suggestion(ctx, s->name, s->priv, s->prompt);
     else
-      std::fputs(s->prompt, ctx.out);
+      ctx.out.put(s->prompt);
   }
 }
 
@@ -107,18 +105,18 @@ void put_suggestions(const TallowContext& ctx, const SuggestionList& list) {
 
 void write_old_menu_section(const TallowContext& ctx, LanguageNamesCapitalised names, const MenuFile& file,
                             int language) {
-  std::fprintf(ctx.out, "%%\n%%\nMENU Section for %s\n%%\n", menu_language_name(ctx, names, language));
+  ctx.out.put("%\n%\nMENU Section for ").put(menu_language_name(ctx, names, language)).put("\n%\n");
   for (int k = 0; k < kOldMenuLayout.menu_count; k++) {
     size_t entry_at = kMnuMenus + size_t(k) * kOldMenuLayout.entry_size;
     bool skip = old_menu_skipped(k);
-    std::fprintf(ctx.out, "%%\n  %s MENU\n", kOldMenuWords[k]);
+    ctx.out.put("%\n  ").put(kOldMenuWords[k]).put(" MENU\n");
     write_menu_items(ctx, file, kOldMenuLayout, entry_at, skip);
     put_suggestions(ctx, kSuggestions[k]);
-    std::fputs(skip ? "% OLD END Menu\n%\n" : " END Menu\n%\n", ctx.out);
+    ctx.out.put(skip ? "% OLD END Menu\n%\n" : " END Menu\n%\n");
   }
-  std::fputs("%\n%  SECTION MENU\n", ctx.out);
-  std::fputs("%\t_MAKE_section\tDisgrace\t\"Make a Section\"\n", ctx.out);
-  std::fputs("%\t_MAIN\t\tTwit\t\t\"Quit section\"\n", ctx.out);
-  std::fputs("% END Menu\n%\n", ctx.out);
-  std::fputs("%\nEND MENU SECTION\n%\n%\n%\n%\n\n\n", ctx.out);
+  ctx.out.put("%\n%  SECTION MENU\n");
+  ctx.out.put("%\t_MAKE_section\tDisgrace\t\"Make a Section\"\n");
+  ctx.out.put("%\t_MAIN\t\tTwit\t\t\"Quit section\"\n");
+  ctx.out.put("% END Menu\n%\n");
+  ctx.out.put("%\nEND MENU SECTION\n%\n%\n%\n%\n\n\n");
 }

@@ -167,8 +167,8 @@ int run(TallowContext* ctx, int argc, char** argv, const char* help_from_bin) {
   }
 
   if (ctx->opt.show_progress) std::fprintf(stderr, "\nPRM file[v%u]...\n", prm_version(*ctx));
-  std::fprintf(ctx->out, "%% Wrenboard. CTLfile v%u from PRMfile v%u prepared by Tallow, version %s\n%%\n",
-               kRequiredVersion, prm_version(*ctx), kTallowVersion);
+  ctx->out.put("% Wrenboard. CTLfile v").decimal(kRequiredVersion).put(" from PRMfile v").decimal(prm_version(*ctx));
+  ctx->out.put(" prepared by Tallow, version ").put(kTallowVersion).put("\n%\n");
   if (ctx->opt.show_progress) write_ctl_stamp(*ctx);
 
   LanguageNamesCapitalised names = write_system_sections(*ctx);
@@ -183,9 +183,9 @@ int run(TallowContext* ctx, int argc, char** argv, const char* help_from_bin) {
       write_menus(*ctx, names);
     }
   }
-  std::fputs("\n\n\n", ctx->out);
+  ctx->out.put("\n\n\n");
   // Status 0 promises the control text was written completely.
-  if (std::fflush(ctx->out) != 0 || std::ferror(ctx->out)) {
+  if (ctx->out.flush() != 0 || std::ferror(ctx->out.stream())) {
     std::fprintf(stderr, "Can't write control text: %s\n", std::strerror(errno ? errno : EIO));
     return kTallowFailed;
   }
@@ -196,6 +196,6 @@ int run(TallowContext* ctx, int argc, char** argv, const char* help_from_bin) {
 
 int tallow_run(int argc, char** argv, FILE* out, const char* help_from_bin) {
   TallowContext ctx;
-  ctx.out = out;
+  ctx.out.reset(out);
   return run(&ctx, argc, argv, help_from_bin);
 }

@@ -24,11 +24,11 @@ void put_filenames(TallowContext& ctx, const FileRow (&rows)[N]) {
   put_filenames(ctx, rows, N);
 }
 
-// "\t<text>\n" with the class name of a privilege when it is set, else the
-// placeholder comment, whatever -V says.
-void put_priv_or(const TallowContext& ctx, const char* format, uint8_t level, const char* placeholder) {
+// "<text><class name>\n" for a privilege that is set, else the placeholder
+// comment, whatever -V says.
+void put_priv_or(const TallowContext& ctx, const char* text, uint8_t level, const char* placeholder) {
   if (level != 0)
-    std::fprintf(ctx.out, format, priv_name(level));
+    ctx.out.put(text).put(priv_name(level)).put('\n');
   else
     put_text(ctx, placeholder);
 }
@@ -45,10 +45,10 @@ void write_logon_group(TallowContext& ctx) {
     put_text(ctx, "\tLOGON\t\tPreRegistered\n");
     if (ctx.opt.full_listing) put_text(ctx, "%\tLOGON Level\t<priv>\n");
   } else {
-    std::fprintf(ctx.out, "\tLOGON Level\t%s\n", priv_name(level));
+    ctx.out.put("\tLOGON Level\t").put(priv_name(level)).put('\n');
     if (ctx.opt.full_listing) put_text(ctx, "%\tLOGON\t\tPreRegistered\n");
   }
-  put_priv_or(ctx, "\tLogon NoPassword\t%s\n", ctx.prm.u8(kPrmNopasswordPriv), "%\tLogon NoPassword\t<Priv>\n");
+  put_priv_or(ctx, "\tLogon NoPassword\t", ctx.prm.u8(kPrmNopasswordPriv), "%\tLogon NoPassword\t<Priv>\n");
   put_number(ctx, "LOGON Timelimit", ctx.prm.u16(kPrmLogonTimelimit));
   uint8_t ask = ctx.prm.u8(kPrmLogonAsk);
   put_flag(ctx, "LOGON AskPhone", ask & 0x01);
@@ -100,7 +100,7 @@ void write_expiration_group(TallowContext& ctx) {
       {"USES XDGone", kPrmXdgoneFile}, {"USES XTGone", kPrmXtgoneFile},
   };
   put_filenames(ctx, kExpiryFiles);
-  put_priv_or(ctx, "\tExpire Priv\t%s\n", ctx.prm.u8(kPrmExpirePriv), "%\tExpire Priv\t<none>\n");
+  put_priv_or(ctx, "\tExpire Priv\t", ctx.prm.u8(kPrmExpirePriv), "%\tExpire Priv\t<none>\n");
   put_number(ctx, "Expire Days", uint16_t(int16_t(ctx.prm.s8(kPrmExpireDays))));
   put_number(ctx, "Expire Minutes", ctx.prm.u16(kPrmExpireMinutes));
 }
@@ -110,7 +110,7 @@ void write_protocols(const TallowContext& ctx) {
   for (int i = 0; i < kPrmProtocolFields; i++) {
     const char* protocol = ctx.prm.str(kPrmProtocol + 2 * size_t(i));
     if (!protocol) continue;
-    std::fprintf(ctx.out, "\tEXTERNAL Protocol %s\n", protocol);
+    ctx.out.put("\tEXTERNAL Protocol ").put(protocol).put('\n');
     any = true;
   }
   if (!any) put_text(ctx, "%\tEXTERNAL Protocol\t<program>\n");
@@ -170,14 +170,14 @@ void write_outside_to_misc_groups(TallowContext& ctx) {
   put_filename(ctx, "USES Leaving", kPrmLeavingFile);
   put_filename(ctx, "USES Returning", kPrmReturningFile);
   uint8_t secure_relog = ctx.prm.u8(kPrmSecureRelog);
-  std::fprintf(ctx.out, "\tSecure\t%d\n", secure_relog & 0x0F);
-  std::fprintf(ctx.out, "\tRelog\t%d\n", secure_relog >> 4);
+  ctx.out.put("\tSecure\t").decimal(secure_relog & 0x0F).put("\n\tRelog\t").decimal(secure_relog >> 4).put('\n');
 
   put_text(ctx, "\n\t%\n\t% Function key assignments ---\n\t%\n");
   for (int n = 1; n <= kFkeyCount; n++) {
     const uint8_t* key = ctx.prm.at(kPrmFkeys + size_t(n - 1) * kFkeySize);
-    std::fprintf(ctx.out, "\tALT F%-2d %04x %04x %04x %04x\n", n, unsigned(le16(key)), unsigned(le16(key + 2)),
-                unsigned(le16(key + 4)), unsigned(le16(key + 6)));
+    ctx.out.put("\tALT F").decimal(n, -2);
+    for (int w = 0; w < 4; w++) ctx.out.put(' ').hex(le16(key + 2 * w), 4);
+    ctx.out.put('\n');
   }
 
   put_text(ctx, "\n\t%\n\t% Logoff items ---\n\t%\n");
@@ -215,24 +215,25 @@ void write_ascii_menu_group(TallowContext& ctx) {
 void write_class_limit(const TallowContext& ctx, const uint8_t* limit) {
   uint8_t priv = limit[kClClassPriv];
   const char* name = priv_name(priv);
+  // "\tDEFINE <class> <what> <number>\n"
   struct Number {
-    const char* format;
+    const char* what;
     size_t off;
   };
   static constexpr Number kNumbers[] = {
-      {"\tDEFINE %s Cume %u\n", kClCume},
-      {"\tDEFINE %s Time %u\n", kClTime},
-      {"\tDEFINE %s File Limit %u\n", kClFileLimit},
-      {"\tDEFINE %s Logon Baud %u\n", kClLogonBaud},
-      {"\tDEFINE %s File Baud %u\n", kClFileBaud},
+      {" Cume ", kClCume},
+      {" Time ", kClTime},
+      {" File Limit ", kClFileLimit},
+      {" Logon Baud ", kClLogonBaud},
+      {" File Baud ", kClFileBaud},
   };
   for (const Number& n : kNumbers) {
     uint16_t value = le16(limit + n.off);
-    if (value != 0) std::fprintf(ctx.out, n.format, name, unsigned(value));
+    if (value != 0) ctx.out.put("\tDEFINE ").put(name).put(n.what).decimal(value).put('\n');
   }
   uint8_t first = limit[kClRatioFirst], second = limit[kClRatioSecond];
   if ((first != 0 && second != 0) || (ctx.opt.full_listing && priv != 0))
-    std::fprintf(ctx.out, "\tDEFINE %s Ratio %d:%d\n", name, first, second);
+    ctx.out.put("\tDEFINE ").put(name).put(" Ratio ").decimal(first).put(':').decimal(second).put('\n');
   put_separator(ctx);
 }
 

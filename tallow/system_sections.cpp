@@ -1,6 +1,4 @@
 // SYSTEM, LANGUAGE and EQUIPMENT sections.
-#include <cstdio>
-
 #include "tallow/context.h"
 #include "tallow/ctl_writer.h"
 #include "tallow/sections.h"
@@ -103,7 +101,7 @@ void write_equipment_section(const TallowContext& ctx) {
   } else {
     // The port number plus one is a 16-bit value printed signed: port 65535
     // shows as COM0, port 32767 as COM-32768.
-    std::fprintf(ctx.out, "\tOUTPUT\t\tCOM%d\n", int(int16_t(uint16_t(ctx.prm.u16(kPrmComPort) + 1))));
+    ctx.out.put("\tOUTPUT\t\tCOM").decimal(int16_t(uint16_t(ctx.prm.u16(kPrmComPort) + 1))).put('\n');
     put_text(ctx, "%\tOUTPUT\t\tLocal  % `Keyboard' mode\n");
   }
   put_separator(ctx);
@@ -120,9 +118,9 @@ void write_equipment_section(const TallowContext& ctx) {
       // Present counts, even when empty.
       const char* predial = ctx.prm.str(kPrmPredial + 2 * size_t(i));
       if (predial)
-        std::fprintf(ctx.out, "\tDIAL Predial%d\t%s\n", i + 1, predial);
+        ctx.out.put("\tDIAL Predial").decimal(i + 1).put('\t').put(predial).put('\n');
       else
-        std::fprintf(ctx.out, "%%\tDIAL Predial%d\n", i + 1);
+        ctx.out.put("%\tDIAL Predial").decimal(i + 1).put('\n');
     }
     put_value(ctx, "DIAL Suffix", ctx.prm.str(kPrmDialSuffix));
     put_value(ctx, "BUSY\t", ctx.prm.str(kPrmBusyString));

@@ -28,6 +28,14 @@ inline constexpr const char* kMarkseedBoard[] = {
     "SYS/USER.DAT", "SYS/SysMsg.Dat", "MSGS/M1/LREAD.DAT", "MSGS/M2/LREAD.DAT",
 };
 
+// wrencheck: C:\BBS.PRM and every file the check reads in that layout.
+inline constexpr const char* kWrencheckBoard[] = {
+    "BBS.PRM",          "SYS/SysFile.Dat",   "SYS/SysMsg.Dat",     "SYS/filesbbs.adx",
+    "SYS/filesbbs.dat", "SYS/NAME.FDX",      "SYS/NUMBER.FDX",     "SYS/NAME.MDX",
+    "SYS/user.ndx",     "SYS/USER.DAT",      "LANG/ENGLISH.MNU",   "MSGS/M1/LREAD.DAT",
+    "FILES/A1/FILES.BBS", "SYS/SYSTEM01.DAT",
+};
+
 template <size_t N>
 constexpr size_t board_slots(const char* const (&)[N]) { return N; }
 

@@ -1,4 +1,4 @@
-#include "cbtcheck/data_check.h"
+#include "formats/index_data.h"
 
 #include <cerrno>
 #include <functional>
