@@ -109,6 +109,7 @@ struct Buf_Hdr {
   bool retired = false;     // removed by shrink_pool; its slab lives on
   bool vetted = false;      // checked by its holder since the bytes came from the file
   bool fresh = false;       // never used since expand_pool made it (Pool::fresh)
+  uint64_t used = 0;        // Pool::clock at its last use (the LRU order, see use_buf)
   uint8_t* data = nullptr;  // the pool's bufsize bytes
 };
 
@@ -135,6 +136,8 @@ struct Pool {
   // Buffers never used since they were made: they lie at the head of the
   // list, so the next buffers taken are these, and no block is given up.
   int fresh = 0;
+  uint64_t clock = 0;       // counts the uses of buffers
+  bool unsettled = false;   // uses only stamped: the list is not in LRU order
 };
 
 // A file's table of held blocks comes in chunks of 1,024 blocks (16 KiB),
