@@ -118,9 +118,10 @@ int find_area_record(DelveRun& run, long area, FdbArea* rec);
 // area marked failed); -1 on an abnormal end (already reported: the run
 // must stop with kDelveAbnormalEnd).
 int write_file_list(DelveRun& run, const FdbArea& rec, const std::string& dir);
-// The lists write_file_list leaves waiting are committed together (a few at
-// a time): this commits the last of them, at the end of the run. 1, or -1
-// on an abnormal end (already reported).
+// The lists write_file_list leaves waiting are committed together (all of
+// a run's at once, unless the limit of open files is low): this commits
+// the last of them, at the end of the run. 1, or -1 on an abnormal end
+// (already reported).
 int finish_file_lists(DelveRun& run);
 // What became of a list the run left waiting (run.lists.report): a failure
 // is reported and fails its area; a list in place marks it done.

@@ -123,9 +123,13 @@ bool taken_before(DelveRun& run, long area, const std::string& dir, const std::s
   // The directory as the file system knows it (dir always has a drive).
   const size_t sep = dir.find_last_of("\\/");
   const size_t cut = sep == std::string::npos ? std::min<size_t>(2, dir.size()) : sep + 1;
-  const std::string host = dos_host_path(dir.substr(0, cut));
+  // As spelled first: what dos_host_path names when that is there.
+  const std::string spelled = dos_spelled_path(dir.substr(0, cut));
   struct stat st {};
-  if (host.empty() || ::stat(host.c_str(), &st) != 0) return false;
+  if (spelled.empty() || ::stat(spelled.c_str(), &st) != 0) {
+    const std::string host = dos_host_path(dir.substr(0, cut));
+    if (host.empty() || ::stat(host.c_str(), &st) != 0) return false;
+  }
   std::string name = dir.substr(cut) + "FILES.BBS";
   for (char& c : name)
     if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');

@@ -1,7 +1,8 @@
 # The documents that are installed beside the programs, made in
-# build/packaging/: a manual page per program of WREN_PROGRAMS, its .TH line
-# carrying the release date and version, and the package's copyright file,
-# changelog and lintian overrides. Pages and changelog are installed compressed with gzip -9n
+# build/packaging/: a manual page per program of WREN_PROGRAMS and each of
+# WREN_OTHER_PAGES, its .TH line carrying the release date and version, and
+# the package's copyright file, changelog and lintian overrides; and the
+# README, the sample board and its walk-through. Pages and changelog are installed compressed with gzip -9n
 # (no name or time stamp), so the bytes are the same from build to build.
 set(wren_docs ${CMAKE_BINARY_DIR}/packaging)
 
@@ -22,8 +23,9 @@ foreach(prog ${WREN_PROGRAMS})
   install(FILES ${page} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 endforeach()
 
-# The settings file's page (section 5) and the suite's overview (section 7).
-foreach(page_name wrenutil.conf.5 wrenutil.7)
+# The settings file's page (section 5), the suite's overview (section 7)
+# and the night's run (section 8).
+foreach(page_name ${WREN_OTHER_PAGES})
   string(REGEX REPLACE ".*\\.([0-9])$" "\\1" section ${page_name})
   configure_file(${CMAKE_SOURCE_DIR}/man/${page_name} ${wren_docs}/man/${page_name} @ONLY)
   gzip_copy(${wren_docs}/man/${page_name} page)
@@ -49,5 +51,10 @@ list(APPEND wren_compressed ${changelog})
 add_custom_target(docs ALL DEPENDS ${wren_compressed})
 
 install(FILES ${wren_docs}/copyright ${changelog} DESTINATION ${CMAKE_INSTALL_DOCDIR})
+# What a sysop reads first, and the sample board to try the programs on with
+# the walk-through (examples/walkthrough.sh runs the installed programs).
+install(FILES ${CMAKE_SOURCE_DIR}/README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
+install(FILES ${CMAKE_SOURCE_DIR}/scripts/walkthrough.sh DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
+install(DIRECTORY ${CMAKE_SOURCE_DIR}/examples/board DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
 install(FILES ${CMAKE_CURRENT_LIST_DIR}/lintian-overrides DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides
   RENAME ${PROJECT_NAME})

@@ -1,5 +1,6 @@
 #include "platform/batch_replace.h"
 
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -14,20 +15,39 @@
 
 namespace {
 
-// How many files may wait together (BackedUpReplacements::capacity): each
-// holds four open files; room is left for the rest of the run, and each
-// wait for the disk serves that many files, of which none holds a buffer.
-size_t capacity_within_open_files() {
-  constexpr rlim_t kMost = 1024 * 4 + 64;
+// The most files that wait together: more than any board has areas, so
+// that a run commits once, and a bound on what the batch holds in memory.
+constexpr size_t kMostFiles = 65536;
+// The most descriptors a file of the batch holds while it joins (its
+// temporary file, the file it replaces, and for a backup copied rather
+// than linked that copy's two); once joined, a linked backup holds only
+// the older backup, until room runs short (let_older_backups_go).
+constexpr size_t kMostFdsJoining = 4;
+// Descriptors left for the rest of the run: the files it reads, one for
+// each file system to sync, the console.
+constexpr rlim_t kSpareFds = 64;
+
+// How many descriptors the waiting files may hold: the process's limit of
+// open files, its soft limit raised to the hard one when that helps, less
+// the spare ones.
+size_t fds_within_open_files() {
+  constexpr rlim_t kMost = rlim_t(kMostFiles) * kMostFdsJoining + kSpareFds;
   struct rlimit limit {};
-  if (::getrlimit(RLIMIT_NOFILE, &limit) != 0) return size_t(48);
+  if (::getrlimit(RLIMIT_NOFILE, &limit) != 0) return kMostFdsJoining * 12;
   if (limit.rlim_cur != RLIM_INFINITY && limit.rlim_cur < kMost) {
     struct rlimit raised = limit;
     raised.rlim_cur = limit.rlim_max == RLIM_INFINITY || limit.rlim_max > kMost ? kMost : limit.rlim_max;
-    if (::setrlimit(RLIMIT_NOFILE, &raised) == 0) limit = raised;
+    if (raised.rlim_cur > limit.rlim_cur && ::setrlimit(RLIMIT_NOFILE, &raised) == 0) limit = raised;
   }
-  rlim_t files = limit.rlim_cur == RLIM_INFINITY || limit.rlim_cur > kMost ? kMost : limit.rlim_cur;
-  return files > 68 ? size_t(files - 64) / 4 : size_t(1);
+  const rlim_t files = limit.rlim_cur == RLIM_INFINITY || limit.rlim_cur > kMost ? kMost : limit.rlim_cur;
+  return files > kSpareFds + kMostFdsJoining ? size_t(files - kSpareFds) : kMostFdsJoining;
+}
+
+// The descriptors a waiting file holds.
+size_t fds_held(const BackedUpFile& f) {
+  size_t n = 0;
+  for (const ReplaceFile* r : {&f.file, &f.backup}) n += (r->fd >= 0 && !r->fd_borrowed) + (r->final_fd >= 0);
+  return n;
 }
 
 // Forces everything written to the file system that holds the open file
@@ -53,7 +73,7 @@ struct FileSystems {
     for (const auto& f : files) {
       struct stat st {};
       int fd = f->file.fd;
-      if (::fstat(fd, &st) != 0) st.st_dev = dev_t(-1) - devs.size();  // on its own, to be safe
+      st.st_dev = f->file.temp_dev;  // as the temporary file was made
       bool seen = false;
       for (dev_t d : devs) seen = seen || d == st.st_dev;
       if (seen) continue;
@@ -77,6 +97,33 @@ struct FileSystems {
   }
 };
 
+// The older backup that a linked backup is about to be renamed over, held
+// open so that its last close, which frees its blocks, comes on the
+// closing threads and not in the rename; -1 when it cannot be. Only the
+// name's file is held (O_PATH): nothing of it is opened or read.
+int hold_renamed_over(const std::string& host) {
+  return ::open(host.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+}
+
+// Makes room for more files: the older backups that linked backups are to
+// be renamed over are let go (each held again just before its rename,
+// when there is room then). So a waiting file holds two descriptors, and
+// the areas of a run fit in one batch under any but a low limit; the lock
+// of each replaced file keeps other runs away from its names meanwhile.
+// From then on to the commit, every file that joins lets its own go.
+void let_older_backup_go(BackedUpReplacements* b, BackedUpFile* f) {
+  if (!f->backup.fd_borrowed) return;
+  const int older = replace_take_final(&f->backup);
+  if (older < 0) return;
+  ::close(older);
+  --b->fds_held;
+}
+
+void let_older_backups_go(BackedUpReplacements* b) {
+  b->fds_short = true;
+  for (auto& f : b->files) let_older_backup_go(b, f.get());
+}
+
 // Tells the batch's caller what became of `f`.
 void tell(const BackedUpReplacements& b, BackedUpFile* f, int status, int error = 0) {
   f->status = status;
@@ -84,11 +131,12 @@ void tell(const BackedUpReplacements& b, BackedUpFile* f, int status, int error 
   if (b.report) b.report(*f);
 }
 
-// Reported, the file is given up: its temporary files go.
+// Reported, the file is given up: its temporary files go, the backup's
+// first (a linked one while the replaced file's lock still holds it).
 void give_up(BackedUpFile* f) {
   f->failed = true;
-  replace_abandon(&f->file);
   replace_abandon(&f->backup);
+  replace_abandon(&f->file);
 }
 
 void tell_and_give_up(const BackedUpReplacements& b, BackedUpFile* f, int status, int error = 0) {
@@ -97,15 +145,24 @@ void tell_and_give_up(const BackedUpReplacements& b, BackedUpFile* f, int status
 }
 
 // How many names the replaced file has besides its final name and those a
-// stopped run gave it (the backup name and its temporary name); -1 with
-// errno when it cannot be told.
-long other_names(const BackedUpFile& f) {
+// stopped run gave it (the backup name and its temporary name), with all
+// its names in *names; -1 with errno when it cannot be told.
+long other_names(const BackedUpFile& f, long* names) {
   struct stat st {};
   if (::fstat(f.file.final_fd, &st) != 0) return -1;
+  *names = long(st.st_nlink);
   long others = long(st.st_nlink) - 1;
-  for (const std::string& name : {f.backup_name, replace_temp_name(f.backup_name)}) {
+  if (others == 0) return 0;
+  // The temporary name of the backup as a run of the batch spells it
+  // (exact_temp_name), beside the backup name.
+  const std::string backup = dos_host_path(f.backup_name);
+  const size_t slash = backup.rfind('/');
+  const std::string temp = replace_temp_name(f.backup_name);
+  const size_t cut = temp.find_last_of("\\/");
+  const std::string temp_host = (slash == std::string::npos ? std::string() : backup.substr(0, slash + 1)) +
+                                (cut == std::string::npos ? temp : temp.substr(cut + 1));
+  for (const std::string& host : {backup, temp_host}) {
     struct stat o {};
-    const std::string host = dos_host_path(name);
     if (!host.empty() && ::lstat(host.c_str(), &o) == 0 && o.st_dev == st.st_dev && o.st_ino == st.st_ino) --others;
   }
   return others;
@@ -127,7 +184,8 @@ int link_or_copy_backup(const BackedUpReplacements& b, BackedUpFile* f) {
     tell(b, f, kBatchNotLocked);
     return -1;
   }
-  const long others = other_names(*f);
+  long names = 0;
+  const long others = other_names(*f, &names);
   if (others != 0) {
     if (others < 0)
       tell(b, f, kBatchNamesUnknown, errno);
@@ -135,7 +193,7 @@ int link_or_copy_backup(const BackedUpReplacements& b, BackedUpFile* f) {
       tell(b, f, kBatchOtherNames);
     return -1;
   }
-  if (replace_names_final_of(f->file, f->backup_name)) {
+  if (names > 1 && replace_names_final_of(f->file, f->backup_name)) {
     f->backup_in_place = true;
     return 1;
   }
@@ -151,8 +209,9 @@ int link_or_copy_backup(const BackedUpReplacements& b, BackedUpFile* f) {
 }  // namespace
 
 int batch_open(BackedUpReplacements* b, BackedUpFile* f, const std::string& name, const std::string& backup_name) {
-  if (b->capacity == 0) b->capacity = capacity_within_open_files();
-  if (b->files.size() >= b->capacity) batch_commit(b);
+  if (b->fd_budget == 0) b->fd_budget = fds_within_open_files();
+  if (!b->fds_short && b->fds_held + kMostFdsJoining > b->fd_budget) let_older_backups_go(b);
+  if (b->files.size() >= kMostFiles || b->fds_held + kMostFdsJoining > b->fd_budget) batch_commit(b);
   f->backup_name = backup_name;
   // Every file of a batch spells its two temporary names the same.
   f->file.exact_temp_name = f->backup.exact_temp_name = true;
@@ -168,6 +227,8 @@ int batch_open(BackedUpReplacements* b, BackedUpFile* f, const std::string& name
 
 int batch_add(BackedUpReplacements* b, std::unique_ptr<BackedUpFile> f) {
   if (link_or_copy_backup(*b, f.get()) != 1) return -1;
+  b->fds_held += fds_held(*f);
+  if (b->fds_short) let_older_backup_go(b, f.get());
   b->files.push_back(std::move(f));
   return 1;
 }
@@ -196,10 +257,16 @@ void batch_commit(BackedUpReplacements* b) {
     if (fd >= 0) replaced.push_back(fd);
   };
   bool backups = false;
+  const size_t room = b->fd_budget > b->fds_held ? b->fd_budget - b->fds_held : 0;
   for (auto& ff : files) {
     BackedUpFile& f = *ff;
     if (f.failed || !f.has_backup) continue;
+    const size_t held = replaced.size();
     take_final(&f.backup);
+    if (replaced.size() == held && f.backup.final_exists && f.backup.fd_borrowed && replaced.size() < room) {
+      const int older = hold_renamed_over(f.backup.host);
+      if (older >= 0) replaced.push_back(older);
+    }
     if (replace_rename(&f.backup) == 1)
       backups = true;
     else
@@ -244,4 +311,6 @@ void batch_commit(BackedUpReplacements* b) {
   finish_closing(&closing);
   // Given up: the files that failed (their temporary files go).
   files.clear();
+  b->fds_held = 0;
+  b->fds_short = false;
 }

@@ -90,10 +90,16 @@ struct BackedUpReplacements {
   std::vector<std::unique_ptr<BackedUpFile>> files;  // added, waiting for the commit
   // Told of each failure as it happens, and of each file committed.
   std::function<void(const BackedUpFile&)> report;
-  // How many files wait together: four open files each, within the
-  // process's limit of open files (raised to its hard limit when that
-  // helps), and at most 1024. Set by the first batch_open.
-  size_t capacity = 0;
+  // How many descriptors the waiting files may hold: the process's limit
+  // of open files (its soft limit raised to the hard one when that helps)
+  // less a few for the rest of the run. Set by the first batch_open. A
+  // waiting file holds three (its new file, the file it replaces, the older
+  // backup), and only two once the budget runs short, so every file of a
+  // run waits in one batch unless the limit is low; a file that would
+  // still not fit commits the batch first.
+  size_t fd_budget = 0;
+  size_t fds_held = 0;     // by the files waiting
+  bool fds_short = false;  // the older backups are let go, to the commit
 };
 
 // Opens the replacement of `name` in f->file (replace_open_fd, its

@@ -47,7 +47,12 @@ int take_line(void* user, const char* section, const char* name, const char* val
     (*p->settings)["WREN_NAMEDEX_MEMORY"] = value;
     return 1;
   }
-  const bool known = sec == "DRIVES" || sec == "BOARD" || sec == "NAMEDEX";
+  // wrenutil-nightly's own settings, as WREN_NIGHTLY_SYSTEM and _LOG.
+  if (sec == "NIGHTLY" && (key == "SYSTEM" || key == "LOG") && *value) {
+    (*p->settings)["WREN_NIGHTLY_" + key] = value;
+    return 1;
+  }
+  const bool known = sec == "DRIVES" || sec == "BOARD" || sec == "NAMEDEX" || sec == "NIGHTLY";
   p->problem = known ? "'" + std::string(name) + "' is no setting of [" + section + "]"
                      : "[" + std::string(section) + "] is no section of the file";
   return 0;

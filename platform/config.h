@@ -9,6 +9,9 @@
 //   WREN = C:\BBS          ; the parameter file the programs find
 //   [namedex]
 //   Memory = 256M          ; WREN_NAMEDEX_MEMORY: most memory for index blocks
+//   [nightly]
+//   SYSTEM = /srv/board/SYS  ; wrenutil-nightly's: WREN_NIGHTLY_SYSTEM
+//   LOG = /var/log/wrenutil  ; and WREN_NIGHTLY_LOG
 //
 // Read from /etc/wrenutil.conf, then $XDG_CONFIG_HOME/wrenutil/wrenutil.conf
 // (~/.config/... without it); a later file wins over an earlier one, and the

@@ -217,6 +217,10 @@ bool dos_host_inside(const std::string& host_path, const std::string& root) {
   }
 }
 
+bool dos_real_path_inside(const std::string& real, const std::string& root) {
+  return root.empty() || below(real, root);
+}
+
 std::string dos_spelled_path(const std::string& dos_path) {
   DosPath p = split(dos_path);
   if (p.parts.empty()) return p.base.empty() && !p.empty ? "./" : p.base;

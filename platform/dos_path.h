@@ -52,6 +52,10 @@ std::string dos_drive_root(const std::string& dos_path);
 // True when the host path, with every symlink in it followed (as far as it
 // exists), lies inside `root` (a dos_drive_root); always true for "".
 bool dos_host_inside(const std::string& host_path, const std::string& root);
+// The same for a path known to be real already (absolute, no symlink, no
+// "." or ".."), such as the kernel gives for an open file: no look at the
+// file system.
+bool dos_real_path_inside(const std::string& real, const std::string& root);
 
 // The host path for a DOS path. A trailing separator is kept, so directory
 // prefixes stay prefixes; a path ending in "." or ".." names a directory and

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <cstdio>
 
 #include "platform/dos_file.h"
 #include "platform/dos_path.h"
@@ -46,15 +47,15 @@ bool names_file(const std::string& host, const struct stat& st) {
          other.st_ino == st.st_ino;
 }
 
-// Moves the temporary file over the final one. Where the final file exists
-// and the file system can, the two names are exchanged first and the
-// result checked: if what took the final name is not `r`'s file (another
-// program swapped the temporary name meanwhile), they are exchanged back.
-// 1 moved; 0 put back; -1 with errno.
-int swap_into_place(const ReplaceFile& r) {
+// Moves the temporary file, `ours`, over the final one. Where the final
+// file exists and the file system can, the two names are exchanged first
+// and the result checked: if what took the final name is not `r`'s file
+// (another program swapped the temporary name meanwhile), they are
+// exchanged back. 1 moved (*checked: the final name was seen to be
+// `ours` afterwards); 0 put back; -1 with errno.
+int swap_into_place(const ReplaceFile& r, const struct stat& ours, bool* checked) {
+  *checked = false;
   if (fault_hit(kFaultRename)) return -1;
-  struct stat ours {};
-  if (::fstat(r.fd, &ours) != 0) return -1;
 #ifdef RENAME_EXCHANGE
   if (r.final_fd >= 0 &&
       ::renameat2(AT_FDCWD, r.host_temp.c_str(), AT_FDCWD, r.host.c_str(), RENAME_EXCHANGE) == 0) {
@@ -65,6 +66,7 @@ int swap_into_place(const ReplaceFile& r) {
     // The old file now has the temporary name: it goes, as a rename would
     // have taken it, in the same step (one the fault hook counts once).
     if (::unlink(r.host_temp.c_str()) == 0) dos_entry_gone(r.host_temp);
+    *checked = true;
     return 1;
   }
 #endif
@@ -127,6 +129,20 @@ std::string host_dir(const std::string& host) {
   return slash == std::string::npos ? std::string() : host.substr(0, slash + 1);
 }
 
+// Whether the file open as `fd`, found as host path `host` (no symlink as
+// its last name), lies inside `root` (a dos_drive_root): where the kernel
+// says the open file is, which no later change of a name on its way can
+// move; from the host path's directory where the kernel does not say.
+bool opened_inside(int fd, const std::string& host, const std::string& root) {
+  if (root.empty()) return true;
+  char link[64], real[PATH_MAX];
+  std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
+  const ssize_t n = ::readlink(link, real, sizeof real - 1);
+  if (n <= 0 || real[0] != '/') return dos_host_inside(host_dir(host), root);
+  real[n] = '\0';
+  return dos_real_path_inside(real, root);
+}
+
 // Finds the final file, follows a symlink under its name when the target
 // lies inside the drive, and opens and locks a regular file there without
 // following a symlink and without blocking on a special file; then checks
@@ -138,21 +154,33 @@ int lock_final(ReplaceFile* r) {
   for (int tries = 0; tries < kTries; ++tries) {
     if (fault_hit(kFaultOpen)) return failed(r, kReplaceFailed);
     std::string host = dos_spelled_path(r->path);
+    // `st` is what the name holds, when it was found as spelled and is no
+    // symlink: the open below (no symlink followed) and the look after the
+    // lock settle what it holds by then.
     struct stat st {};
-    if (host.empty() || ::lstat(host.c_str(), &st) != 0) host = dos_host_path(r->path);
+    bool seen = !host.empty() && ::lstat(host.c_str(), &st) == 0;
+    if (!seen) host = dos_host_path(r->path);
     if (host.empty()) return refused(r, ENOENT, "no such path");
     const std::string named = host;
-    if (!follow_links(&host)) return refused(r, errno, "a symlink that cannot be followed");
-    if (!dos_host_inside(host_dir(host), root))
-      return refused(r, EXDEV, host == named ? "its directory lies outside its drive"
-                                             : "a symlink to " + host + ", outside its drive");
-    // A link keeps the sysop's layout only to a file of its own kind: a
-    // list linked to the user file would be written over it.
-    if (host != named && !same_name(host, named))
-      return refused(r, EXDEV, "a symlink to " + host + ", a file of another name");
+    // A regular file under the name as spelled is looked at where it is
+    // found open, below; anything else where its name leads.
+    const bool plain = seen && S_ISREG(st.st_mode);
+    if (!plain) {
+      if (!seen || S_ISLNK(st.st_mode)) {
+        seen = false;
+        if (!follow_links(&host)) return refused(r, errno, "a symlink that cannot be followed");
+      }
+      if (!dos_host_inside(host_dir(host), root))
+        return refused(r, EXDEV, host == named ? "its directory lies outside its drive"
+                                               : "a symlink to " + host + ", outside its drive");
+      // A link keeps the sysop's layout only to a file of its own kind: a
+      // list linked to the user file would be written over it.
+      if (host != named && !same_name(host, named))
+        return refused(r, EXDEV, "a symlink to " + host + ", a file of another name");
+    }
     r->host = host;
     r->followed = host != named;
-    if (::lstat(host.c_str(), &st) != 0) {
+    if (!seen && ::lstat(host.c_str(), &st) != 0) {
       if (errno == ENOENT) return 1;
       return failed(r, kReplaceFailed);
     }
@@ -163,8 +191,11 @@ int lock_final(ReplaceFile* r) {
     int fd = ::open(host.c_str(), kFlags);
     if (fd < 0) {
       if (errno == ELOOP || errno == ENOENT) continue;
-      if (errno == EACCES || errno == EPERM || errno == EROFS)
+      if (errno == EACCES || errno == EPERM || errno == EROFS) {
+        if (plain && !dos_host_inside(host_dir(host), root))
+          return refused(r, EXDEV, "its directory lies outside its drive");
         return refused(r, errno, "cannot be opened for writing, so cannot be locked");
+      }
       return failed(r, kReplaceFailed);
     }
     struct stat held {};
@@ -173,6 +204,10 @@ int lock_final(ReplaceFile* r) {
       ::close(fd);
       errno = error;
       return failed(r, kReplaceFailed);
+    }
+    if (plain && !opened_inside(fd, host, root)) {
+      ::close(fd);
+      return refused(r, EXDEV, "its directory lies outside its drive");
     }
     r->final_fd = fd;
     if (dos_lock(fd, kDosLockExclusive) != 0) return failed(r, kReplaceFailed);
@@ -208,6 +243,7 @@ std::string temp_host_path(const ReplaceFile& r) {
 // giving up.
 int remove_leftover(ReplaceFile* r) {
   int fd = open_host(r->host_temp, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0 && errno == ENOENT) return 1;  // nothing under the name, not even a symlink
   if (fd >= 0) {
     struct stat st {};
     // A shared lock meets the exclusive one of a run still writing it.
@@ -240,9 +276,14 @@ int create_temp(ReplaceFile* r) {
     }
     r->fd = fd;  // removed by replace_abandon from here on
     if (dos_lock(fd, kDosLockExclusive) != 0) return failed(r, kReplaceFailed);
+    struct stat made {};
+    if (::fstat(fd, &made) != 0) return failed(r, kReplaceFailed);
+    r->temp_dev = made.st_dev;
+    r->temp_ino = made.st_ino;
     if (r->final_fd >= 0) {
       // Owner first: a change of owner clears the set-id bits.
-      if (::fchown(fd, r->final_uid, r->final_gid) != 0 && ::fchown(fd, uid_t(-1), r->final_gid) != 0) {
+      if ((made.st_uid != r->final_uid || made.st_gid != r->final_gid) &&
+          ::fchown(fd, r->final_uid, r->final_gid) != 0 && ::fchown(fd, uid_t(-1), r->final_gid) != 0) {
         // Not ours to give away: the file keeps this run's owner.
       }
       if (::fchmod(fd, r->final_mode) != 0) return failed(r, kReplaceFailed);
@@ -263,6 +304,9 @@ int start_replacement(ReplaceFile* r, const std::string& dos_path) {
   r->why.clear();
   r->final_exists = false;
   r->followed = false;
+  r->fd_borrowed = false;
+  r->temp_dev = 0;
+  r->temp_ino = 0;
   r->done = false;
   r->in_place = false;
   r->synced = false;
@@ -346,17 +390,19 @@ int replace_rename(ReplaceFile* r) {
   // The temporary name must still be this run's file: whatever another
   // program put under it instead is never renamed into place.
   struct stat ours {};
-  if (::fstat(r->fd, &ours) != 0) return failed(r, kReplaceFailed);
+  ours.st_dev = r->temp_dev;
+  ours.st_ino = r->temp_ino;
   if (!names_file(r->host_temp, ours))
     return refused(r, EBUSY, r->host_temp + " was replaced by another program");
-  const int moved = swap_into_place(*r);
+  bool checked = false;
+  const int moved = swap_into_place(*r, ours, &checked);
   if (moved < 0) return failed(r, kReplaceFailed);
   if (moved == 0) {
     // Swapped between the look and the exchange: put back, refused.
     return refused(r, EBUSY, r->host_temp + " was replaced by another program");
   }
   r->done = true;
-  if (!names_file(r->host, ours)) {
+  if (!checked && !names_file(r->host, ours)) {
     // A plain rename (no exchange here) took what was swapped in: it is
     // not this run's file, and the run says so.
     r->status = kReplaceRefused;
@@ -370,10 +416,11 @@ int replace_rename(ReplaceFile* r) {
   // sync has nothing left to lose.
   if (r->f)
     dos_fclose(r->f);
-  else
+  else if (!r->fd_borrowed)
     dos_close(r->fd);
   r->f = nullptr;
   r->fd = -1;
+  r->fd_borrowed = false;
   if (r->final_fd >= 0) dos_close(r->final_fd);
   r->final_fd = -1;
   return 1;
@@ -413,10 +460,11 @@ void replace_abandon(ReplaceFile* r) {
     if (!r->done) remove_host(r->host_temp);
     if (r->f)
       std::fclose(r->f);
-    else
+    else if (!r->fd_borrowed)
       ::close(r->fd);
     r->f = nullptr;
     r->fd = -1;
+    r->fd_borrowed = false;
   }
   if (r->final_fd >= 0) ::close(r->final_fd);
   r->final_fd = -1;
@@ -458,20 +506,22 @@ int replace_open_link_of(ReplaceFile* r, const ReplaceFile& from, const std::str
   // A leftover under the temporary name (a copy a stopped run made, a
   // symlink, a special file) goes, once no other run holds it; the link
   // is then made where nothing is (link(2) never replaces a name).
-  if (start_replacement(r, to) != 1 || remove_leftover(r) != 1) return -1;
-  if (link_host(from.host, r->host_temp) != 0) {
+  if (start_replacement(r, to) != 1) return -1;
+  int linked = link_host(from.host, r->host_temp);
+  if (linked != 0 && errno == EEXIST) {
+    if (remove_leftover(r) != 1) return -1;
+    linked = link_host(from.host, r->host_temp);
+  }
+  if (linked != 0) {
     replace_abandon(r);  // only the final file's lock to let go: no name was made
     return 0;
   }
-  // The temporary file is the linked one, through a descriptor of its own;
-  // its lock is `from`'s, on the same file.
-  r->fd = ::fcntl(from.final_fd, F_DUPFD_CLOEXEC, 0);
-  if (r->fd < 0) {
-    const int error = errno;
-    remove_host(r->host_temp);
-    errno = error;
-    return failed(r, kReplaceFailed);
-  }
+  // The temporary file is the linked one, through `from`'s descriptor,
+  // which holds its lock: no descriptor of its own.
+  r->fd = from.final_fd;
+  r->fd_borrowed = true;
+  r->temp_dev = st.st_dev;
+  r->temp_ino = st.st_ino;
   return 1;
 }
 

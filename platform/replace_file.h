@@ -19,6 +19,8 @@
 // in replace_steps.h.
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstdio>
 #include <string>
 
@@ -56,6 +58,14 @@ struct ReplaceFile {
   // leftover is). For a caller whose temporary names are always spelled
   // alike.
   bool exact_temp_name = false;
+  // fd is the final file of another replacement, given a second name as
+  // this one's temporary file (replace_open_link_of): that one holds its
+  // lock and closes it, and must outlive this one.
+  bool fd_borrowed = false;
+  // The temporary file as made (device and inode): the name is checked
+  // against it before the rename, never taken on trust.
+  dev_t temp_dev = 0;
+  ino_t temp_ino = 0;
 
   ReplaceFile() = default;
   ReplaceFile(const ReplaceFile&) = delete;

@@ -36,7 +36,9 @@ int replace_open_copy_of(ReplaceFile* r, const ReplaceFile& from, const std::str
 // through the other): a leftover link a stopped run gave it is removed
 // first. 1 done; 0 when it cannot be so (no such file, or the file system
 // has no links), with nothing changed, for the caller to copy instead; -1
-// with status and error after the replacement is given up.
+// with status and error after the replacement is given up. The temporary
+// file's descriptor is `from`'s own (fd_borrowed): `from` is given up or
+// committed after `r`.
 int replace_open_link_of(ReplaceFile* r, const ReplaceFile& from, const std::string& to);
 // Whether `to` already names the file under the final name of `from`: what
 // a run stopped between linking it and renaming `from` leaves.

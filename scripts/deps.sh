@@ -8,7 +8,7 @@
 #   need_fuzz_tools    clang with libFuzzer and the sanitizer runtimes
 #   need_package_tools the build tools, dpkg-dev and file: the Debian package
 #   need_test_tools    all of the above, GoogleTest, lintian, groff, dpkg-dev,
-#                      strace
+#                      file, strace, jq
 # A function returns 1 after saying on standard error what is missing and
 # why it could not be installed (not root, no apt-get, apt-get failed).
 
@@ -77,7 +77,9 @@ wants_test_tools() {
   wants_command groff groff-base
   wants_command dpkg-deb dpkg
   wants_command dpkg-shlibdeps dpkg-dev
+  wants_command file file  # cpack runs it in the package test
   wants_command strace strace  # the order of a run's syncs and renames
+  wants_command jq jq  # the manual pages' EXAMPLES read wrendump's output with it
 }
 
 # What cpack's Debian package needs besides the build: dpkg-shlibdeps and

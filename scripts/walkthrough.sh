@@ -8,34 +8,43 @@
 #   scripts/walkthrough.sh [DIR]
 #
 # DIR (default: a fresh temporary directory) receives the copy and is kept.
-# BUILD_DIR (default build) is the build directory the programs come from;
-# they are built there first.
+# In the source tree (scripts/walkthrough.sh), BUILD_DIR (default build) is
+# the build directory the programs come from; they are built there first.
+# Installed (/usr/share/doc/wrenutil/examples/walkthrough.sh, run with bash),
+# it runs the installed programs on the sample board beside it.
 set -euo pipefail
-cd "$(dirname "$0")/.."
-source scripts/deps.sh
-need_build_tools
-src=$PWD
-build=${BUILD_DIR:-build}
-case $build in /*) ;; *) build=$src/$build ;; esac
-
-# A new build directory leaves the tests out (no GoogleTest needed); an
-# existing one keeps its setting.
-testing=()
-[ -f "$build/CMakeCache.txt" ] || testing=(-DBUILD_TESTING=OFF)
-cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo "${testing[@]}" >/dev/null
-cmake --build "$build" -j"$(nproc)" --target tallow namedex delve userfix markseed cbtcheck wrendump wrencheck make_board >/dev/null
-bin=$build/bin
-
+here=$(cd "$(dirname "$0")" && pwd)
 board=${1:-$(mktemp -d "${TMPDIR:-/tmp}/wren-walk-XXXXXX")}
 mkdir -p "$board"
 if [ -n "$(ls -A "$board")" ]; then
   echo "walkthrough: $board is not empty" >&2
   exit 2
 fi
-if [ -e examples/board/BBS.PRM ]; then
-  cp -R examples/board/. "$board"
+if [ -f "$here/deps.sh" ] && [ -f "$here/../CMakeLists.txt" ]; then
+  cd "$here/.."
+  source scripts/deps.sh
+  need_build_tools
+  src=$PWD
+  build=${BUILD_DIR:-build}
+  case $build in /*) ;; *) build=$src/$build ;; esac
+
+  # A new build directory leaves the tests out (no GoogleTest needed); an
+  # existing one keeps its setting.
+  testing=()
+  [ -f "$build/CMakeCache.txt" ] || testing=(-DBUILD_TESTING=OFF)
+  cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo "${testing[@]}" >/dev/null
+  cmake --build "$build" -j"$(nproc)" --target tallow namedex delve userfix markseed cbtcheck wrendump wrencheck make_board >/dev/null
+  bin=$build/bin
+  if [ -e examples/board/BBS.PRM ]; then
+    cp -R examples/board/. "$board"
+  else
+    "$bin/make_board" "$board"  # the bundled copy is not generated yet
+  fi
 else
-  "$bin/make_board" "$board"  # the bundled copy is not generated yet
+  tallow=$(command -v tallow) || { echo "walkthrough: tallow is not installed" >&2; exit 2; }
+  bin=$(dirname "$tallow")
+  cp -R "$here/board/." "$board"
+  chmod -R u+w "$board"
 fi
 rm -f "$board/.keep"
 

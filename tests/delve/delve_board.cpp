@@ -79,3 +79,37 @@ RunResult DelveBoard::run(const std::vector<std::string>& args,
                           const std::vector<std::string>& unset) const {
   return run_program_as(PROGRAM_DELVE, args, env, unset);
 }
+
+namespace {
+std::string area_dir(int n) { return "FILES/A" + std::to_string(n) + "/"; }
+}  // namespace
+
+ManyAreas::ManyAreas(int n) : areas(n) {
+  for (int a = 1; a <= areas; ++a) {
+    area(uint16_t(a), "C:\\FILES\\A" + std::to_string(a) + "\\");
+    one_file(uint16_t(a), "F.ZIP", ("file of area " + std::to_string(a)).c_str());
+    make_dirs(host(area_dir(a)));
+  }
+  write();
+}
+
+void ManyAreas::lay_out_lists() const {
+  for (int a = 1; a <= areas; ++a) {
+    write_file(host(area_dir(a) + "FILES.BBS"), "old list " + std::to_string(a) + "\r\n");
+    write_file(host(area_dir(a) + "FILES.BAK"), "older list " + std::to_string(a) + "\r\n");
+  }
+}
+
+std::string ManyAreas::lists() const {
+  std::string all;
+  for (int a = 1; a <= areas; ++a)
+    all += read_file(host(area_dir(a) + "FILES.BBS")) + "|" + read_file(host(area_dir(a) + "FILES.BAK")) + "\n";
+  return all;
+}
+
+std::string ManyAreas::lists_after_a_run() const {
+  std::string all;
+  for (int a = 1; a <= areas; ++a)
+    all += "F.ZIP          file of area " + std::to_string(a) + "\r\n|old list " + std::to_string(a) + "\r\n\n";
+  return all;
+}

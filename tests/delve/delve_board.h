@@ -68,6 +68,19 @@ class DelveBoard {
   std::vector<std::pair<uint16_t, int32_t>> keys_;
 };
 
+// A board of `areas` file areas, C:\FILES\A1\ to C:\FILES\A<areas>\,
+// each listing one file, F.ZIP.
+struct ManyAreas : DelveBoard {
+  explicit ManyAreas(int areas);
+  int areas;
+  // Every area's FILES.BBS ("old list N") and an older FILES.BAK.
+  void lay_out_lists() const;
+  // Every area's FILES.BBS and FILES.BAK, one after another.
+  std::string lists() const;
+  // What lists() gives after a run over lay_out_lists().
+  std::string lists_after_a_run() const;
+};
+
 // The parameter file with this system_path (version 18).
 std::string prm_with_system_path(const std::string& system_path);
 // Writes NUMBER.FDX with the library: keys "%05d", items as given.

@@ -1,6 +1,7 @@
 // The installed tree: `cmake --install` of this build into a scratch prefix
-// lays out the programs, the help file, the gzip'd manual pages and the
-// package documents, and every program runs from there.
+// lays out the programs, the help file, the gzip'd manual pages, the
+// package documents, the sample board and the night's run with its units,
+// and every program runs from there.
 #include <sys/stat.h>
 
 #include <gtest/gtest.h>
@@ -54,6 +55,15 @@ TEST_F(Installed, ProgramsInBinHelpInShareManualPagesInMan1) {
   EXPECT_TRUE(file_exists(at(INSTALL_DATADIR "/wrenutil/BRAMBLE.HLP")));
   EXPECT_EQ(read_file(at(INSTALL_DATADIR "/wrenutil/BRAMBLE.HLP")), read_file(SOURCE_DIR "/BRAMBLE.HLP"));
   EXPECT_FALSE(file_exists(at(INSTALL_BINDIR "/BRAMBLE.HLP")));
+  // The night's run and its units, the README and the sample board.
+  EXPECT_TRUE(is_executable(at(INSTALL_SBINDIR "/wrenutil-nightly")));
+  for (const char* f : {"lib/systemd/system/wrenutil-nightly.service", "lib/systemd/system/wrenutil-nightly.timer",
+                        INSTALL_MANDIR "/man8/wrenutil-nightly.8.gz", INSTALL_DATADIR "/doc/wrenutil/README.md",
+                        INSTALL_DATADIR "/doc/wrenutil/examples/walkthrough.sh",
+                        INSTALL_DATADIR "/doc/wrenutil/examples/board/BBS.PRM"}) {
+    SCOPED_TRACE(f);
+    EXPECT_TRUE(file_exists(at(f)));
+  }
 }
 
 // One run of an installed program in the board directory; the runs share

@@ -1,8 +1,11 @@
-// The manual pages as installed: each renders without a groff warning, its
-// .TH line carries the release, its gzip'd copy has no name or time stamp
-// and unpacks to the page, and it says which character set the text is in.
+// The manual pages as installed: each renders without a groff warning and
+// without a font escape lost in its text, its .TH line carries the release,
+// its gzip'd copy has no name or time stamp and unpacks to the page, it says
+// which character set the text is in, and it points to its neighbours.
 #include <gtest/gtest.h>
 
+#include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -15,6 +18,20 @@ namespace {
 const std::vector<std::string> kPrograms = split_words(PROGRAM_NAMES);
 
 std::string page_path(const std::string& program) { return PAGES_DIR "/" + program + ".1"; }
+
+// Every page by file name: the programs' and the others.
+std::vector<std::string> all_pages() {
+  std::vector<std::string> pages;
+  for (const std::string& p : kPrograms) pages.push_back(p + ".1");
+  for (const std::string& p : split_words(OTHER_PAGES)) pages.push_back(p);
+  return pages;
+}
+
+std::string rendered_page(const std::string& page) {
+  RunResult r = run_program(GROFF_COMMAND, {"-man", "-Tutf8", "-P-cbou", PAGES_DIR "/" + page});
+  EXPECT_EQ(r.status, 0) << r.err;
+  return r.out;
+}
 
 std::string upper(std::string s) {
   for (char& c : s)
@@ -32,11 +49,58 @@ std::string rendered(const std::string& program) {
 TEST(ManPages, RenderWithoutGroffWarnings) {
   ASSERT_EQ(missing_tool(GROFF_COMMAND, "groff"), "");
   ASSERT_FALSE(kPrograms.empty());
-  for (const std::string& p : kPrograms) {
+  for (const std::string& p : all_pages()) {
     SCOPED_TRACE(p);
-    RunResult r = run_program(GROFF_COMMAND, {"-man", "-Tutf8", "-ww", "-z", page_path(p)});
+    RunResult r = run_program(GROFF_COMMAND, {"-man", "-Tutf8", "-ww", "-z", PAGES_DIR "/" + p});
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.err, "");
+  }
+}
+
+// A font escape inside the arguments of a font macro (.IB dir "x\fR, ...")
+// loses its backslash in some renderers, leaving "xR," in the text; the
+// pages write such mixed runs with escapes alone. No escape is left over in
+// the rendered text either.
+TEST(ManPages, NoFontEscapeLostInTheText) {
+  ASSERT_EQ(missing_tool(GROFF_COMMAND, "groff"), "");
+  const std::vector<std::string> macros = {".B ", ".I ", ".BR ", ".RB ", ".BI ", ".IB ", ".IR ", ".RI "};
+  for (const std::string& p : all_pages()) {
+    SCOPED_TRACE(p);
+    std::istringstream source(read_file(PAGES_DIR "/" + p));
+    int number = 0;
+    for (std::string line; std::getline(source, line);) {
+      ++number;
+      for (const std::string& m : macros) {
+        if (line.compare(0, m.size(), m) == 0) {
+          EXPECT_EQ(line.find("\\f"), std::string::npos) << "line " << number << ": " << line;
+        }
+      }
+    }
+    const std::string text = rendered_page(p);
+    for (const char* escape : {"\\f", "\\e", "\\(", "\\*", "\\-", "\\&"})
+      EXPECT_EQ(text.find(escape), std::string::npos) << escape;
+    // A font escape that lost only its backslash: "FILES.BBS.tmpfR,".
+    std::smatch font;
+    EXPECT_FALSE(std::regex_search(text, font, std::regex("f[BIRP](?![a-z])"))) << font.str(0);
+  }
+}
+
+// Each page's SEE ALSO names the suite's page, and that one names them all.
+TEST(ManPages, SeeAlsoNamesTheNeighbours) {
+  const auto see_also = [](const std::string& page) {
+    const std::string source = read_file(PAGES_DIR "/" + page);
+    const size_t at = source.find("\n.SH SEE ALSO\n");
+    return at == std::string::npos ? std::string() : source.substr(at);
+  };
+  const std::string suite = see_also("wrenutil.7");
+  for (const std::string& p : all_pages()) {
+    SCOPED_TRACE(p);
+    if (p == "wrenutil.7") continue;
+    EXPECT_NE(see_also(p).find("\n.BR wrenutil (7)"), std::string::npos);
+    std::string name = p.substr(0, p.rfind('.'));
+    for (size_t dash = name.find('-'); dash != std::string::npos; dash = name.find('-', dash + 2))
+      name.replace(dash, 1, "\\-");
+    EXPECT_NE(suite.find("\n.BR " + name + " (" + p.substr(p.rfind('.') + 1) + ")"), std::string::npos) << name;
   }
 }
 

@@ -1,8 +1,8 @@
 // The Debian package cpack makes of this build: its version carries the
 // Debian revision, its description is a short synopsis and wrapped lines,
-// it holds every program with its gzip'd manual page, the copyright file and
-// the changelog, and lintian finds no error, no warning and no missing
-// hardening in it.
+// it holds every program with its gzip'd manual page, the copyright file,
+// the changelog, the sample board and the night's run, and lintian finds no
+// error, no warning and no missing hardening in it.
 #include <dirent.h>
 
 #include <gtest/gtest.h>
@@ -87,6 +87,42 @@ TEST_F(Package, ProgramsManualPagesCopyrightAndChangelog) {
     SCOPED_TRACE(e);
     EXPECT_NE(std::find(paths.begin(), paths.end(), e), paths.end());
   }
+}
+
+// Unpacked into a scratch root as dpkg lays it out: every page, the sample
+// board and the walk-through beside the README, the night's script and its
+// units; and no maintainer script, so nothing enables the timer.
+TEST_F(Package, UnpackedTreeHoldsPagesExamplesNightlyScriptAndUnits) {
+  ASSERT_EQ(missing_tool(DPKG_DEB_COMMAND, "dpkg-deb"), "");
+  TempDir root;
+  RunResult x = run_program(DPKG_DEB_COMMAND, {"-x", deb(), root.path()});
+  ASSERT_EQ(x.status, 0) << x.err;
+  std::vector<std::string> expected = {"usr/sbin/wrenutil-nightly",
+                                       "usr/lib/systemd/system/wrenutil-nightly.service",
+                                       "usr/lib/systemd/system/wrenutil-nightly.timer",
+                                       "usr/share/man/man5/wrenutil.conf.5.gz",
+                                       "usr/share/man/man7/wrenutil.7.gz",
+                                       "usr/share/man/man8/wrenutil-nightly.8.gz",
+                                       "usr/share/doc/wrenutil/README.md",
+                                       "usr/share/doc/wrenutil/examples/walkthrough.sh"};
+  for (const char* f : {"BBS.PRM", "OLD.PRM", "SYS/USER.DAT", "SYS/NUMBER.FDX", "FILES/UPLOADS/FILES.BBS"})
+    expected.push_back(std::string("usr/share/doc/wrenutil/examples/board/") + f);
+  for (const std::string& p : split_words(PROGRAM_NAMES)) expected.push_back("usr/share/man/man1/" + p + ".1.gz");
+  for (const std::string& e : expected) {
+    SCOPED_TRACE(e);
+    EXPECT_TRUE(file_exists(root / e));
+  }
+  EXPECT_EQ(read_file(root / "usr/share/doc/wrenutil/examples/board/SYS/USER.DAT"),
+            read_file(SOURCE_DIR "/examples/board/SYS/USER.DAT"));
+  RunResult version = run_program(root / "usr/sbin/wrenutil-nightly", {"--version"});
+  const std::string package_version = PACKAGE_VERSION;
+  EXPECT_EQ(version.out, "wrenutil-nightly (wrenutil) " + package_version.substr(0, package_version.find('-')) + "\n");
+  const std::string timer = read_file(root / "usr/lib/systemd/system/wrenutil-nightly.timer");
+  EXPECT_NE(timer.find("\nWantedBy=timers.target\n"), std::string::npos);
+  TempDir control;
+  RunResult e = run_program(DPKG_DEB_COMMAND, {"-e", deb(), control.path()});
+  ASSERT_EQ(e.status, 0) << e.err;
+  for (const char* script : {"preinst", "postinst", "prerm", "postrm"}) EXPECT_FALSE(file_exists(control / script));
 }
 
 TEST_F(Package, LintianFindsNoErrorNoWarningAndNoMissingHardening) {

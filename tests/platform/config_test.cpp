@@ -1,5 +1,5 @@
-// The settings file: drive letters and WREN, the environment winning, and
-// a bad line named by its file and number.
+// The settings file: drive letters, WREN and the night's run's settings,
+// the environment winning, and a bad line named by its file and number.
 #include "platform/config.h"
 
 #include <gtest/gtest.h>
@@ -27,9 +27,12 @@ std::string env(const char* name) {
 }
 
 TEST(Config, DrivesAndTheBoardComeFromTheFileTheEnvironmentWins) {
-  Env e{"WREN_CONFIG", "WREN_DRIVE_C", "WREN_DRIVE_D", "WREN", "XDG_CONFIG_HOME"};
+  Env e{"WREN_CONFIG", "WREN_DRIVE_C", "WREN_DRIVE_D", "WREN", "XDG_CONFIG_HOME", "WREN_NIGHTLY_SYSTEM",
+        "WREN_NIGHTLY_LOG"};
   TempDir t;
-  write_file(t / "wrenutil.conf", "; the board\n[drives]\nc = /srv/board\nD=/srv/cd\n[Board]\nWREN = C:\\BBS\n");
+  write_file(t / "wrenutil.conf",
+             "; the board\n[drives]\nc = /srv/board\nD=/srv/cd\n[Board]\nWREN = C:\\BBS\n"
+             "[nightly]\nSystem = /srv/board/SYS\nLOG = /var/log/wrenutil ; the default\n");
   ::chmod((t / "wrenutil.conf").c_str(), 0644);
   ::setenv("WREN_CONFIG", (t / "wrenutil.conf").c_str(), 1);
   ::setenv("WREN_DRIVE_D", "/mine", 1);
@@ -38,6 +41,8 @@ TEST(Config, DrivesAndTheBoardComeFromTheFileTheEnvironmentWins) {
   EXPECT_EQ(env("WREN_DRIVE_C"), "/srv/board");
   EXPECT_EQ(env("WREN_DRIVE_D"), "/mine");
   EXPECT_EQ(env("WREN"), "C:\\BBS");
+  EXPECT_EQ(env("WREN_NIGHTLY_SYSTEM"), "/srv/board/SYS");
+  EXPECT_EQ(env("WREN_NIGHTLY_LOG"), "/var/log/wrenutil");
 }
 
 TEST(Config, TheUsersFileWinsOverTheSystemsAndAMissingOneIsNoFault) {
@@ -62,6 +67,7 @@ TEST(Config, ABadLineOrAFileOthersMayWriteIsRefusedAndSetsNothing) {
   } cases[] = {
       {"[drives]\nC = /srv/board\nCD = /srv/cd\n", 0644, ":3: 'CD' is no setting of [drives]"},
       {"[drives]\nC = /srv/board\n[net]\nD = /x\n", 0644, ":4: [net] is no section of the file"},
+      {"[drives]\nC = /srv/board\n[nightly]\nLOGS = /x\n", 0644, ":4: 'LOGS' is no setting of [nightly]"},
       {"[drives]\nC = /srv/board\nthis is no line\n", 0644, ":3: not a setting line"},
       {"[drives]\nC = /srv/board\n", 0666, ": others may write it, so it is not read"},
   };

@@ -18,7 +18,7 @@ namespace {
 
 const std::string kBuildTools = "cmake gcc g++ make gzip nlohmann-json3-dev pkg-config libinih-dev";
 const std::string kTestTools =
-    kBuildTools + " clang libclang-rt-dev libgtest-dev libgmock-dev lintian groff-base dpkg dpkg-dev strace";
+    kBuildTools + " clang libclang-rt-dev libgtest-dev libgmock-dev lintian groff-base dpkg dpkg-dev file strace jq";
 const std::string kInstall = "install -y -qq --no-install-recommends ";
 
 // A directory whose bin/ is the whole PATH.

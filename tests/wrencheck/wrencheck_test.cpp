@@ -150,7 +150,7 @@ TEST_F(WrencheckBoard, EachBrokenBoardHasItsFaultFoundWithItsRepair) {
        [](WrencheckBoard* t) { t->append_user("Zed Quill"); },
        1, "user.ndx",
        "user.ndx C:\\SYS\\user.ndx: 1 fault: record 5 \"Quill, Zed\" at 5120 is missing from the index; "
-       "repair: namedex USER.DAT in C:\\SYS\\"},
+       "repair: (cd '$BOARD/SYS/' && namedex USER.DAT)"},
       {"a user whose name repeats another's index key",
        [](WrencheckBoard* t) { t->append_user("ALICE THORN"); },
        1, "USER.DAT",
@@ -163,8 +163,8 @@ TEST_F(WrencheckBoard, EachBrokenBoardHasItsFaultFoundWithItsRepair) {
          write_file(t->at("SYS/USER.DAT"), users);
        },
        1, "USER.DAT",
-       "USER.DAT C:\\SYS\\USER.DAT: 1 fault: 1 of 5 records still in the previous form; repair: userfix in "
-       "C:\\SYS\\"},
+       "USER.DAT C:\\SYS\\USER.DAT: 1 fault: 1 of 5 records still in the previous form; repair: "
+       "(cd '$BOARD/SYS/' && userfix)"},
       {"a cut area file",
        [](WrencheckBoard* t) {
          const std::string bytes = read_file(t->at("SYS/SysMsg.Dat"));
@@ -172,7 +172,7 @@ TEST_F(WrencheckBoard, EachBrokenBoardHasItsFaultFoundWithItsRepair) {
        },
        1, "SysMsg.Dat",
        "SysMsg.Dat C:\\SYS\\SysMsg.Dat: 1 fault: area 3 at 345 is cut short by the end of the file; "
-       "repair: tallow BBS > BBS.CTL, then compile it with the board's configuration compiler"},
+       "repair: tallow 'BBS' > 'BBS.CTL', then compile it with the board's configuration compiler"},
       {"an LREAD.DAT naming an id no user holds",
        [](WrencheckBoard* t) {
          write_file(t->at("MSGS/CHAT/LREAD.DAT"),
@@ -180,7 +180,7 @@ TEST_F(WrencheckBoard, EachBrokenBoardHasItsFaultFoundWithItsRepair) {
        },
        1, "LREAD.DAT",
        "LREAD.DAT: 1 fault: area 1 C:\\MSGS\\CHAT\\LREAD.DAT: entry 3 (caller_id 12345) names no user; "
-       "repair: markseed C:\\SYS\\USER.DAT C:\\SYS\\SysMsg.Dat"},
+       "repair: markseed 'C:\\SYS\\USER.DAT' 'C:\\SYS\\SysMsg.Dat'"},
       {"an LREAD.DAT value that is not the user's own (previous form)",
        [](WrencheckBoard* t) {
          std::string users = read_file(t->at("SYS/USER.DAT"));
@@ -192,12 +192,12 @@ TEST_F(WrencheckBoard, EachBrokenBoardHasItsFaultFoundWithItsRepair) {
        },
        1, "LREAD.DAT",
        "LREAD.DAT: 1 fault: area 1 C:\\MSGS\\CHAT\\LREAD.DAT: entry 0 (caller_id 1700000002) holds 121 where the "
-       "user's record holds 120; repair: markseed C:\\SYS\\USER.DAT C:\\SYS\\SysMsg.Dat"},
+       "user's record holds 120; repair: markseed 'C:\\SYS\\USER.DAT' 'C:\\SYS\\SysMsg.Dat'"},
       {"a FILES.BBS behind the database",
        [](WrencheckBoard* t) { write_file(t->at("FILES/UPLOADS/FILES.BBS"), read_file(t->at("FILES/UPLOADS/FILES.BAK"))); },
        1, "FILES.BBS",
        "FILES.BBS: 1 fault: area 1: C:\\FILES\\UPLOADS\\FILES.BBS: DELVE would change 3 of its lines; "
-       "repair: delve, with WREN=BBS"},
+       "repair: WREN='BBS' delve"},
       {"a path out of its drive",
        [](WrencheckBoard* t) {
          const std::string outside = t->dir_.path() + "/outside";
