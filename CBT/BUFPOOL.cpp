@@ -63,10 +63,89 @@ void unlink_buf(Pool* pool, Buf_Hdr* buf) {
   buf->next = buf->prev = nullptr;
 }
 
+// A use makes buf the most recently used. While the pool gives up no block
+// (pool_can_grow) the order decides nothing, so a use only stamps the
+// buffer, and the list is put in stamp order (settle_lru) before it decides
+// anything again: relinking on every use reached two other buffers' headers
+// each time, cache misses in a large pool.
 void use_buf(Pool* pool, Buf_Hdr* buf) {
+  buf->used = ++pool->clock;
+  // A buffer taken from the head (a fresh one, first used) still leaves it:
+  // only buffers never used lie there, taken first.
+  if (pool_can_grow(pool) && pool->head != buf) {
+    pool->unsettled = true;
+    return;
+  }
   if (pool->tail == buf) return;
   unlink_buf(pool, buf);
   link_last(pool, buf);
+}
+
+// Merges two lists in stamp order (by next alone).
+Buf_Hdr* merge_by_use(Buf_Hdr* a, Buf_Hdr* b) {
+  Buf_Hdr head;
+  Buf_Hdr* t = &head;
+  while (a && b) {
+    Buf_Hdr*& least = a->used <= b->used ? a : b;
+    t->next = least;
+    t = least;
+    least = least->next;
+  }
+  t->next = a ? a : b;
+  return head.next;
+}
+
+// Puts the list in the order the uses would have left it in: the buffers
+// never used first, as they lie, then the others least recently used first,
+// by their stamps (a merge sort of the list: no memory is needed).
+void settle_lru(Pool* pool) {
+  pool->unsettled = false;
+  Buf_Hdr* fresh_end = nullptr;  // the last fresh buffer at the head
+  Buf_Hdr* rest = pool->head;
+  while (rest && rest->fresh) {
+    fresh_end = rest;
+    rest = rest->next;
+  }
+  if (!rest) return;
+  // Bottom-up: runs of width 1, 2, 4, ... merged pairwise.
+  size_t n = 0;
+  for (Buf_Hdr* b = rest; b; b = b->next) n++;
+  for (size_t width = 1; width < n; width *= 2) {
+    Buf_Hdr head;
+    Buf_Hdr* t = &head;
+    Buf_Hdr* p = rest;
+    while (p) {
+      Buf_Hdr* a = p;
+      for (size_t i = 1; i < width && p->next; i++) p = p->next;
+      Buf_Hdr* b = p->next;
+      p->next = nullptr;
+      p = b;
+      for (size_t i = 1; i < width && p && p->next; i++) p = p->next;
+      Buf_Hdr* after = nullptr;
+      if (p) {
+        after = p->next;
+        p->next = nullptr;
+      }
+      t->next = merge_by_use(a, b);
+      while (t->next) t = t->next;
+      p = after;
+    }
+    rest = head.next;
+  }
+  // The back links and the ends again.
+  Buf_Hdr* prev = fresh_end;
+  if (fresh_end) fresh_end->next = rest;
+  else pool->head = rest;
+  for (Buf_Hdr* b = rest; b; b = b->next) {
+    b->prev = prev;
+    prev = b;
+  }
+  pool->tail = prev;
+  if constexpr (kCheckFastPaths) {
+    bool in_order = true;
+    for (const Buf_Hdr* b = rest; b && b->next; b = b->next) in_order = in_order && b->used <= b->next->used;
+    B_check_same(in_order && !pool->tail->next, "the buffers put in the order of their uses are not in it");
+  }
 }
 
 // The first 512 bytes of a block about to be searched, and its header: a
@@ -227,21 +306,29 @@ int write_buf(Buf_Hdr* buf, int16_t size) {
 }
 
 constexpr int kMinGrowth = 16;
+// Most buffers one growth adds (32 MiB of 512-byte blocks): the headers of
+// a slab are written when it is made, so a large pool overshoots what it
+// holds by at most this many of them.
+constexpr int kMaxGrowth = 64 * 1024;
 
-// A pool allowed to grow adds buffers, doubling, instead of giving up a
-// block it holds; new buffers sit at the least recently used end.
+// A pool allowed to grow adds buffers, doubling up to kMaxGrowth at a time,
+// instead of giving up a block it holds; new buffers sit at the least
+// recently used end.
 void grow_if_full(Pool* pool) {
   if (!pool_can_grow(pool)) return;
   const Buf_Hdr* b = pool->head;
   while (b && b->pin_cnt > 0) b = b->next;
   if (b && b->blk == -1) return;  // an empty buffer is at hand
-  expand_pool(pool, std::min(std::max(pool->count, kMinGrowth), pool->grow_limit - pool->count));
+  const int step = std::min(std::max(pool->count, kMinGrowth), kMaxGrowth);
+  expand_pool(pool, std::min(step, pool->grow_limit - pool->count));
 }
 
 // The least recently used unpinned buffer, written back if dirty and emptied.
 // A buffer whose write fails stays dirty and cached; the walk goes on.
 Buf_Hdr* lru_buf(Pool* pool, bool may_grow) {
   if (may_grow) grow_if_full(pool);
+  // Without a buffer never used, the walk gives one up: in the true order.
+  if (pool->unsettled && pool->fresh == 0) settle_lru(pool);
   bufpool_err = BP_OK;
   for (Buf_Hdr* b = pool->head; b; b = b->next) {
     if (b->pin_cnt > 0) continue;
@@ -250,6 +337,10 @@ Buf_Hdr* lru_buf(Pool* pool, bool may_grow) {
       continue;
     }
     empty_buf(b);
+    if (b->fresh) {
+      b->fresh = false;
+      pool->fresh--;
+    }
     return b;
   }
   bufpool_err = BP_NO_BUFFER;
@@ -395,9 +486,11 @@ int expand_pool(Pool* pool, int count) {
   add_member(&pool->slabs, slab);
   for (int i = 0; i < count; i++) {
     hdrs[i].data = data + size_t(i) * size_t(pool->bufsize);
+    hdrs[i].fresh = true;
     link_first(pool, &hdrs[i]);
   }
   pool->count += count;
+  pool->fresh += count;
   return count;
 }
 
@@ -571,6 +664,8 @@ const Buf_Hdr* peek_buf(const Pool_File* pf, Blk_Nbr blk) {
   const Blk_Ref* r = ref_to_read(pf, blk);
   return r ? r->hdr : nullptr;
 }
+
+void prefetch_blk(const Pool_File* pf, Blk_Nbr blk) { ref_to_read(pf, blk); }
 
 uint8_t* empty_blk(Pool_File* pf, Blk_Nbr blk) {
   if (!file_ok(pf)) return nullptr;

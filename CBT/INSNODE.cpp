@@ -32,6 +32,12 @@ int B_ins_node(Tree* tree, Key_Info* ki, Blk_Nbr blk, Blk_Nbr parent, int16_t pa
   Pool_File* pf = tree->ctl->pool_file;
   uint8_t* node = B_get_node(tree, blk, CB_CON_INS_NODE);
   if (!node) return -1;
+  // A node without room for the entry offloads into its siblings: their
+  // lines come from memory while it is searched.
+  if (B_calc_free_space(tree, node) < blk_ent_size(node) + ki->len) {
+    if (blk_right(node) > 0) prefetch_blk(pf, blk_right(node));
+    if (blk_left(node) > 0) prefetch_blk(pf, blk_left(node));
+  }
   int16_t i = 0;
   if (B_key_info_loc(tree, ki, node, &i) == 0) {
     rlse_blk(pf, node);

@@ -108,6 +108,8 @@ struct Buf_Hdr {
   int16_t dirty = 0;
   bool retired = false;     // removed by shrink_pool; its slab lives on
   bool vetted = false;      // checked by its holder since the bytes came from the file
+  bool fresh = false;       // never used since expand_pool made it (Pool::fresh)
+  uint64_t used = 0;        // Pool::clock at its last use (the LRU order, see use_buf)
   uint8_t* data = nullptr;  // the pool's bufsize bytes
 };
 
@@ -131,6 +133,11 @@ struct Pool {
   Buf_Hdr* recent[4] = {};  // the last buffers lent, tried first on give-back
   unsigned recent_next = 0;
   int grow_limit = 0;       // most buffers the pool may grow to by itself; 0 = fixed
+  // Buffers never used since they were made: they lie at the head of the
+  // list, so the next buffers taken are these, and no block is given up.
+  int fresh = 0;
+  uint64_t clock = 0;       // counts the uses of buffers
+  bool unsettled = false;   // uses only stamped: the list is not in LRU order
 };
 
 // A file's table of held blocks comes in chunks of 1,024 blocks (16 KiB),
@@ -214,13 +221,21 @@ void vet_buf(Buf_Hdr* buf);
 // the LRU order. The only read of a block outside get_buf; its one caller
 // (B_glance_node) asks pool_can_grow first.
 const Buf_Hdr* peek_buf(const Pool_File* pf, Blk_Nbr blk);
+// Asks for the lines of block blk from memory when the pool holds it (a
+// hint: nothing is lent, moved or checked), for a caller that will get it
+// soon and has other work to do first. pf must be open.
+void prefetch_blk(const Pool_File* pf, Blk_Nbr blk);
 // The one gate of every fast path that reads or holds blocks outside the
-// LRU order: true while the pool may still add buffers (cbgrowbufs) rather
-// than give up a block it holds. Then no use of a block decides which block
-// goes, so a read that is not lent (B_glance_node) changes nothing, and new
-// blocks may be held dirty (B_get_empty_block). A fixed pool, or one at its
-// limit, answers false: each block is got and given back, in LRU order.
-inline bool pool_can_grow(const Pool* pool) { return pool->count < pool->grow_limit; }
+// LRU order: true while a pool allowed to grow (cbgrowbufs) gives up no
+// block it holds for the next one: it may still add buffers, or it has
+// buffers never used yet (its last growth may have reached the limit). Then
+// no use of a block decides which block goes, so a read that is not lent
+// (B_glance_node) changes nothing, and new blocks may be held dirty
+// (B_get_empty_block). A fixed pool, or one at its limit with every buffer
+// used, answers false: each block is got and given back, in LRU order.
+inline bool pool_can_grow(const Pool* pool) {
+  return pool->grow_limit > 0 && (pool->count < pool->grow_limit || pool->fresh > 0);
+}
 // Pool bookkeeping for tests and walk bounds.
 const Buf_Hdr* find_buf(const Pool* pool, const uint8_t* data);
 Blk_Nbr blk_count(const Pool_File* pf);

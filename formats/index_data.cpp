@@ -1,5 +1,6 @@
 #include "formats/index_data.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <functional>
 #include <map>
@@ -39,122 +40,230 @@ int read_failed(std::string* why) {
 
 // ---- user.ndx against the user file --------------------------------------
 
-// The order of the index's compare function: keys it finds equal are one.
+// The index's compare function: keys it finds equal are one.
+int key_cmp(const std::string& a, const std::string& b) {
+  return cbkeycmp(reinterpret_cast<const uint8_t*>(a.data()), int(a.size()),
+                  reinterpret_cast<const uint8_t*>(b.data()), int(b.size()));
+}
+
 struct IndexOrder {
-  bool operator()(const std::string& a, const std::string& b) const {
-    return cbkeycmp(reinterpret_cast<const uint8_t*>(a.data()), int(a.size()),
-                    reinterpret_cast<const uint8_t*>(b.data()), int(b.size())) < 0;
-  }
+  bool operator()(const std::string& a, const std::string& b) const { return key_cmp(a, b) < 0; }
 };
 
-// A record an entry points at, as the pass over the file found it.
+// A record entries point at, as the pass found it. An entry's item is 32
+// bits, so such a record's number is below 2^21; entries are numbered in
+// 32 bits too (more would not fit in memory).
 struct Pointed {
-  std::vector<size_t> entries;  // pointing at it, in key order
-  std::string key;
-  long repeats = -1;     // -1, or the earlier record with an equal key
-  long indexed_by = -1;  // the entry that indexes it
+  uint32_t record = 0;
+  uint32_t first = 0, end = 0;  // its entries: pointing[first, end), in key order
+  int32_t repeats = -1;         // -1, or the earlier record with an equal key
+  int32_t indexed_by = -1;      // the entry that indexes it
+  int32_t key = -1;  // in UserPassState::record_keys: its key, kept when an entry's differs or it repeats
 };
 
 constexpr size_t kUserBatch = 64;  // records a read
+constexpr uint32_t kNoGroup = UINT32_MAX;
 
-// Two passes: the records the entries point at first, so that the first
-// record of every key an entry holds or meets is known; then the whole file,
-// in batches. A key no entry holds or meets is held only to know whether a
-// record is the first with it (the others are no fault: NAMEDEX refuses
-// them), at most kUnindexedNamesHeld of them.
-int check_users(const std::vector<IndexEntry>& entries, FILE* data, uint64_t data_size,
-                const std::string& data_name, DataReport* rep, std::string* why) {
+}  // namespace
+
+struct UserPassState {
+  const std::vector<IndexEntry>* entries = nullptr;
   // Where the records' names may hold password bytes (a file shifted by a
   // header), no key is shown: neither the records' nor the entries', which
   // NAMEDEX made from the same names.
-  const bool hide_keys = ranges_touch(usr_password_places(data_size), kUsrName, kUsrName + kUsrNameSize);
-  auto shown = [hide_keys](const std::string& key) { return hide_keys ? std::string(kHiddenText) : quoted(key); };
-  auto entry_at = [&](size_t i) { return "entry " + std::to_string(i) + " " + shown(entries[i].key); };
-  std::map<uint64_t, Pointed> pointed;
-  for (size_t i = 0; i < entries.size(); ++i)
-    if (entries[i].item >= 0 && uint32_t(entries[i].item) % kUsrSize == 0)
-      pointed[uint64_t(entries[i].item) / kUsrSize].entries.push_back(i);
-  std::map<std::string, long, IndexOrder> first_with_key;  // -1 until a record has it
-  for (const IndexEntry& e : entries) first_with_key.emplace(e.key, -1);
-  uint8_t rec[kUsrSize];
-  errno = 0;
-  for (const auto& p : pointed) {
-    if (p.first >= data_size / kUsrSize) break;
-    if (dos_fseek(data, long(p.first * kUsrSize), SEEK_SET) != 0 || read_usr(data, rec) != 1)
-      return read_failed(why);
-    first_with_key.emplace(name_key(usr_name(rec)), -1);
-  }
-  if (dos_fseek(data, 0, SEEK_SET) != 0) return read_failed(why);
-
-  std::set<std::string, IndexOrder> unindexed;
+  bool hide_keys = false;
+  // The entries' keys, one entry of each in index order, with the first
+  // record that has it (-1 until one has); the key of each entry, there.
+  std::vector<uint32_t> keys;
+  std::vector<long> first;
+  std::vector<uint32_t> group;
+  // The other keys met, with the first record of each: a later record with
+  // one is no fault (NAMEDEX refuses it).
+  std::map<std::string, long, IndexOrder> unindexed;
+  // The entries that point at the start of a record, by record and then in
+  // key order (record << 32 | entry), and the records they point at, in
+  // file order.
+  std::vector<uint64_t> pointing;
+  std::vector<Pointed> pointed;
+  size_t next_pointed = 0;
+  std::vector<std::string> record_keys;
   DataReport missing;
-  std::vector<uint8_t> batch(kUserBatch * kUsrSize);
   long r = 0;
+  std::string name, key;
+
+  std::string shown(const std::string& k) const { return hide_keys ? std::string(kHiddenText) : quoted(k); }
+  static uint32_t entry_of(uint64_t pointing_at) { return uint32_t(pointing_at); }
+  uint32_t group_of_key(const Pointed* p) const;
+  long first_with_key(long rec_number, const Pointed* p);
+  void compare(long rec_number, long repeats, Pointed* p);
+};
+
+// Where the key held is among the entries' keys, or kNoGroup. An entry
+// pointing at the record mostly has it: that is looked at first.
+uint32_t UserPassState::group_of_key(const Pointed* p) const {
+  const std::vector<IndexEntry>& e = *entries;
+  if (p)
+    for (uint32_t j = p->first; j < p->end; ++j)
+      if (e[entry_of(pointing[j])].key == key) return group[entry_of(pointing[j])];
+  auto below = [&e](uint32_t i, const std::string& sought) { return key_cmp(e[i].key, sought) < 0; };
+  auto k = std::lower_bound(keys.begin(), keys.end(), key, below);
+  if (k != keys.end() && key_cmp(key, e[*k].key) == 0) return uint32_t(k - keys.begin());
+  return kNoGroup;
+}
+
+// kFirst, kUnknown or the first record with the key held, that of record
+// rec_number, which `p` is when entries point at it.
+long UserPassState::first_with_key(long rec_number, const Pointed* p) {
+  const uint32_t g = entries ? group_of_key(p) : kNoGroup;
+  if (g != kNoGroup) {
+    if (first[g] < 0) first[g] = rec_number;
+    return first[g] == rec_number ? UserPass::kFirst : first[g];
+  }
+  auto u = unindexed.find(key);
+  if (u != unindexed.end()) return u->second;
+  if (unindexed.size() < kUnindexedNamesHeld) {
+    unindexed.emplace(key, rec_number);
+    return UserPass::kFirst;
+  }
+  missing.count_exact = false;  // whether it is the first with its key is not known
+  return UserPass::kUnknown;
+}
+
+// Record rec_number, of the key held, against the entries that point at
+// it (`p`, or none).
+void UserPassState::compare(long rec_number, long repeats, Pointed* p) {
+  long indexed_by = -1;
+  if (p) {
+    // A record whose first-ness is not known counts as the first.
+    p->repeats = int32_t(repeats == UserPass::kUnknown ? -1 : repeats);
+    bool keep_key = p->repeats >= 0;
+    for (uint32_t j = p->first; j < p->end; ++j) {
+      if ((*entries)[entry_of(pointing[j])].key != key)
+        keep_key = true;
+      else if (p->repeats < 0 && indexed_by < 0)
+        indexed_by = long(entry_of(pointing[j]));
+    }
+    p->indexed_by = int32_t(indexed_by);
+    if (keep_key) {
+      p->key = int32_t(record_keys.size());
+      record_keys.push_back(key);
+    }
+  }
+  if (repeats == UserPass::kFirst && indexed_by < 0)
+    missing.count_fault([&] {
+      return "record " + std::to_string(rec_number) + " " + shown(key) + " at " +
+             std::to_string(uint64_t(rec_number) * kUsrSize) + " is missing from the index";
+    });
+}
+
+UserPass::UserPass(const std::vector<IndexEntry>* entries, uint64_t data_size) : s_(new UserPassState) {
+  UserPassState& s = *s_;
+  s.hide_keys = ranges_touch(usr_password_places(data_size), kUsrName, kUsrName + kUsrNameSize);
+  s.entries = entries;
+  if (!entries) return;
+  const std::vector<IndexEntry>& e = *entries;
+  std::vector<uint32_t> order(e.size());
+  for (size_t i = 0; i < e.size(); ++i) order[i] = uint32_t(i);
+  auto before = [&e](uint32_t a, uint32_t b) { return key_cmp(e[a].key, e[b].key) < 0; };
+  if (!std::is_sorted(order.begin(), order.end(), before))
+    std::stable_sort(order.begin(), order.end(), before);
+  s.group.resize(e.size());
+  for (size_t k = 0; k < order.size(); ++k) {
+    if (k == 0 || key_cmp(e[order[k - 1]].key, e[order[k]].key) != 0) s.keys.push_back(order[k]);
+    s.group[order[k]] = uint32_t(s.keys.size() - 1);
+  }
+  s.first.assign(s.keys.size(), -1);
+  for (size_t i = 0; i < e.size(); ++i)
+    if (e[i].item >= 0 && uint32_t(e[i].item) % kUsrSize == 0)
+      s.pointing.push_back(uint64_t(uint32_t(e[i].item) / kUsrSize) << 32 | i);
+  if (!std::is_sorted(s.pointing.begin(), s.pointing.end())) std::sort(s.pointing.begin(), s.pointing.end());
+  for (size_t j = 0; j < s.pointing.size(); ++j) {
+    const uint32_t record = uint32_t(s.pointing[j] >> 32);
+    if (j == 0 || record != s.pointed.back().record) {
+      s.pointed.emplace_back();
+      s.pointed.back().record = record;
+      s.pointed.back().first = uint32_t(j);
+    }
+    s.pointed.back().end = uint32_t(j + 1);
+  }
+}
+
+UserPass::~UserPass() = default;
+
+int UserPass::read(FILE* data, const EachRecord& each, std::string* why) {
+  UserPassState& s = *s_;
+  std::vector<uint8_t> batch(kUserBatch * kUsrSize);
+  errno = 0;
+  if (dos_fseek(data, 0, SEEK_SET) != 0) return read_failed(why);
   for (bool more = true; more;) {
     size_t got = 0;
     more = read_usrs(data, batch.data(), kUserBatch, &got) == 1;
-    for (size_t k = 0; k < got; ++k, ++r) {
-      std::string key = name_key(usr_name(&batch[k * kUsrSize]));
-      long repeats = -1;
-      auto known = first_with_key.find(key);
-      if (known != first_with_key.end()) {
-        if (known->second < 0)
-          known->second = r;
-        else
-          repeats = known->second;
-      } else if (unindexed.count(key)) {
-        repeats = 0;  // some earlier record: enough for a record no entry points at
-      } else if (unindexed.size() < kUnindexedNamesHeld) {
-        unindexed.insert(key);
-      } else {
-        missing.count_exact = false;  // whether it is the first with its key is not known
-        continue;
-      }
-      long indexed_by = -1;
-      auto p = pointed.find(uint64_t(r));
-      if (p != pointed.end()) {
-        for (size_t i : p->second.entries)
-          if (repeats < 0 && entries[i].key == key) {
-            indexed_by = long(i);
-            break;
-          }
-        p->second.key = key;
-        p->second.repeats = repeats;
-        p->second.indexed_by = indexed_by;
-      }
-      if (repeats < 0 && indexed_by < 0)
-        missing.count_fault([&] {
-          return "record " + std::to_string(r) + " " + shown(key) + " at " + std::to_string(uint64_t(r) * kUsrSize) +
-                 " is missing from the index";
-        });
+    for (size_t k = 0; k < got; ++k, ++s.r) {
+      const uint8_t* rec = &batch[k * kUsrSize];
+      usr_name(rec, &s.name);
+      name_key(s.name, &s.key);
+      Pointed* p = nullptr;
+      if (s.next_pointed < s.pointed.size() && s.pointed[s.next_pointed].record == uint64_t(s.r))
+        p = &s.pointed[s.next_pointed++];
+      const long repeats = s.first_with_key(s.r, p);
+      if (s.entries) s.compare(s.r, repeats, p);
+      if (each) each(s.r, rec, s.key, repeats);
     }
   }
-  if (usr_status != kUsrEnd) return read_failed(why);
-  rep->records = r;
+  return usr_status == kUsrEnd ? 1 : read_failed(why);
+}
 
+void UserPass::finish(const std::string& data_name, DataReport* rep) {
+  const UserPassState& s = *s_;
+  const long r = s.r;
+  rep->records = r;
+  if (!s.entries) return;
+  const std::vector<IndexEntry>& entries = *s.entries;
   for (size_t i = 0; i < entries.size(); ++i) {
     const IndexEntry& e = entries[i];
-    const std::string at = entry_at(i) + " points at " + std::to_string(e.item);
+    auto at = [&] {
+      return "entry " + std::to_string(i) + " " + s.shown(e.key) + " points at " + std::to_string(e.item);
+    };
     if (e.item < 0 || uint32_t(e.item) % kUsrSize != 0) {
-      rep->add_fault(at + ", not the start of a record");
+      rep->count_fault([&] { return at() + ", not the start of a record"; });
       continue;
     }
     const uint64_t n = uint64_t(e.item) / kUsrSize;
     if (n >= uint64_t(r)) {
-      rep->add_fault(at + ", past the end of " + data_name + " (" + std::to_string(r) + " records)");
+      rep->count_fault([&] {
+        return at() + ", past the end of " + data_name + " (" + std::to_string(r) + " records)";
+      });
       continue;
     }
-    const Pointed& p = pointed[n];
+    const Pointed& p = *std::lower_bound(s.pointed.begin(), s.pointed.end(), n,
+                                         [](const Pointed& a, uint64_t rec) { return a.record < rec; });
     if (p.repeats >= 0)
-      rep->add_fault(at + ", record " + std::to_string(n) + ", which NAMEDEX refuses (its key " + shown(p.key) +
-                     " repeats record " + std::to_string(p.repeats) + "'s)");
-    else if (p.key != e.key)
-      rep->add_fault(at + ", record " + std::to_string(n) + ", whose key is " + shown(p.key));
+      rep->count_fault([&] {
+        return at() + ", record " + std::to_string(n) + ", which NAMEDEX refuses (its key " +
+               s.shown(s.record_keys[size_t(p.key)]) + " repeats record " + std::to_string(p.repeats) + "'s)";
+      });
+    else if (p.key >= 0 && s.record_keys[size_t(p.key)] != e.key)
+      rep->count_fault([&] {
+        return at() + ", record " + std::to_string(n) + ", whose key is " +
+               s.shown(s.record_keys[size_t(p.key)]);
+      });
     else if (p.indexed_by != long(i))
-      rep->add_fault(at + ", record " + std::to_string(n) + ", already indexed by entry " +
-                     std::to_string(p.indexed_by));
+      rep->count_fault([&] {
+        return at() + ", record " + std::to_string(n) + ", already indexed by entry " +
+               std::to_string(p.indexed_by);
+      });
   }
-  rep->add_faults(missing);
+  rep->add_faults(s.missing);
+}
+
+namespace {
+
+// The user file from its start, against the entries (in key order).
+int check_users(const std::vector<IndexEntry>& entries, FILE* data, uint64_t data_size,
+                const std::string& data_name, DataReport* rep, std::string* why) {
+  UserPass pass(&entries, data_size);
+  if (pass.read(data, nullptr, why) != 1) return -1;
+  pass.finish(data_name, rep);
   return 1;
 }
 

@@ -14,6 +14,8 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -47,6 +49,40 @@ struct DataReport {
     ++fault_count;
   }
   void add_faults(const DataReport& more);  // its faults after these
+};
+
+// One pass over the user file from its start, one record at a time, that
+// gives each record's index key, formed as NAMEDEX forms it, and whether an
+// earlier record has that key; with the entries of user.ndx it is also the
+// cross-check above (check_against_data runs it for kDataUsers), so that
+// one read of the file serves every check of it. What it holds grows with
+// the entries, not with the user file: the keys no entry holds are kept,
+// with the first record of each, up to kUnindexedNamesHeld.
+struct UserPassState;
+class UserPass {
+ public:
+  // `entries` (nullptr: no index to compare) stay the caller's, unchanged,
+  // until finish. The index order (cbkeyfold) must stay set until then.
+  UserPass(const std::vector<IndexEntry>* entries, uint64_t data_size);
+  ~UserPass();
+  UserPass(const UserPass&) = delete;
+  UserPass& operator=(const UserPass&) = delete;
+
+  static constexpr long kFirst = -1;    // no earlier record has the key
+  static constexpr long kUnknown = -2;  // past the keys held: not known
+  // A record as the pass meets it: its number, its kUsrSize bytes, its key
+  // and kFirst, kUnknown or the first record with its key (NAMEDEX leaves
+  // this one out of the index).
+  using EachRecord = std::function<void(long r, const uint8_t* rec, const std::string& key, long repeats)>;
+  // Reads the file from its start to its last whole record, handing every
+  // record to `each` (when given) after the cross-check has seen it: 1, or
+  // -1 when reading failed, with *why.
+  int read(FILE* data, const EachRecord& each, std::string* why);
+  // The records read and, with entries, the cross-check's faults.
+  void finish(const std::string& data_name, DataReport* report);
+
+ private:
+  std::unique_ptr<UserPassState> s_;
 };
 
 // Reads the data file from its start, one record at a time, and compares it

@@ -1,5 +1,9 @@
 #include "namedex/index_users.h"
 
+#include <sched.h>
+#include <sys/stat.h>
+
+#include <algorithm>
 #include <cerrno>
 #include <condition_variable>
 #include <cstdint>
@@ -19,11 +23,13 @@
 
 namespace {
 
-// NAMEDEX starts the library with 8 buffers and lets the pool grow, as the
-// index grows, to this many: 48 MiB of blocks, the whole index of about 1.4
-// million users. Past it the pool reuses its buffers as usual (slower, never
-// larger). Held blocks reach the file when it is closed.
-constexpr int32_t kPoolBufferLimit = 96 * 1024;
+// What the estimate of the index's blocks assumes (pool_buffers_for): a
+// leaf entry's slot and an interior entry's, the block header, and nodes
+// at least half full (a split leaves two halves; insertions only fill them).
+constexpr double kLeafSlot = 8, kBlockHeader = 16, kLeastFill = 0.5;
+// Interior nodes: about one for every (entries a node holds) leaves; a
+// tenth more blocks covers them for keys of every length NAMEDEX makes.
+constexpr double kInteriorShare = 1.1;
 
 // Two threads read the user file, each 128 records (128 KiB) at a time
 // into its own buffer, bypassing the stream: the system's copying of the
@@ -139,6 +145,7 @@ static_assert(kSlots % kReaders == 0, "each slot belongs to one reader");
 
 struct Pipeline {
   int fd = -1;
+  PoolPlan plan;
   UserBatch batch[kSlots];
   bool full[kSlots] = {};
   bool done = false;  // the inserter takes no more batches
@@ -181,11 +188,25 @@ void reader(Pipeline* p, int k) {
   }
 }
 
+// Lets the pool grow to the blocks of the index the whole user file will
+// make, judged by its size and the keys of its first batch, within the
+// plan's cap: no block is then read back or written twice, and memory
+// follows the blocks the index holds.
+void size_pool(const Pipeline& p, const UserBatch& first) {
+  struct stat st {};
+  const uint64_t records = ::fstat(p.fd, &st) == 0 && st.st_size > 0 ? uint64_t(st.st_size) / kUsrSize : 0;
+  double keys = 0;
+  for (uint16_t len : first.key_len) keys += len;
+  const double mean_key = first.key_len.empty() ? 0 : keys / double(first.key_len.size());
+  cbgrowbufs(pool_buffers_for(records, mean_key, p.plan.block_size, p.plan.cap_kib));
+}
+
 // The same pass on this thread alone, when the readers cannot be had.
 const UserBatch& index_in_turn(Pipeline* p, Tree* tree, IndexRun* run) {
   uint32_t offset = 0;
   for (size_t n = 0;; ++n) {
     read_batch(p->fd, n, user_records[0], &p->batch[0]);
+    if (n == 0) size_pool(*p, p->batch[0]);
     insert_batch(p->batch[0], tree, &offset, run);
     if (p->batch[0].last) return p->batch[0];
   }
@@ -199,6 +220,7 @@ const UserBatch& insert_in_turn(Pipeline* p, Tree* tree, IndexRun* run) {
   for (size_t n = 0;; ++n) {
     const int b = int(n % kSlots);
     wait_for(p, b, true);
+    if (n == 0) size_pool(*p, p->batch[b]);
     insert_batch(p->batch[b], tree, &offset, run);
     if (p->batch[b].last) return p->batch[b];
     hand_over(p, b, false);
@@ -207,23 +229,40 @@ const UserBatch& insert_in_turn(Pipeline* p, Tree* tree, IndexRun* run) {
 
 }  // namespace
 
+int processors_for_run() {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (::sched_getaffinity(0, sizeof set, &set) != 0) return 2;  // unknown: as many as it takes
+  return CPU_COUNT(&set);
+}
+
 int user_file_readable(FILE* users) {
   uint8_t rec[kUsrSize];
   if (read_usr(users, rec) != 1 && usr_status != kUsrEnd) return -1;
   return dos_fseek(users, 0, SEEK_SET) == 0 ? 1 : -1;
 }
 
-int index_users(FILE* users, Tree* tree, IndexRun* run) {
-  cbgrowbufs(kPoolBufferLimit);
+int32_t pool_buffers_for(uint64_t records, double mean_key, int block_size, uint64_t cap_kib) {
+  const double usable = (double(block_size) - kBlockHeader) * kLeastFill;
+  const double blocks = double(records) * (kLeafSlot + mean_key) / usable * kInteriorShare + kPoolStart;
+  const double cap = double(cap_kib) * 1024.0 / double(block_size);
+  const double n = std::max(std::min(blocks, cap), double(kPoolStart));
+  return n >= double(INT32_MAX) ? INT32_MAX : int32_t(n);
+}
+
+int index_users(FILE* users, Tree* tree, const PoolPlan& plan, IndexRun* run) {
   Pipeline p;
+  p.plan = plan;
   p.fd = fileno(users);
   // Reading the user file and making the keys (a fifth of the work, and
-  // the system's copying of the file) run beside the insertions.
+  // the system's copying of the file) run beside the insertions, where the
+  // run has a second processor for them: on one, the threads would only
+  // take turns with the insertions.
   std::thread readers[kReaders];
   int started = 0;
   // A start the fault hook refuses ends the starting as a throw does.
   try {
-    for (; started < kReaders && !fault_thread_hit(); ++started)
+    for (; started < kReaders && processors_for_run() > 1 && !fault_thread_hit(); ++started)
       readers[started] = std::thread(reader, &p, started);
   } catch (const std::system_error&) {
   }

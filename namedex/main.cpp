@@ -18,6 +18,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -33,7 +34,7 @@
 
 namespace {
 
-constexpr int16_t kBufferCount = 8;
+constexpr int16_t kBufferCount = kPoolStart;
 constexpr int16_t kBlockSize = 512;
 constexpr const char* kIndexPath = "user.ndx";
 constexpr const char* kDefaultUserFile = "user.dat";
@@ -43,7 +44,7 @@ constexpr int kExitHelp = 0;
 constexpr int kExitDone = 1;
 constexpr int kExitConsoleLost = 3;  // done, but standard output was lost
 constexpr int kExitIndexFailed = 255;
-constexpr int kExitNoUserFile = 2;  // also: reading it failed
+constexpr int kExitNoUserFile = 2;  // also: reading it failed, a bad setting
 
 constexpr const char* kUsage =
     "usage: namedex [user-file]\n"
@@ -68,6 +69,19 @@ int finish(int status) {
   return status == kExitDone || status == kExitHelp ? kExitConsoleLost : status;
 }
 
+// The pool's cap from WREN_NAMEDEX_MEMORY (set by the environment, or by
+// Memory in [namedex] of the settings file): 1, or -1 after saying on
+// standard error what is wrong with it.
+int read_pool_plan(PoolPlan* plan) {
+  plan->block_size = kBlockSize;
+  const char* text = std::getenv("WREN_NAMEDEX_MEMORY");
+  if (!text) return 1;
+  std::string why;
+  if (config_memory_kib(text, &plan->cap_kib, &why) == 1) return 1;
+  std::fprintf(stderr, "namedex: WREN_NAMEDEX_MEMORY: '%s' is no value of it: %s\n", text, why.c_str());
+  return -1;
+}
+
 // The run; its exit status before the console is looked at.
 int run(int argc, char** argv) {
   // Only as the first argument; any other is the user file's path.
@@ -79,6 +93,8 @@ int run(int argc, char** argv) {
     std::printf("namedex (wrenutil) %s\n", kWrenVersion);
     return kExitHelp;
   }
+  PoolPlan plan;
+  if (read_pool_plan(&plan) != 1) return kExitNoUserFile;
   // A line per user: into a file or a pipe they go 64 KiB at a time; a
   // terminal keeps its line buffering, so the sysop sees the run progress.
   console_buffer_output();
@@ -135,7 +151,7 @@ int run(int argc, char** argv) {
     return kExitIndexFailed;
   }
 
-  const int read_ok = index_users(users.get(), tree, &pass);
+  const int read_ok = index_users(users.get(), tree, plan, &pass);
   // A failed close is reported even when cbexit's second attempt succeeds:
   // the index file met a write or close error.
   errno = 0;

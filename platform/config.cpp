@@ -37,13 +37,24 @@ int take_line(void* user, const char* section, const char* name, const char* val
     (*p->settings)["WREN"] = value;
     return 1;
   }
+  if (sec == "NAMEDEX" && key == "MEMORY") {
+    uint64_t kib = 0;
+    std::string why;
+    if (config_memory_kib(value, &kib, &why) != 1) {
+      p->problem = "'" + std::string(value) + "' is no value of " + name + ": " + why;
+      return 0;
+    }
+    (*p->settings)["WREN_NAMEDEX_MEMORY"] = value;
+    return 1;
+  }
   // wrenutil-nightly's own settings, as WREN_NIGHTLY_SYSTEM and _LOG.
   if (sec == "NIGHTLY" && (key == "SYSTEM" || key == "LOG") && *value) {
     (*p->settings)["WREN_NIGHTLY_" + key] = value;
     return 1;
   }
-  p->problem = sec == "DRIVES" || sec == "BOARD" || sec == "NIGHTLY" ? "'" + std::string(name) + "' is no setting of [" + section + "]"
-                                                 : "[" + std::string(section) + "] is no section of the file";
+  const bool known = sec == "DRIVES" || sec == "BOARD" || sec == "NAMEDEX" || sec == "NIGHTLY";
+  p->problem = known ? "'" + std::string(name) + "' is no setting of [" + section + "]"
+                     : "[" + std::string(section) + "] is no section of the file";
   return 0;
 }
 
@@ -82,6 +93,24 @@ int read_one(const std::string& path, bool must_exist, std::map<std::string, std
 }
 
 }  // namespace
+
+int config_memory_kib(const std::string& text, uint64_t* kib, std::string* why) {
+  *why = "a number of MiB, or one with the unit K, M or G, from 4K to 64G";
+  size_t i = 0;
+  uint64_t n = 0;
+  for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
+    n = n * 10 + uint64_t(text[i] - '0');
+    if (n > kMemoryMaxKib) return -1;  // too large whatever the unit
+  }
+  if (i == 0 || text.size() - i > 1) return -1;
+  const char unit = i < text.size() ? char(text[i] & ~0x20) : 'M';
+  const int shift = unit == 'K' ? 0 : unit == 'M' ? 10 : unit == 'G' ? 20 : -1;
+  if (shift < 0) return -1;
+  n <<= shift;
+  if (n < kMemoryMinKib || n > kMemoryMaxKib) return -1;
+  *kib = n;
+  return 1;
+}
 
 int config_load(std::string* error) {
   std::vector<std::string> files;

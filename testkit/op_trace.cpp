@@ -34,24 +34,35 @@ std::string absolute(const std::string& name, const std::string& cwd) {
   return normal(!name.empty() && name[0] == '/' ? name : cwd + "/" + name);
 }
 
-}  // namespace
-
-bool op_trace_available() { return std::system("strace -V >/dev/null 2>&1") == 0; }
-
-RunResult run_traced(const std::string& path, const std::vector<std::string>& args, const RunOptions& options,
-                     std::vector<FileOp>* ops) {
+// The program run under strace, tracing `calls` (every thread), with each
+// fd shown with its path; the trace's lines go to *lines.
+RunResult run_strace(const std::string& path, const std::vector<std::string>& args, const RunOptions& options,
+                     const std::string& calls, std::vector<std::string>* lines) {
   TempDir t;
   const std::string log = t / "trace";
-  std::vector<std::string> traced = {"-f", "-y", "-qq", "-o", log, "-e",
-                                     "trace=write,pwrite64,fsync,fdatasync,syncfs,rename,renameat,renameat2,"
-                                     "unlink,unlinkat,link,linkat",
-                                     path};
+  std::vector<std::string> traced = {"-f", "-y", "-qq", "-o", log, "-e", "trace=" + calls, path};
   traced.insert(traced.end(), args.begin(), args.end());
   // LeakSanitizer cannot run under a tracer: the sanitizer builds trace
   // their runs without it.
   RunOptions under_trace = options;
   under_trace.env["ASAN_OPTIONS"] = "detect_leaks=0";
   RunResult r = run_program("/usr/bin/strace", traced, under_trace);
+  std::ifstream in(log);
+  for (std::string line; std::getline(in, line);) lines->push_back(line);
+  return r;
+}
+
+}  // namespace
+
+bool op_trace_available() { return std::system("strace -V >/dev/null 2>&1") == 0; }
+
+RunResult run_traced(const std::string& path, const std::vector<std::string>& args, const RunOptions& options,
+                     std::vector<FileOp>* ops) {
+  std::vector<std::string> lines;
+  RunResult r = run_strace(path, args, options,
+                           "write,pwrite64,fsync,fdatasync,syncfs,rename,renameat,renameat2,"
+                           "unlink,unlinkat,link,linkat",
+                           &lines);
   char here[4096];
   const std::string cwd = options.cwd.empty() ? std::string(getcwd(here, sizeof here) ? here : ".") : options.cwd;
   const std::string run_cwd = absolute(cwd, here);
@@ -60,10 +71,8 @@ RunResult run_traced(const std::string& path, const std::vector<std::string>& ar
   static const std::regex two_names(
       R"re(^(?:\d+ +)?(rename|renameat2?|link|linkat)\((?:[^,"]*, )?"([^"]*)", (?:[^,"]*, )?"([^"]*)".*\) += 0)re");
   static const std::regex one_name(R"re(^(?:\d+ +)?(unlink|unlinkat)\((?:[^,"]*, )?"([^"]*)".*\) += 0)re");
-  std::ifstream in(log);
-  std::string line;
   std::smatch m;
-  while (std::getline(in, line)) {
+  for (const std::string& line : lines) {
     if (std::regex_search(line, m, fd_call)) {
       const std::string call = m[1];
       if (m[2].str().rfind("/dev/", 0) == 0 || m[2].str().rfind("pipe:", 0) == 0) continue;
@@ -76,5 +85,16 @@ RunResult run_traced(const std::string& path, const std::vector<std::string>& ar
       ops->push_back({kOpUnlink, absolute(m[2], run_cwd), ""});
     }
   }
+  return r;
+}
+
+RunResult run_read_traced(const std::string& path, const std::vector<std::string>& args, const RunOptions& options,
+                          std::map<std::string, uint64_t>* bytes_read) {
+  std::vector<std::string> lines;
+  RunResult r = run_strace(path, args, options, "read,pread64,readv,preadv,preadv2", &lines);
+  static const std::regex read_call(R"re(^(?:\d+ +)?(?:read|pread64|readv|preadv2?)\(\d+<([^>]*)>.*\) += (\d+)$)re");
+  std::smatch m;
+  for (const std::string& line : lines)
+    if (std::regex_search(line, m, read_call)) (*bytes_read)[normal(m[1])] += std::stoull(m[2]);
   return r;
 }

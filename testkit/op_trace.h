@@ -1,7 +1,10 @@
 // The file operations a program's run makes, as the kernel saw them
-// (strace), for tests of the order in which a run makes its files durable.
+// (strace), for tests of the order in which a run makes its files durable,
+// and of how much of each file it reads.
 #pragma once
 
+#include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -23,3 +26,8 @@ bool op_trace_available();
 // made absolute against the directory each was made in.
 RunResult run_traced(const std::string& path, const std::vector<std::string>& args, const RunOptions& options,
                      std::vector<FileOp>* ops);
+
+// Runs the program as run_traced does and gives, for every file it read,
+// the bytes its reads returned in all, by the file's absolute path.
+RunResult run_read_traced(const std::string& path, const std::vector<std::string>& args, const RunOptions& options,
+                          std::map<std::string, uint64_t>* bytes_read);

@@ -108,7 +108,8 @@ void read_file_areas(Board* b, Report* report) {
       if (!stored_text(rec.texts[t]).empty())
         a.paths.emplace_back(kFareaTexts[t].name, stored_text(rec.texts[t]));
     if (rec.cut_short)
-      c.fault("area " + std::to_string(a.number) + " at " + std::to_string(at) + " is cut short by the end of the file",
+      c.fault("area " + std::to_string(a.number) + " at " + std::to_string(at) +
+                  " is cut short by the end of the file",
               repair_recompile(b->repair_word));
     b->file_areas.push_back(std::move(a));
   }
@@ -129,7 +130,8 @@ void read_message_areas(Board* b, Report* report) {
     a.name = marea_name(rec);
     a.path = stored_text(rec.texts[kMtPath]);
     if (rec.cut_short)
-      c.fault("area " + std::to_string(a.number) + " at " + std::to_string(at) + " is cut short by the end of the file",
+      c.fault("area " + std::to_string(a.number) + " at " + std::to_string(at) +
+                  " is cut short by the end of the file",
               repair_recompile(b->repair_word));
     b->message_areas.push_back(std::move(a));
   }
@@ -198,13 +200,14 @@ void read_fdb_areas(Board* b, Report* report) {
     b->fdb_areas.push_back(a);
   }
   if (bytes.size() % kFdbAreaSize != 0)
-    c.fault(std::to_string(bytes.size() % kFdbAreaSize) + " bytes after the last whole record", kRepairBackup);
+    c.fault(std::to_string(bytes.size() % kFdbAreaSize) + " bytes after the last whole record",
+            kRepairBackup);
   c.detail = std::to_string(whole) + " areas";
 }
 
 // Every menu and item of a loaded menu file lies inside it.
-void check_menu_bytes(const MenuFile& file, const MenuLayout& layout, const std::string& path, const std::string& repair,
-                      Check* c) {
+void check_menu_bytes(const MenuFile& file, const MenuLayout& layout, const std::string& path,
+                      const std::string& repair, Check* c) {
   const std::string at = path + ": ";
   if (file.size < layout.header_size)
     return c->fault(at + "shorter than its " + std::to_string(layout.header_size) + "-byte header", repair);

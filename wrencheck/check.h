@@ -15,7 +15,9 @@
 #include <string>
 #include <vector>
 
+#include "CBT/cbentries.h"
 #include "formats/file_db.h"
+#include "formats/index_data.h"
 #include "formats/prm.h"
 #include "platform/dos_file.h"
 
@@ -89,10 +91,14 @@ struct Board {
   std::vector<FileArea> file_areas;
   std::vector<MessageArea> message_areas;
   std::vector<FdbArea> fdb_areas;
-  // The user file, read once (users.cpp): every caller_id with its record
-  // number, sorted; the form of the records.
+  // user.ndx, whole and a sound tree (indexes.cpp): its line waits for the
+  // one pass over the user file (users.cpp), which compares its entries.
+  Check* user_index = nullptr;
+  std::vector<IndexEntry> user_entries;
+  long user_index_entries = 0;
   // USER.DAT, opened once under its shared lock (user_file) for every
-  // check that reads it.
+  // check that reads it, and read once (users.cpp): every caller_id with
+  // its record number, sorted; the form of the records.
   DosFile users;
   uint64_t users_size = 0;
   bool users_tried = false;
@@ -113,6 +119,10 @@ struct Board {
 constexpr size_t kUsersHeld = size_t(1) << 23;
 constexpr size_t kValuesHeld = size_t(128) << 20;  // bytes
 
+// Ends the user.ndx line that waits for the pass: with the cross-check's
+// report, or, when rep is nullptr, not done for `why`.
+void user_index_compared(Board* board, const DataReport* rep, const std::string& why);
+
 // The LREAD.DAT check, in two steps around the pass over the user file:
 // which areas have one (before), then each against the users (after).
 void find_lread_files(Board* board);
@@ -122,7 +132,7 @@ void check_lread_files(Board* board, Report* report);
 // lines to the report and what later families need to the board.
 void check_board_files(Board* board, Report* report);  // parameter file, area files, file database, menus
 void check_indexes(Board* board, Report* report);      // NAME.FDX, NAME.MDX, NUMBER.FDX, user.ndx
-void check_users(Board* board, Report* report);        // USER.DAT, and every LREAD.DAT against it
+void check_users(Board* board, Report* report);        // USER.DAT (and user.ndx against it), every LREAD.DAT
 void check_file_lists(Board* board, Report* report);   // filesbbs.dat walks, FILES.BBS
 void check_paths(Board* board, Report* report);        // every stored path
 

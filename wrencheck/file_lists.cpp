@@ -81,7 +81,8 @@ void check_file_lists(Board* b, Report* report) {
       lists.fault(area + " of filesbbs.adx has no file area record", repair_recompile(b->repair_word));
       continue;
     }
-    const std::string dir = found->second->download_path.empty() ? "" : board_path(found->second->download_path, &why);
+    const std::string& stored = found->second->download_path;
+    const std::string dir = stored.empty() ? "" : board_path(stored, &why);
     if (dir.empty() || !taken.insert(dos_host_path(dir)).second) continue;
     std::string made, extra, line;
     bool too_long = false;
@@ -103,18 +104,21 @@ void check_file_lists(Board* b, Report* report) {
       return;
     }
     if (walked != 1)
-      dat.fault(area + ": " + fdb_status_text(fdb_status) + " (offset " + std::to_string(fdb_status_offset) + ")",
+      dat.fault(area + ": " + fdb_status_text(fdb_status) + " (offset " + std::to_string(fdb_status_offset) +
+                    ")",
                 kRepairBackup);
     const std::string bbs = dir + "FILES.BBS";
     ReadBoardFile old = read_board_file(bbs);
     const size_t count = lines_of(made).size();
     if (!old.read && old.missing) {
-      lists.fault(area + ": " + bbs + " is missing (DELVE writes " + std::to_string(count) + (count == 1 ? " line)" : " lines)"), repair_delve(b->repair_word));
+      lists.fault(area + ": " + bbs + " is missing (DELVE writes " + std::to_string(count) +
+                      (count == 1 ? " line)" : " lines)"),
+                  repair_delve(b->repair_word));
     } else if (!old.read) {
       lists.not_done(bbs + ": " + old.why);
     } else if (old.bytes != made) {
-      lists.fault(area + ": " + bbs + ": DELVE would change " + std::to_string(lines_changed(made, old.bytes)) +
-                      " of its lines",
+      lists.fault(area + ": " + bbs + ": DELVE would change " +
+                      std::to_string(lines_changed(made, old.bytes)) + " of its lines",
                   repair_delve(b->repair_word));
     } else {
       ++in_step;

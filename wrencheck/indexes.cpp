@@ -1,7 +1,8 @@
 // The board's indexes: NAME.FDX, NUMBER.FDX and NAME.MDX over the area
 // files, user.ndx over the user file. Each passes the index library's tree
 // check and is compared with its data file by the cross-check cbtcheck
-// --data runs (formats/index_data.h), on the area files as read.
+// --data runs (formats/index_data.h): on the area files as read, and for
+// user.ndx in the one pass over the user file (users.cpp).
 #include <cerrno>
 
 #include "CBT/cbcheck.h"
@@ -16,7 +17,18 @@ namespace {
 
 int compare_keys(const uint8_t* a, int la, const uint8_t* b, int lb) { return cbkeycmp(a, la, b, lb); }
 
-// The data an index is compared with: a file held in memory, or the user file.
+// The line of an index compared with its data file.
+void report_compared(Check* c, const DataReport& rep, const std::string& repair, long entries,
+                     const char* data_name, const char* unit) {
+  for (const std::string& fault : rep.faults) c->fault(fault, repair);
+  c->fault_count = rep.fault_count;
+  c->count_exact = rep.count_exact;
+  c->detail = "in step with " + std::string(data_name) + ": " + std::to_string(entries) + " entries, " +
+              std::to_string(rep.records) + unit;
+}
+
+// The data an index is compared with: a file held in memory, or (nullptr)
+// the user file.
 struct IndexData {
   const ReadBoardFile* held = nullptr;  // the area file, or nullptr for USER.DAT
   const char* name;
@@ -45,34 +57,33 @@ void check_index(Board* b, Report* report, const char* name, DataKind kind, cons
   uint64_t stopped_at = 0;
   if (index_entries_bytes(f.bytes, &entries, &why, &stopped_at) != 1) return c.fault(why, repair);
 
-  FILE* stream = nullptr;
-  uint64_t size = 0;
-  std::string data_path;
-  if (users) {
-    stream = user_file(b);
-    size = b->users_size;
-    data_path = b->users_path;
-    if (!stream) return c.not_done(data_path + ": " + b->users_why);
-    if (dos_fseek(stream, 0, SEEK_SET) != 0) return c.not_done(data_path + ": " + dos_strerror(errno));
-  } else {
-    if (!data.held->read) return c.not_done(data.held->path + ": " + data.held->why);
-    stream = bytes_stream(data.held->bytes);
-    size = data.held->bytes.size();
-    data_path = data.held->path;
-    if (!stream) return c.not_done(dos_strerror(ENOMEM));
+  if (users) {  // compared in the one pass over the user file
+    b->user_index = &c;
+    b->user_entries = std::move(entries);
+    b->user_index_entries = stats.entries;
+    return;
   }
+  if (!data.held->read) return c.not_done(data.held->path + ": " + data.held->why);
+  FILE* stream = bytes_stream(data.held->bytes);
+  if (!stream) return c.not_done(dos_strerror(ENOMEM));
   DataReport rep;
-  const int compared = check_against_data(kind, entries, stream, size, data_path, &rep, &why);
-  if (!users) std::fclose(stream);
-  if (compared != 1) return c.not_done(data_path + ": " + why);
-  for (const std::string& fault : rep.faults) c.fault(fault, repair);
-  c.fault_count = rep.fault_count;
-  c.count_exact = rep.count_exact;
-  c.detail = "in step with " + std::string(data.name) + ": " + std::to_string(stats.entries) + " entries, " +
-             std::to_string(rep.records) + (users ? " records" : " areas");
+  const int compared =
+      check_against_data(kind, entries, stream, data.held->bytes.size(), data.held->path, &rep, &why);
+  std::fclose(stream);
+  if (compared != 1) return c.not_done(data.held->path + ": " + why);
+  report_compared(&c, rep, repair, stats.entries, data.name, " areas");
 }
 
 }  // namespace
+
+void user_index_compared(Board* b, const DataReport* rep, const std::string& why) {
+  Check* c = b->user_index;
+  if (!c) return;
+  b->user_index = nullptr;
+  std::vector<IndexEntry>().swap(b->user_entries);
+  if (!rep) return c->not_done(why);
+  report_compared(c, *rep, repair_namedex(b->system_dir), b->user_index_entries, "USER.DAT", " records");
+}
 
 void check_indexes(Board* b, Report* report) {
   if (!b->prm_loaded) return;

@@ -61,10 +61,12 @@ void check_lread_files(Board* b, Report* report) {
     }
     const std::string at = "area " + std::to_string(a.number) + " " + path;
     if (f.bytes.size() % kLreadEntrySize != 0)
-      c.fault(at + ": " + std::to_string(f.bytes.size() % kLreadEntrySize) + " bytes after the last whole entry",
+      c.fault(at + ": " + std::to_string(f.bytes.size() % kLreadEntrySize) +
+                  " bytes after the last whole entry",
               repair_markseed(b->system_dir));
-    const size_t column = size_t(std::lower_bound(b->lread_numbers.begin(), b->lread_numbers.end(), a.number) -
-                                 b->lread_numbers.begin());
+    const std::vector<uint16_t>& numbers = b->lread_numbers;
+    const size_t column =
+        size_t(std::lower_bound(numbers.begin(), numbers.end(), a.number) - numbers.begin());
     const uint8_t* p = reinterpret_cast<const uint8_t*>(f.bytes.data());
     for (size_t i = 0; i + kLreadEntrySize <= f.bytes.size(); i += kLreadEntrySize, ++entries) {
       const uint32_t id = le32(p + i + kLreadCallerId);
@@ -73,7 +75,8 @@ void check_lread_files(Board* b, Report* report) {
                                 std::to_string(id) + ")";
       if (value != le16(p + i + kLreadValueAgain))
         c.fault(entry + " holds two different last-read values", repair_markseed(b->system_dir));
-      auto user = std::lower_bound(b->caller_ids.begin(), b->caller_ids.end(), std::make_pair(id, uint32_t(0)));
+      auto user =
+          std::lower_bound(b->caller_ids.begin(), b->caller_ids.end(), std::make_pair(id, uint32_t(0)));
       if (user == b->caller_ids.end() || user->first != id) {
         if (b->ids_complete) c.fault(entry + " names no user", repair_markseed(b->system_dir));
         continue;
@@ -81,7 +84,8 @@ void check_lread_files(Board* b, Report* report) {
       if (compare && column < b->lread_numbers.size() && b->lread_numbers[column] == a.number) {
         const uint16_t own = b->lastread[size_t(user->second) * b->lread_numbers.size() + column];
         if (own != value)
-          c.fault(entry + " holds " + std::to_string(value) + " where the user's record holds " + std::to_string(own),
+          c.fault(entry + " holds " + std::to_string(value) + " where the user's record holds " +
+                      std::to_string(own),
                   repair_markseed(b->system_dir));
       }
     }

@@ -28,7 +28,8 @@ void check_path(const std::string& where, const std::string& stored, Check* c, s
   if (stored.empty()) return;
   ++*count;
   std::string why, out;
-  if (!dos_board_path(stored, &out, &why)) return c->fault(where + " " + stored + ": " + why, drive_setting(stored));
+  if (!dos_board_path(stored, &out, &why))
+    return c->fault(where + " " + stored + ": " + why, drive_setting(stored));
   const std::string root = dos_drive_root(out);
   const std::string host = dos_host_path(out);
   if (!root.empty() && !dos_host_inside(host, root))

@@ -21,8 +21,8 @@ std::string joined(const std::vector<std::string>& texts) {
 std::string fault_text(const Check& c) {
   if (c.fault_count == 0) return "";
   const std::string at_least = c.count_exact ? "" : "at least ";
-  std::string text = at_least + std::to_string(c.fault_count) + (c.fault_count == 1 ? " fault: " : " faults: ") +
-                     joined(c.faults);
+  std::string text = at_least + std::to_string(c.fault_count) +
+                     (c.fault_count == 1 ? " fault: " : " faults: ") + joined(c.faults);
   if (c.fault_count > c.faults.size())
     text += "; and " + at_least + std::to_string(c.fault_count - c.faults.size()) + " more";
   if (!c.repairs.empty()) text += "; repair: " + joined(c.repairs);

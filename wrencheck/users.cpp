@@ -1,11 +1,11 @@
 // The user file, read once from its start: whole records only, the form of
 // every record (previous or current), and the names whose index key repeats
 // an earlier record's (NAMEDEX leaves them out of user.ndx). The same pass
+// (formats/index_data.h) compares user.ndx's entries with the records, and
 // gathers what the LREAD.DAT check needs: every caller_id and, for a file
 // of the previous form, the last-read values.
 #include <algorithm>
 #include <cerrno>
-#include <map>
 
 #include "CBT/cbtree.h"
 #include "common/le.h"
@@ -17,26 +17,15 @@
 #include "wrencheck/check.h"
 #include "wrencheck/repairs.h"
 
-namespace {
-
-// The order of user.ndx: keys it finds equal are one name.
-struct IndexOrder {
-  bool operator()(const std::string& a, const std::string& b) const {
-    return cbkeycmp(reinterpret_cast<const uint8_t*>(a.data()), int(a.size()),
-                    reinterpret_cast<const uint8_t*>(b.data()), int(b.size())) < 0;
-  }
-};
-
-constexpr size_t kBatch = 64;  // records a read
-
-}  // namespace
-
 void check_users(Board* b, Report* report) {
   if (!b->prm_loaded) return;
   Check& c = report->add("USER.DAT");
   FILE* f = user_file(b);
   c.file = b->users_path;
-  if (!f) return c.not_done(b->users_why);
+  if (!f) {
+    user_index_compared(b, nullptr, b->users_path + ": " + b->users_why);
+    return c.not_done(b->users_why);
+  }
   find_lread_files(b);
   cbkeyfold(CB_FOLD_UPPER);
   const uint64_t size = b->users_size;
@@ -45,44 +34,39 @@ void check_users(Board* b, Report* report) {
   const uint64_t records = size / kUsrSize;
   b->values_held = areas > 0 && records * areas * 2 <= kValuesHeld;
 
-  std::map<std::string, uint64_t, IndexOrder> first_with_key;
+  // One pass serves this check and user.ndx's.
+  UserPass pass(b->user_index ? &b->user_entries : nullptr, size);
   bool keys_complete = true;
   uint64_t current = 0, r = 0;
-  std::vector<uint8_t> batch(kBatch * kUsrSize);
-  std::string key;
-  if (dos_fseek(f, 0, SEEK_SET) != 0) return c.not_done(dos_strerror(errno));
-  for (bool more = true; more;) {
-    size_t got = 0;
-    errno = 0;
-    more = read_usrs(f, batch.data(), kBatch, &got) == 1;
-    for (size_t k = 0; k < got; ++k, ++r) {
-      const uint8_t* rec = &batch[k * kUsrSize];
-      if (usr_has_wren_marker(rec)) {
-        ++current;
-        // The values are compared only for a file of the previous form.
-        if (b->values_held) std::vector<uint16_t>().swap(b->lastread);
-        b->values_held = false;
-      }
-      name_key(usr_name(rec), &key);
-      auto known = first_with_key.find(key);
-      if (known != first_with_key.end()) {
-        c.fault("record " + std::to_string(r) + " " + (hide ? kHiddenText : "\"" + key + "\"") +
-                    " has the index key of record " + std::to_string(known->second) + ": user.ndx leaves it out",
-                kRepairDuplicate);
-      } else if (first_with_key.size() < kUnindexedNamesHeld) {
-        first_with_key.emplace(key, r);
-      } else {
-        keys_complete = false;
-      }
-      if (b->caller_ids.size() < kUsersHeld)
-        b->caller_ids.emplace_back(le32(rec + kUsrCallerId), uint32_t(r));
-      else
-        b->ids_complete = false;
-      if (b->values_held)
-        for (uint16_t n : b->lread_numbers) b->lastread.push_back(usr_lastread(rec, n));
+  std::string why;
+  const int read = pass.read(f, [&](long at, const uint8_t* rec, const std::string& key, long repeats) {
+    r = uint64_t(at) + 1;
+    if (usr_has_wren_marker(rec)) {
+      ++current;
+      // The values are compared only for a file of the previous form.
+      if (b->values_held) std::vector<uint16_t>().swap(b->lastread);
+      b->values_held = false;
     }
+    if (repeats >= 0)
+      c.fault("record " + std::to_string(at) + " " + (hide ? kHiddenText : "\"" + key + "\"") +
+                  " has the index key of record " + std::to_string(repeats) + ": user.ndx leaves it out",
+              kRepairDuplicate);
+    else if (repeats == UserPass::kUnknown)
+      keys_complete = false;
+    if (b->caller_ids.size() < kUsersHeld)
+      b->caller_ids.emplace_back(le32(rec + kUsrCallerId), uint32_t(at));
+    else
+      b->ids_complete = false;
+    if (b->values_held)
+      for (uint16_t n : b->lread_numbers) b->lastread.push_back(usr_lastread(rec, n));
+  }, &why);
+  if (read != 1) {
+    user_index_compared(b, nullptr, b->users_path + ": " + why);
+    return c.not_done(why);
   }
-  if (usr_status != kUsrEnd) return c.not_done(dos_strerror(errno ? errno : EIO));
+  DataReport compared;
+  pass.finish(b->users_path, &compared);
+  user_index_compared(b, &compared, "");
   if (!keys_complete) c.count_exact = false;
   std::sort(b->caller_ids.begin(), b->caller_ids.end());
   b->user_count = r;

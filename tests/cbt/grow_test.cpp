@@ -66,6 +66,22 @@ TEST_F(GrowTest, SameFileWhateverThePoolHolds) {
   }
 }
 
+// A pool whose last growth reaches its limit has buffers it never used:
+// until it has used them it gives up no block, so it still holds new
+// blocks until the close.
+TEST_F(GrowTest, BuffersNeverUsedKeepTheBlocksHeld) {
+  const std::vector<std::string> keys = names(1000, false);
+  std::string fixed_early, held_early;
+  const std::string fixed = build(dir / "fixed.ndx", keys, 0, &fixed_early);
+  // 8, 24 and 48 buffers, then a growth to the limit, a few past the blocks.
+  const int32_t blocks = int32_t(fixed.size() / 512);
+  ASSERT_GT(blocks, 48);
+  ASSERT_LT(blocks + 4, 96);
+  const std::string held = build(dir / "held.ndx", keys, blocks + 4, &held_early);
+  EXPECT_EQ(held, fixed);
+  EXPECT_EQ(held_early.size(), 512u);
+}
+
 // Keys in order go down the path the last one took, while the pool grows;
 // the file is the one that descending for every key writes, also where the
 // small blocks split and offload on every level under the last leaf.

@@ -80,7 +80,7 @@ const PageExamples kPages[] = {
     {"cbtcheck.1", "00000"},
     {"wrendump.1", "00"},
     {"wrencheck.1", "1100"},  // the sample board has no user.ndx yet, nor two lists
-    {"wrenutil.conf.5", "---------0"},  // the file's lines, then a run that reads it
+    {"wrenutil.conf.5", "-----------0"},  // the file's lines, then a run that reads it
     {"wrenutil.7", "0000"},
     {"wrenutil-nightly.8", "00---"},  // systemctl, journalctl, the crontab line
 };

@@ -1,8 +1,10 @@
 // NAMEDEX when the threads that read the user file cannot be had (the fault
 // hook fails every thread start from the k-th on): the pass runs on the
 // main thread alone, or after the one reader that started, and prints and
-// writes byte for byte what a run with both readers does.
+// writes byte for byte what a run with both readers does. A run held to
+// one processor starts no reader at all.
 #include <gtest/gtest.h>
+#include <sched.h>
 
 #include <map>
 #include <string>
@@ -51,6 +53,32 @@ TEST(NamedexThreads, WithoutReaderThreadsTheRunIsTheSame) {
     EXPECT_EQ(alone.run.err, normal.run.err);
     EXPECT_TRUE(alone.index == normal.index) << "user.ndx differs";
   }
+}
+
+// The child inherits the processors of the thread that starts it: this
+// test's thread is held to the first of its own for one run.
+TEST(NamedexThreads, OnOneProcessorTheRunStartsNoReader) {
+  std::vector<std::string> names;
+  for (int i = 0; i < 2500; ++i) names.push_back("User" + std::to_string(i * 7919 % 2503) + " Name");
+  const std::string users = user_file_bytes(names);
+  const Outcome normal = index_with(PROGRAM_NAMEDEX, users);
+  ASSERT_EQ(normal.run.status, 1);
+  cpu_set_t all, one;
+  ASSERT_EQ(sched_getaffinity(0, sizeof all, &all), 0);
+  int first = 0;
+  while (first < CPU_SETSIZE && !CPU_ISSET(first, &all)) ++first;
+  ASSERT_LT(first, CPU_SETSIZE);
+  CPU_ZERO(&one);
+  CPU_SET(first, &one);
+  ASSERT_EQ(sched_setaffinity(0, sizeof one, &one), 0);
+  // Any thread start would be refused, and leave the mark.
+  const Outcome pinned = index_with(PROGRAM_NAMEDEX_FAULTY, users, {{"WREN_FAULT_THREAD_AT", "1"}});
+  ASSERT_EQ(sched_setaffinity(0, sizeof all, &all), 0);
+  EXPECT_EQ(pinned.mark, "");
+  EXPECT_EQ(pinned.run.status, normal.run.status);
+  EXPECT_EQ(pinned.run.out, normal.run.out);
+  EXPECT_EQ(pinned.run.err, normal.run.err);
+  EXPECT_TRUE(pinned.index == normal.index) << "user.ndx differs";
 }
 
 }  // namespace

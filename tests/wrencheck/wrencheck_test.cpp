@@ -14,6 +14,7 @@
 #include "common/le.h"
 #include "formats/user_record.h"
 #include "testkit/files.h"
+#include "testkit/op_trace.h"
 #include "testkit/run.h"
 #include "testkit/user_builder.h"
 
@@ -138,6 +139,28 @@ TEST_F(WrencheckBoard, TheSampleBoardInOrderIsCleanAndNothingIsWritten) {
   EXPECT_EQ(snapshot(dir_.path()), before);
 }
 
+// Every board file the check reads, USER.DAT among them, is read once: the
+// bytes its reads return add up to the file's size. The board has a user
+// the index lacks and one it refuses, so that every check of the user
+// file has work to do.
+TEST_F(WrencheckBoard, EveryFileIsReadOnce) {
+  if (!op_trace_available()) GTEST_SKIP() << "strace is not installed";
+  append_user("Zed Quill");
+  append_user("Alice THORN");
+  std::map<std::string, uint64_t> bytes_read;
+  const RunResult r = run_read_traced(PROGRAM_WRENCHECK, {"BBS"}, board_options(board_), &bytes_read);
+  ASSERT_EQ(r.status, 1) << r.out << r.err;
+  const std::string root = fs::canonical(board_).string() + "/";
+  size_t files = 0;
+  for (const auto& [path, bytes] : bytes_read) {
+    if (path.compare(0, root.size(), root) != 0) continue;
+    ++files;
+    EXPECT_EQ(bytes, fs::file_size(path)) << path;
+  }
+  EXPECT_EQ(bytes_read[root + "SYS/USER.DAT"], 7 * kUsrSize);
+  EXPECT_GT(files, 10u);
+}
+
 TEST_F(WrencheckBoard, EachBrokenBoardHasItsFaultFoundWithItsRepair) {
   struct Case {
     const char* what;
@@ -154,8 +177,8 @@ TEST_F(WrencheckBoard, EachBrokenBoardHasItsFaultFoundWithItsRepair) {
       {"a user whose name repeats another's index key",
        [](WrencheckBoard* t) { t->append_user("ALICE THORN"); },
        1, "USER.DAT",
-       "USER.DAT C:\\SYS\\USER.DAT: 1 fault: record 5 \"THORN, ALICE\" has the index key of record 1: user.ndx "
-       "leaves it out; repair: give each of these users a name of their own"},
+       "USER.DAT C:\\SYS\\USER.DAT: 1 fault: record 5 \"THORN, ALICE\" has the index key of record 1: "
+       "user.ndx leaves it out; repair: give each of these users a name of their own"},
       {"a user file of both forms",
        [](WrencheckBoard* t) {
          std::string users = read_file(t->at("SYS/USER.DAT"));
@@ -191,10 +214,12 @@ TEST_F(WrencheckBoard, EachBrokenBoardHasItsFaultFoundWithItsRepair) {
          write_file(t->at("MSGS/CHAT/LREAD.DAT"), lread);
        },
        1, "LREAD.DAT",
-       "LREAD.DAT: 1 fault: area 1 C:\\MSGS\\CHAT\\LREAD.DAT: entry 0 (caller_id 1700000002) holds 121 where the "
-       "user's record holds 120; repair: markseed 'C:\\SYS\\USER.DAT' 'C:\\SYS\\SysMsg.Dat'"},
+       "LREAD.DAT: 1 fault: area 1 C:\\MSGS\\CHAT\\LREAD.DAT: entry 0 (caller_id 1700000002) holds 121 "
+       "where the user's record holds 120; repair: markseed 'C:\\SYS\\USER.DAT' 'C:\\SYS\\SysMsg.Dat'"},
       {"a FILES.BBS behind the database",
-       [](WrencheckBoard* t) { write_file(t->at("FILES/UPLOADS/FILES.BBS"), read_file(t->at("FILES/UPLOADS/FILES.BAK"))); },
+       [](WrencheckBoard* t) {
+         write_file(t->at("FILES/UPLOADS/FILES.BBS"), read_file(t->at("FILES/UPLOADS/FILES.BAK")));
+       },
        1, "FILES.BBS",
        "FILES.BBS: 1 fault: area 1: C:\\FILES\\UPLOADS\\FILES.BBS: DELVE would change 3 of its lines; "
        "repair: WREN='BBS' delve"},
@@ -208,12 +233,16 @@ TEST_F(WrencheckBoard, EachBrokenBoardHasItsFaultFoundWithItsRepair) {
        "paths: 1 fault: file area 3 download_path C:\\FILES\\GAMES\\: leads out of drive C: ($BOARD); "
        "repair: keep it inside $BOARD (a link out of it is refused), or map a drive where it lies"},
       {"a path on an unmapped drive",
-       [](WrencheckBoard* t) { patch(t->at("BBS.PRM"), std::string("C:\\MISC\\\0", 9), std::string("D:\\MISC\\\0", 9)); },
+       [](WrencheckBoard* t) {
+         patch(t->at("BBS.PRM"), std::string("C:\\MISC\\\0", 9), std::string("D:\\MISC\\\0", 9));
+       },
        1, "paths",
        "paths: 1 fault: parameter file misc_path D:\\MISC\\: drive D: is not mapped (set WREN_DRIVE_D); "
        "repair: set WREN_DRIVE_D, or D = DIR under [drives] in wrenutil.conf"},
       {"the system directory on an unmapped drive",
-       [](WrencheckBoard* t) { patch(t->at("BBS.PRM"), std::string("C:\\SYS\\\0", 8), std::string("D:\\SYS\\\0", 8)); },
+       [](WrencheckBoard* t) {
+         patch(t->at("BBS.PRM"), std::string("C:\\SYS\\\0", 8), std::string("D:\\SYS\\\0", 8));
+       },
        2, "SysFile.Dat", "SysFile.Dat: not checked: drive D: is not mapped (set WREN_DRIVE_D)"},
   };
   for (const Case& c : cases) {
@@ -225,7 +254,8 @@ TEST_F(WrencheckBoard, EachBrokenBoardHasItsFaultFoundWithItsRepair) {
     const RunResult r = check({"BBS"});
     EXPECT_EQ(r.status, c.status) << r.out << r.err;
     std::string line = c.line;
-    for (size_t at; (at = line.find("$BOARD")) != std::string::npos;) line.replace(at, 6, fs::canonical(board_).string());
+    for (size_t at; (at = line.find("$BOARD")) != std::string::npos;)
+      line.replace(at, 6, fs::canonical(board_).string());
     EXPECT_EQ(line_of(r.out, c.check), line) << r.out;
   }
 }
@@ -238,21 +268,24 @@ TEST_F(WrencheckBoard, JsonLinesGiveEveryCheckAndTheSummary) {
       R"j("file":"","status":"not checked","why":"drive D: is not mapped (set WREN_DRIVE_D)","detail":"",)j"
       R"j("faults":0,"shown":[],"repair":[]})j";
   std::string want =
-      R"j({"check":"parameter file","file":"BBS.PRM","status":"ok","detail":"version 18","faults":0,"shown":[],)j"
-      R"j("repair":[]})j" "\n";
+      R"j({"check":"parameter file","file":"BBS.PRM","status":"ok","detail":"version 18","faults":0,)j"
+      R"j("shown":[],"repair":[]})j" "\n";
   for (const char* name : {"SysFile.Dat", "SysMsg.Dat", "filesbbs.adx"})
     want += std::string(R"j({"check":")j") + name + R"j(",)j" + unmapped + "\n";
-  want += R"j({"check":"menus","file":"","status":"ok","detail":"2 files","faults":0,"shown":[],"repair":[]})j" "\n";
+  want += R"j({"check":"menus","file":"","status":"ok","detail":"2 files","faults":0,"shown":[],)j"
+          R"j("repair":[]})j" "\n";
   for (const char* name : {"NAME.FDX", "NUMBER.FDX", "NAME.MDX", "user.ndx", "USER.DAT"})
     want += std::string(R"j({"check":")j") + name + R"j(",)j" + unmapped + "\n";
   want += R"j({"check":"file area directories","file":"","status":"ok","detail":"0 directories","faults":0,)j"
           R"j("shown":[],"repair":[]})j" "\n"
-          R"j({"check":"paths","file":"","status":"faults","detail":"18 paths","faults":1,"shown":["parameter )j"
-          R"j(file system_path D:\\SYS\\: drive D: is not mapped (set WREN_DRIVE_D)"],"repair":["set )j"
+          R"j({"check":"paths","file":"","status":"faults","detail":"18 paths","faults":1,)j"
+          R"j("shown":["parameter file system_path D:\\SYS\\: drive D: is not mapped (set WREN_DRIVE_D)"],)j"
+          R"j("repair":["set )j"
           R"j(WREN_DRIVE_D, or D = DIR under [drives] in wrenutil.conf"]})j" "\n"
           R"j({"summary":{"checks":12,"ok":3,"faulty":1,"not_checked":8,"faults":1,"status":2}})j" "\n";
   EXPECT_EQ(r.out, want);
-  EXPECT_NE(r.err.find("wrencheck: USER.DAT: drive D: is not mapped (set WREN_DRIVE_D)\n"), std::string::npos);
+  EXPECT_NE(r.err.find("wrencheck: USER.DAT: drive D: is not mapped (set WREN_DRIVE_D)\n"),
+            std::string::npos);
 }
 
 TEST_F(WrencheckBoard, AMissingParameterFileCannotBeChecked) {
