@@ -146,9 +146,10 @@ void tell_and_give_up(const BackedUpReplacements& b, BackedUpFile* f, int status
 
 // How many names the replaced file has besides its final name and those a
 // stopped run gave it (the backup name and its temporary name), with all
-// its names in *names; -1 with errno when it cannot be told.
-long other_names(const BackedUpFile& f, long* names) {
-  struct stat st {};
+// its names in *names and what fstat tells of it in *st; -1 with errno
+// when it cannot be told.
+long other_names(const BackedUpFile& f, long* names, struct stat* held) {
+  struct stat& st = *held;
   if (::fstat(f.file.final_fd, &st) != 0) return -1;
   *names = long(st.st_nlink);
   long others = long(st.st_nlink) - 1;
@@ -185,7 +186,8 @@ int link_or_copy_backup(const BackedUpReplacements& b, BackedUpFile* f) {
     return -1;
   }
   long names = 0;
-  const long others = other_names(*f, &names);
+  struct stat held {};
+  const long others = other_names(*f, &names, &held);
   if (others != 0) {
     if (others < 0)
       tell(b, f, kBatchNamesUnknown, errno);
@@ -198,7 +200,7 @@ int link_or_copy_backup(const BackedUpReplacements& b, BackedUpFile* f) {
     return 1;
   }
   f->has_backup = true;
-  const int linked = replace_open_link_of(&f->backup, f->file, f->backup_name);
+  const int linked = replace_open_link_of(&f->backup, f->file, held, f->backup_name);
   if (linked == 1) return 1;
   if (linked == 0 && replace_open_copy_of(&f->backup, f->file, f->backup_name) == 1) return 1;
   if (f->backup.error == 0) f->backup.error = errno ? errno : EIO;

@@ -493,9 +493,9 @@ bool replace_names_final_of(const ReplaceFile& from, const std::string& to) {
          names_file(dos_host_path(to), st);
 }
 
-int replace_open_link_of(ReplaceFile* r, const ReplaceFile& from, const std::string& to) {
-  struct stat st {};
-  if (from.final_fd < 0 || from.host.empty() || ::fstat(from.final_fd, &st) != 0 || !S_ISREG(st.st_mode)) return 0;
+int replace_open_link_of(ReplaceFile* r, const ReplaceFile& from, const struct stat& held, const std::string& to) {
+  struct stat st = held;
+  if (from.final_fd < 0 || from.host.empty() || !S_ISREG(st.st_mode)) return 0;
   if (st.st_nlink > 1) {
     // The temporary name a stopped run gave the file goes: the lock that run
     // held is this run's now, through `from`.

@@ -4,6 +4,8 @@
 // batch_replace.h instead.
 #pragma once
 
+#include <sys/stat.h>
+
 #include <string>
 
 #include "platform/replace_file.h"
@@ -38,8 +40,9 @@ int replace_open_copy_of(ReplaceFile* r, const ReplaceFile& from, const std::str
 // has no links), with nothing changed, for the caller to copy instead; -1
 // with status and error after the replacement is given up. The temporary
 // file's descriptor is `from`'s own (fd_borrowed): `from` is given up or
-// committed after `r`.
-int replace_open_link_of(ReplaceFile* r, const ReplaceFile& from, const std::string& to);
+// committed after `r`. `held` is what fstat of from.final_fd has just
+// told the caller: the file is not looked at again.
+int replace_open_link_of(ReplaceFile* r, const ReplaceFile& from, const struct stat& held, const std::string& to);
 // Whether `to` already names the file under the final name of `from`: what
 // a run stopped between linking it and renaming `from` leaves.
 bool replace_names_final_of(const ReplaceFile& from, const std::string& to);
