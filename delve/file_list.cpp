@@ -55,8 +55,11 @@ int put_line(ListFile* list, const std::string& line) {
 }
 
 // Whether the old list holds `n` bytes at list->at that are `bytes`: read
-// a piece at a time, so any length takes the same memory.
+// a piece at a time, so any length takes the same memory. Bytes past the
+// end the old list had when it was locked are not looked for: a list that
+// grew meanwhile is written anew, which is never wrong.
 bool old_list_holds(const ListFile& list, const char* bytes, size_t n) {
+  if (list.at > list.old_size || n > list.old_size - list.at) return false;
   char buf[16 * 1024];
   for (size_t done = 0; done < n;) {
     const size_t want = std::min(sizeof buf, n - done);
@@ -287,6 +290,7 @@ int write_file_list(DelveRun& run, const FdbArea& rec, const std::string& dir) {
   ListFile list;
   list.fd = out.fd;
   list.old_fd = out.final_fd;
+  list.old_size = out.final_size;
   list.same = out.final_fd >= 0;
 
   if (run.dat_window.f != dat) run.dat_window = FdbWindow(dat);

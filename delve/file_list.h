@@ -19,6 +19,7 @@ struct ListFile {
   std::string held;  // lines not yet written, in DOS text form
   int error = 0;     // errno of the first failed write
   int old_fd = -1;
+  uint64_t old_size = 0;  // the old list's size when it was locked
   bool same = false;      // every byte so far is the old list's
   uint64_t at = 0;        // bytes of the list so far
   std::string extra, line;  // an entry's lines, their room kept for the next

@@ -219,6 +219,7 @@ int lock_final(ReplaceFile* r) {
     r->final_mode = unsigned(held.st_mode & 07777);
     r->final_uid = held.st_uid;
     r->final_gid = held.st_gid;
+    r->final_size = uint64_t(held.st_size);
     return 1;
   }
   errno = EWOULDBLOCK;
@@ -303,6 +304,7 @@ int start_replacement(ReplaceFile* r, const std::string& dos_path) {
   r->host_temp.clear();
   r->why.clear();
   r->final_exists = false;
+  r->final_size = 0;
   r->followed = false;
   r->fd_borrowed = false;
   r->temp_dev = 0;

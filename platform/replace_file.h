@@ -21,6 +21,7 @@
 
 #include <sys/types.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <string>
 
@@ -42,6 +43,7 @@ struct ReplaceFile {
   int final_fd = -1;  // holds the final file's lock; open for reading too
   unsigned final_mode = 0;    // its permission bits, when final_fd holds it
   unsigned final_uid = 0, final_gid = 0;  // and its owner and group
+  uint64_t final_size = 0;  // and its size when it was locked
   bool followed = false;  // the final name is a symlink: `host` is its target
   bool final_exists = false;  // something is under the final name (a symlink to nothing is not)
   int status = kReplaceOk;
