@@ -41,8 +41,9 @@ uint8_t user_records[kReaders][kReadRecords * kUsrSize];
 // "User %3d: %30s |%s|\n" for the user `counter` whose name is
 // name[0, name_len), formatted by hand at the end of *out with the key made
 // in place: it is made once per user, in one append. The name is at most 36
-// bytes, so the line at most 96. Gives the offset of the key in *out and
+// bytes, so the line at most kLineMax. Gives the offset of the key in *out and
 // its length in *key_len.
+constexpr size_t kLineMax = 96;
 size_t append_user_line(int counter, const char* name, size_t name_len, std::string* out, size_t* key_len) {
   char line[128];
   char* p = line;
@@ -79,6 +80,14 @@ struct UserBatch {
   int status = kUsrOk;     // with last: kUsrEnd or kUsrReadError
   int error = 0;           // with kUsrReadError: errno
 };
+
+// Room for a whole batch: its lines are at most kLineMax bytes each.
+void reserve_batch(UserBatch* batch) {
+  batch->lines.reserve(kBatchUsers * kLineMax);
+  batch->line_end.reserve(kBatchUsers);
+  batch->key_at.reserve(kBatchUsers);
+  batch->key_len.reserve(kBatchUsers);
+}
 
 // Reads batch n, the records from n x kBatchUsers on, into *batch through
 // the read buffer `records`.
@@ -150,14 +159,22 @@ struct Pipeline {
   bool full[kSlots] = {};
   bool done = false;  // the inserter takes no more batches
   std::mutex lock;
-  std::condition_variable changed;
+  // Slot b's waiter: the inserter for a full slot, reader b mod kReaders
+  // for an empty one. Each has its own, so a hand-over wakes only the
+  // thread it is for (a wake-up is a switch of processors or of threads).
+  std::condition_variable filled;
+  std::condition_variable emptied[kReaders];
 };
+
+std::condition_variable& waiter_of(Pipeline* p, int b, bool full) {
+  return full ? p->filled : p->emptied[b % kReaders];
+}
 
 // Waits until slot b is full (or, for a reader, empty): false when the
 // inserter is done instead.
 bool wait_for(Pipeline* p, int b, bool full) {
   std::unique_lock<std::mutex> hold(p->lock);
-  p->changed.wait(hold, [&] { return p->full[b] == full || p->done; });
+  waiter_of(p, b, full).wait(hold, [&] { return p->full[b] == full || p->done; });
   return p->full[b] == full;
 }
 
@@ -166,7 +183,7 @@ void hand_over(Pipeline* p, int b, bool full) {
     std::lock_guard<std::mutex> hold(p->lock);
     p->full[b] = full;
   }
-  p->changed.notify_all();  // the inserter and two readers wait on it
+  waiter_of(p, b, full).notify_one();
 }
 
 void finish(Pipeline* p) {
@@ -174,7 +191,7 @@ void finish(Pipeline* p) {
     std::lock_guard<std::mutex> hold(p->lock);
     p->done = true;
   }
-  p->changed.notify_all();
+  for (std::condition_variable& c : p->emptied) c.notify_one();
 }
 
 void reader(Pipeline* p, int k) {
@@ -260,6 +277,11 @@ int index_users(FILE* users, Tree* tree, const PoolPlan& plan, IndexRun* run) {
   // take turns with the insertions.
   std::thread readers[kReaders];
   int started = 0;
+  // The slots' room is taken here, before the readers start: a thread's
+  // first allocation would make it a heap of its own, mapped and faulted
+  // in on every run, however small the user file.
+  if (processors_for_run() > 1)
+    for (UserBatch& b : p.batch) reserve_batch(&b);
   // A start the fault hook refuses ends the starting as a throw does.
   try {
     for (; started < kReaders && processors_for_run() > 1 && !fault_thread_hit(); ++started)
