@@ -463,10 +463,11 @@ using HeapCheck = void (*)(int16_t checkpoint);
 // The loaders. `f` is the open parameter file positioned at 0, `entry` its
 // directory entry (size and stored name, which is printed). Each reads the
 // whole file into *prm, closes `f`, and returns 1; on failure it prints the
-// message on standard error, closes `f` and returns -1 (the caller ends the
-// run with exit 1).
-int read_prm_v18(FILE* f, const DosDirEntry& entry, Prm* prm);
-int read_prm_v17(FILE* f, const DosDirEntry& entry, Prm* prm, HeapCheck check = nullptr);
+// message, closes `f` and returns -1 (the caller ends the run with exit 1).
+// What they print goes to `said`: standard error, or nowhere (nullptr) for
+// a caller that reports in its own words.
+int read_prm_v18(FILE* f, const DosDirEntry& entry, Prm* prm, FILE* said = stderr);
+int read_prm_v17(FILE* f, const DosDirEntry& entry, Prm* prm, HeapCheck check = nullptr, FILE* said = stderr);
 
 // Turns a stored string-field offset into a string-area offset, or -1 when
 // the field is absent or its text does not lie, NUL included, in the area.
@@ -476,6 +477,9 @@ int32_t prm_resolve_string(const std::vector<char>& area, uint16_t stored, uint1
 // Shared by the two loaders: reads the fixed record of `record_size` bytes
 // into `record` and the string area (the rest of the file, at most
 // kPrmStringAreaMax bytes) into `area`, then closes `f`. A file shorter than
-// its fixed record is refused. 1, or -1 after printing the message.
+// its fixed record is refused. 1, or -1 after printing the message to
+// `said` (nowhere when nullptr).
 int prm_read_file(FILE* f, const DosDirEntry& entry, size_t record_size, uint8_t* record,
-                  std::vector<char>* area);
+                  std::vector<char>* area, FILE* said);
+// A loader's line to `said`, or nowhere when it is nullptr.
+void prm_say(FILE* said, const char* format, ...) __attribute__((format(printf, 2, 3)));

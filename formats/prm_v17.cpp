@@ -39,17 +39,17 @@ void checkpoint(HeapCheck check, int16_t n) {
 
 }  // namespace
 
-int read_prm_v17(FILE* f, const DosDirEntry& entry, Prm* prm, HeapCheck check) {
+int read_prm_v17(FILE* f, const DosDirEntry& entry, Prm* prm, HeapCheck check, FILE* said) {
   checkpoint(check, 54);
   std::unique_ptr<uint8_t[]> old(fault_new_array<uint8_t>(kPrmV17Size));
   if (!old) {
-    std::fprintf(stderr, "Can't malloc memory for old prm file: %s\n", std::strerror(ENOMEM));
+    prm_say(said, "Can't malloc memory for old prm file: %s\n", std::strerror(ENOMEM));
     dos_fclose(f);
     return -1;
   }
   std::memset(old.get(), 0, kPrmV17Size);
-  std::fprintf(stderr, "Reading PRM file %s, VERSION 17\n", entry.name.c_str());
-  if (prm_read_file(f, entry, kPrmV17Size, old.get(), &prm->area) != 1) return -1;
+  prm_say(said, "Reading PRM file %s, VERSION 17\n", entry.name.c_str());
+  if (prm_read_file(f, entry, kPrmV17Size, old.get(), &prm->area, said) != 1) return -1;
   checkpoint(check, 88);
 
   // Old string fields count from 1.

@@ -2,11 +2,7 @@
 // version), the area files (SysFile.Dat and SysMsg.Dat, or the SYSTEMxx.DAT
 // of version 17), the file database's area list filesbbs.adx and every menu
 // file. What they hold is kept for the later checks.
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cerrno>
-#include <functional>
 #include <cstring>
 
 #include "common/le.h"
@@ -18,23 +14,6 @@
 #include "wrencheck/repairs.h"
 
 namespace {
-
-// The loaders say what they read on standard error; the report says what
-// the check found instead, so their words go to /dev/null meanwhile.
-int quietly(const std::function<int()>& load) {
-  std::fflush(stderr);
-  const int saved = ::dup(STDERR_FILENO);
-  const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
-  if (saved >= 0 && null >= 0) ::dup2(null, STDERR_FILENO);
-  if (null >= 0) ::close(null);
-  const int result = load();
-  std::fflush(stderr);
-  if (saved >= 0) {
-    ::dup2(saved, STDERR_FILENO);
-    ::close(saved);
-  }
-  return result;
-}
 
 void load_parameters(Board* b, Report* report) {
   Check& c = report->add("parameter file", b->prm_path);
@@ -50,9 +29,9 @@ void load_parameters(Board* b, Report* report) {
   entry.size = f.bytes.size();
   FILE* s = bytes_stream(f.bytes);
   if (!s) return c.not_done(dos_strerror(errno ? errno : ENOMEM));
-  const int loaded = quietly([&] {
-    return version == kPrmVersion18 ? read_prm_v18(s, entry, &b->prm) : read_prm_v17(s, entry, &b->prm);
-  });
+  // The loaders' own words are not said: the check's line says what it found.
+  const int loaded = version == kPrmVersion18 ? read_prm_v18(s, entry, &b->prm, nullptr)
+                                              : read_prm_v17(s, entry, &b->prm, nullptr, nullptr);
   if (loaded != 1) {
     const size_t fixed = version == kPrmVersion18 ? kPrmV18Size : kPrmV17Size;
     return c.fault(std::to_string(f.bytes.size()) + " bytes, shorter than the fixed record of version " +
@@ -91,6 +70,12 @@ FILE* open_area_file(const Board& b, const char* name, ReadBoardFile* f, Check* 
   return s;
 }
 
+// An area record the end of its file cut short.
+void cut_short(const Board& b, uint16_t number, long at, Check* c) {
+  c->fault("area " + std::to_string(number) + " at " + std::to_string(at) + " is cut short by the end of the file",
+           repair_recompile(b.repair_word));
+}
+
 void read_file_areas(Board* b, Report* report) {
   Check& c = report->add("SysFile.Dat");
   FILE* s = open_area_file(*b, "SysFile.Dat", &b->sysfile, &c);
@@ -107,10 +92,7 @@ void read_file_areas(Board* b, Report* report) {
     for (FareaText t : {kFtDownloadPath, kFtUploadPath, kFtPuploadPath, kFtKuploadPath})
       if (!stored_text(rec.texts[t]).empty())
         a.paths.emplace_back(kFareaTexts[t].name, stored_text(rec.texts[t]));
-    if (rec.cut_short)
-      c.fault("area " + std::to_string(a.number) + " at " + std::to_string(at) +
-                  " is cut short by the end of the file",
-              repair_recompile(b->repair_word));
+    if (rec.cut_short) cut_short(*b, a.number, at, &c);
     b->file_areas.push_back(std::move(a));
   }
   std::fclose(s);
@@ -129,10 +111,7 @@ void read_message_areas(Board* b, Report* report) {
     a.number = le16(rec.fixed + kMareaNumber);
     a.name = marea_name(rec);
     a.path = stored_text(rec.texts[kMtPath]);
-    if (rec.cut_short)
-      c.fault("area " + std::to_string(a.number) + " at " + std::to_string(at) +
-                  " is cut short by the end of the file",
-              repair_recompile(b->repair_word));
+    if (rec.cut_short) cut_short(*b, a.number, at, &c);
     b->message_areas.push_back(std::move(a));
   }
   std::fclose(s);
