@@ -3,6 +3,7 @@
 // standard output and error, and its status; a step that fails stops the
 // run before the next.
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -158,6 +159,18 @@ TEST_F(Nightly, EachFailureEndsWithItsStatus) {
       {"a settings file others may write",
        [](Nightly* t) { ::chmod((*t->dir_ / "wrenutil.conf").c_str(), 0666); }, 1,
        "wrenutil-nightly: @DIR@/wrenutil.conf: missing, not a regular file, or others may write it\n"},
+      {"a log that is a link",
+       [](Nightly* t) {
+         make_dirs(*t->dir_ / "log");
+         ASSERT_EQ(::symlink((*t->dir_ / "board/SYS/USER.DAT").c_str(), (*t->dir_ / "log/nightly.log").c_str()), 0);
+       },
+       1, "wrenutil-nightly: @DIR@/log/nightly.log: a link, not a plain file, or in a directory anyone may write\n"},
+      {"a log directory anyone may write",
+       [](Nightly* t) {
+         make_dirs(*t->dir_ / "log");
+         ::chmod((*t->dir_ / "log").c_str(), 01777);
+       },
+       1, "wrenutil-nightly: @DIR@/log/nightly.log: a link, not a plain file, or in a directory anyone may write\n"},
       {"an argument", nullptr, 1, ""},
       {"namedex: no user file", [](Nightly* t) { std::remove((*t->dir_ / "board/SYS/USER.DAT").c_str()); }, 2,
        "2023-11-14T22:13:20+0000 wrenutil-nightly: stopped, status 2\n"},
