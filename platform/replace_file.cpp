@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstdio>
 
+#include "platform/dir_handle.h"
 #include "platform/dos_file.h"
 #include "platform/dos_path.h"
 #include "platform/fault.h"
@@ -17,11 +18,32 @@
 
 namespace {
 
-// The file services on a host path the replacement has already found: the
-// same fault hook and the same note of the change, without a second lookup.
-int open_host(const std::string& host, int flags, int mode = 0644) {
+// One of the replacement's names (r.host, r.host_temp) as the *at calls
+// take it: its last component from the held directory, or the host path.
+struct At {
+  int dir;
+  const char* name;
+};
+
+At at(const ReplaceFile& r, const std::string& host) {
+  if (r.dir_fd < 0) return {AT_FDCWD, host.c_str()};
+  return {r.dir_fd, host.c_str() + (host.rfind('/') + 1)};
+}
+
+// The directory is no longer held: the names are reached by their paths.
+void release_dir(ReplaceFile* r) {
+  if (r->dir_fd >= 0 && !r->dir_borrowed) ::close(r->dir_fd);
+  r->dir_fd = -1;
+  r->dir_borrowed = false;
+  r->dir_host.clear();
+}
+
+// The file services on a name the replacement has already found: the same
+// fault hook and the same note of the change, without a second lookup.
+int open_name(const ReplaceFile& r, const std::string& host, int flags, int mode = 0644) {
   if (fault_hit(kFaultOpen)) return -1;
-  int fd = ::open(host.c_str(), flags, mode);
+  const At a = at(r, host);
+  int fd = ::openat(a.dir, a.name, flags, mode);
   if (fd >= 0 && (flags & O_CREAT)) dos_entry_made(host);
   return fd;
 }
@@ -33,18 +55,34 @@ int remove_host(const std::string& host) {
   return done;
 }
 
-int link_host(const std::string& from, const std::string& to) {
-  if (fault_hit(kFaultOpen)) return -1;
-  int done = ::link(from.c_str(), to.c_str());
-  if (done == 0) dos_entry_made(to);
+int remove_name(const ReplaceFile& r, const std::string& host) {
+  if (fault_hit(kFaultDelete)) return -1;
+  const At a = at(r, host);
+  int done = ::unlinkat(a.dir, a.name, 0);
+  if (done == 0) dos_entry_gone(host);
   return done;
 }
 
-// The name `host` (not followed when a symlink) is the file st describes.
-bool names_file(const std::string& host, const struct stat& st) {
+// The final file of `from` gets the temporary name of `r` as a second name.
+int link_names(const ReplaceFile& from, const ReplaceFile& r) {
+  if (fault_hit(kFaultOpen)) return -1;
+  const At a = at(from, from.host), b = at(r, r.host_temp);
+  int done = ::linkat(a.dir, a.name, b.dir, b.name, 0);
+  if (done == 0) dos_entry_made(r.host_temp);
+  return done;
+}
+
+// The name (not followed when a symlink) is the file st describes.
+bool names_file(At a, const struct stat& st) {
   struct stat other {};
-  return !host.empty() && ::lstat(host.c_str(), &other) == 0 && other.st_dev == st.st_dev &&
-         other.st_ino == st.st_ino;
+  return a.name[0] != '\0' && ::fstatat(a.dir, a.name, &other, AT_SYMLINK_NOFOLLOW) == 0 &&
+         other.st_dev == st.st_dev && other.st_ino == st.st_ino;
+}
+
+bool names_file(const std::string& host, const struct stat& st) { return names_file(At{AT_FDCWD, host.c_str()}, st); }
+
+bool names_file(const ReplaceFile& r, const std::string& host, const struct stat& st) {
+  return !host.empty() && names_file(at(r, host), st);
 }
 
 // Moves the temporary file, `ours`, over the final one. Where the final
@@ -56,21 +94,21 @@ bool names_file(const std::string& host, const struct stat& st) {
 int swap_into_place(const ReplaceFile& r, const struct stat& ours, bool* checked) {
   *checked = false;
   if (fault_hit(kFaultRename)) return -1;
+  const At temp = at(r, r.host_temp), final = at(r, r.host);
 #ifdef RENAME_EXCHANGE
-  if (r.final_fd >= 0 &&
-      ::renameat2(AT_FDCWD, r.host_temp.c_str(), AT_FDCWD, r.host.c_str(), RENAME_EXCHANGE) == 0) {
-    if (!names_file(r.host, ours)) {
-      ::renameat2(AT_FDCWD, r.host_temp.c_str(), AT_FDCWD, r.host.c_str(), RENAME_EXCHANGE);
+  if (r.final_fd >= 0 && ::renameat2(temp.dir, temp.name, final.dir, final.name, RENAME_EXCHANGE) == 0) {
+    if (!names_file(final, ours)) {
+      ::renameat2(temp.dir, temp.name, final.dir, final.name, RENAME_EXCHANGE);
       return 0;
     }
     // The old file now has the temporary name: it goes, as a rename would
     // have taken it, in the same step (one the fault hook counts once).
-    if (::unlink(r.host_temp.c_str()) == 0) dos_entry_gone(r.host_temp);
+    if (::unlinkat(temp.dir, temp.name, 0) == 0) dos_entry_gone(r.host_temp);
     *checked = true;
     return 1;
   }
 #endif
-  if (std::rename(r.host_temp.c_str(), r.host.c_str()) != 0) return -1;
+  if (::renameat(temp.dir, temp.name, final.dir, final.name) != 0) return -1;
   dos_entry_renamed(r.host_temp, r.host);
   return 1;
 }
@@ -143,22 +181,41 @@ bool opened_inside(int fd, const std::string& host, const std::string& root) {
   return dos_real_path_inside(real, root);
 }
 
+// Holds the directory of host path `host` (dir_handle.h) unless it is held
+// already; nothing when it cannot be (the names are then reached by their
+// paths, and checked as such).
+void hold_dir(ReplaceFile* r, const std::string& host, const std::string& root) {
+  const std::string dir = host_dir(host);
+  if (r->dir_fd >= 0 && r->dir_host == dir) return;
+  release_dir(r);
+  if (dir.empty()) return;
+  r->dir_fd = dos_open_dir_inside(dir, root);
+  if (r->dir_fd >= 0) r->dir_host = dir;
+}
+
 // Finds the final file, follows a symlink under its name when the target
 // lies inside the drive, and opens and locks a regular file there without
 // following a symlink and without blocking on a special file; then checks
 // that the name still names the locked file. A missing file has nothing to
-// lock: the rename creates it. 1, or -1 after giving up.
+// lock: the rename creates it. A regular file found as spelled is reached
+// from its directory, held open inside the drive. 1, or -1 after giving up.
 int lock_final(ReplaceFile* r) {
   constexpr int kFlags = O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
   const std::string root = dos_drive_root(r->path);
   for (int tries = 0; tries < kTries; ++tries) {
     if (fault_hit(kFaultOpen)) return failed(r, kReplaceFailed);
     std::string host = dos_spelled_path(r->path);
+    if (!host.empty()) hold_dir(r, host, root);
     // `st` is what the name holds, when it was found as spelled and is no
     // symlink: the open below (no symlink followed) and the look after the
     // lock settle what it holds by then.
     struct stat st {};
-    bool seen = !host.empty() && ::lstat(host.c_str(), &st) == 0;
+    bool seen = false;
+    if (!host.empty()) {
+      const At a = at(*r, host);
+      seen = ::fstatat(a.dir, a.name, &st, AT_SYMLINK_NOFOLLOW) == 0;
+    }
+    if (!seen || !S_ISREG(st.st_mode)) release_dir(r);
     if (!seen) host = dos_host_path(r->path);
     if (host.empty()) return refused(r, ENOENT, "no such path");
     const std::string named = host;
@@ -188,7 +245,8 @@ int lock_final(ReplaceFile* r) {
     if (S_ISLNK(st.st_mode)) continue;  // made a symlink meanwhile: look again
     if (!S_ISREG(st.st_mode))
       return refused(r, S_ISDIR(st.st_mode) ? EISDIR : kDosNotRegular, "not a regular file");
-    int fd = ::open(host.c_str(), kFlags);
+    const At name = at(*r, host);
+    int fd = ::openat(name.dir, name.name, kFlags);
     if (fd < 0) {
       if (errno == ELOOP || errno == ENOENT) continue;
       if (errno == EACCES || errno == EPERM || errno == EROFS) {
@@ -205,13 +263,14 @@ int lock_final(ReplaceFile* r) {
       errno = error;
       return failed(r, kReplaceFailed);
     }
-    if (plain && !opened_inside(fd, host, root)) {
+    // From the held directory the file lies inside the drive already.
+    if (plain && r->dir_fd < 0 && !opened_inside(fd, host, root)) {
       ::close(fd);
       return refused(r, EXDEV, "its directory lies outside its drive");
     }
     r->final_fd = fd;
     if (dos_lock(fd, kDosLockExclusive) != 0) return failed(r, kReplaceFailed);
-    if (!names_file(host, held)) {  // replaced between the open and the lock
+    if (!names_file(*r, host, held)) {  // replaced between the open and the lock
       ::close(fd);
       r->final_fd = -1;
       continue;
@@ -243,7 +302,7 @@ std::string temp_host_path(const ReplaceFile& r) {
 // another run holds it (its temporary file is locked). 1, or -1 after
 // giving up.
 int remove_leftover(ReplaceFile* r) {
-  int fd = open_host(r->host_temp, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  int fd = open_name(*r, r->host_temp, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0 && errno == ENOENT) return 1;  // nothing under the name, not even a symlink
   if (fd >= 0) {
     struct stat st {};
@@ -256,7 +315,7 @@ int remove_leftover(ReplaceFile* r) {
       return failed(r, kReplaceInUse);
     }
   }
-  if (remove_host(r->host_temp) == 0 || errno == ENOENT) return 1;
+  if (remove_name(*r, r->host_temp) == 0 || errno == ENOENT) return 1;
   // No program of the suite makes a directory: one in the way is not ours.
   if (errno == EISDIR || errno == EPERM) return refused(r, EISDIR, "a directory is in the way of " + r->host_temp);
   return failed(r, kReplaceFailed);
@@ -269,7 +328,7 @@ int create_temp(ReplaceFile* r) {
   for (int tries = 0; tries < kTries; ++tries) {
     // Private until it has the final file's owner and mode.
     const int mode = r->final_fd >= 0 ? 0600 : 0644;
-    int fd = open_host(r->host_temp, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+    int fd = open_name(*r, r->host_temp, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
     if (fd < 0) {
       if (errno != EEXIST) return failed(r, kReplaceFailed);
       if (remove_leftover(r) != 1) return -1;
@@ -394,7 +453,7 @@ int replace_rename(ReplaceFile* r) {
   struct stat ours {};
   ours.st_dev = r->temp_dev;
   ours.st_ino = r->temp_ino;
-  if (!names_file(r->host_temp, ours))
+  if (!names_file(*r, r->host_temp, ours))
     return refused(r, EBUSY, r->host_temp + " was replaced by another program");
   bool checked = false;
   const int moved = swap_into_place(*r, ours, &checked);
@@ -404,7 +463,7 @@ int replace_rename(ReplaceFile* r) {
     return refused(r, EBUSY, r->host_temp + " was replaced by another program");
   }
   r->done = true;
-  if (!checked && !names_file(r->host, ours)) {
+  if (!checked && !names_file(*r, r->host, ours)) {
     // A plain rename (no exchange here) took what was swapped in: it is
     // not this run's file, and the run says so.
     r->status = kReplaceRefused;
@@ -425,8 +484,11 @@ int replace_rename(ReplaceFile* r) {
   r->fd_borrowed = false;
   if (r->final_fd >= 0) dos_close(r->final_fd);
   r->final_fd = -1;
+  release_dir(r);
   return 1;
 }
+
+void replace_release_dir(ReplaceFile* r) { release_dir(r); }
 
 int replace_take_final(ReplaceFile* r) {
   const int fd = r->final_fd;
@@ -459,7 +521,7 @@ void replace_abandon(ReplaceFile* r) {
   const int error = errno;
   if (r->fd >= 0) {
     // Removed while its lock is still held, so no other run's file goes.
-    if (!r->done) remove_host(r->host_temp);
+    if (!r->done) remove_name(*r, r->host_temp);
     if (r->f)
       std::fclose(r->f);
     else if (!r->fd_borrowed)
@@ -470,6 +532,7 @@ void replace_abandon(ReplaceFile* r) {
   }
   if (r->final_fd >= 0) ::close(r->final_fd);
   r->final_fd = -1;
+  release_dir(r);
   r->done = true;
   errno = error;
 }
@@ -508,11 +571,18 @@ int replace_open_link_of(ReplaceFile* r, const ReplaceFile& from, const struct s
   // A leftover under the temporary name (a copy a stopped run made, a
   // symlink, a special file) goes, once no other run holds it; the link
   // is then made where nothing is (link(2) never replaces a name).
+  // A backup beside the file is reached from the directory `from` holds.
+  if (from.dir_fd >= 0) {
+    release_dir(r);
+    r->dir_fd = from.dir_fd;
+    r->dir_host = from.dir_host;
+    r->dir_borrowed = true;
+  }
   if (start_replacement(r, to) != 1) return -1;
-  int linked = link_host(from.host, r->host_temp);
+  int linked = link_names(from, *r);
   if (linked != 0 && errno == EEXIST) {
     if (remove_leftover(r) != 1) return -1;
-    linked = link_host(from.host, r->host_temp);
+    linked = link_names(from, *r);
   }
   if (linked != 0) {
     replace_abandon(r);  // only the final file's lock to let go: no name was made
