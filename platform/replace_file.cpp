@@ -215,7 +215,6 @@ int lock_final(ReplaceFile* r) {
       const At a = at(*r, host);
       seen = ::fstatat(a.dir, a.name, &st, AT_SYMLINK_NOFOLLOW) == 0;
     }
-    if (!seen || !S_ISREG(st.st_mode)) release_dir(r);
     if (!seen) host = dos_host_path(r->path);
     if (host.empty()) return refused(r, ENOENT, "no such path");
     const std::string named = host;
@@ -234,10 +233,12 @@ int lock_final(ReplaceFile* r) {
       // list linked to the user file would be written over it.
       if (host != named && !same_name(host, named))
         return refused(r, EXDEV, "a symlink to " + host + ", a file of another name");
+      // The held directory serves a name that is still one of its own.
+      if (host_dir(host) != r->dir_host) release_dir(r);
     }
     r->host = host;
     r->followed = host != named;
-    if (!seen && ::lstat(host.c_str(), &st) != 0) {
+    if (!seen && ::fstatat(at(*r, host).dir, at(*r, host).name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
       if (errno == ENOENT) return 1;
       return failed(r, kReplaceFailed);
     }
@@ -321,13 +322,45 @@ int remove_leftover(ReplaceFile* r) {
   return failed(r, kReplaceFailed);
 }
 
+// This process's file mode creation mask, read once from the kernel's
+// status of the process (umask(2) cannot read it without setting it);
+// -1 when it cannot be told.
+int creation_mask() {
+  static const int mask = [] {
+    int found = -1;
+    if (FILE* f = std::fopen("/proc/self/status", "re")) {
+      char line[256];
+      unsigned value = 0;
+      while (found < 0 && std::fgets(line, sizeof line, f))
+        if (std::sscanf(line, "Umask: %o", &value) == 1) found = int(value & 0777);
+      std::fclose(f);
+    }
+    return found;
+  }();
+  return mask;
+}
+
+// Whether the temporary file can be made with the final file's mode at
+// once: a file of this run's owner and group (so no one else may open it
+// before its owner changes), a mode the mask leaves whole, no set-id or
+// sticky bits.
+bool made_as_final(const ReplaceFile& r) {
+  static const uid_t euid = ::geteuid();
+  static const gid_t egid = ::getegid();
+  const int mask = creation_mask();
+  return r.final_fd >= 0 && mask >= 0 && (r.final_mode & ~0777u) == 0 && (r.final_mode & unsigned(mask)) == 0 &&
+         r.final_uid == euid && r.final_gid == egid;
+}
+
 // Makes the temporary file anew (O_EXCL: never a leftover, never through a
 // symlink) and locks it. The owner, group and mode of the final file are
 // given to it before a byte is written. 1, or -1 after giving up.
 int create_temp(ReplaceFile* r) {
+  bool at_once = made_as_final(*r);
   for (int tries = 0; tries < kTries; ++tries) {
-    // Private until it has the final file's owner and mode.
-    const int mode = r->final_fd >= 0 ? 0600 : 0644;
+    // Private until it has the final file's owner and mode, unless it is
+    // made with them.
+    const int mode = r->final_fd < 0 ? 0644 : at_once ? int(r->final_mode) : 0600;
     int fd = open_name(*r, r->host_temp, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
     if (fd < 0) {
       if (errno != EEXIST) return failed(r, kReplaceFailed);
@@ -340,7 +373,17 @@ int create_temp(ReplaceFile* r) {
     if (::fstat(fd, &made) != 0) return failed(r, kReplaceFailed);
     r->temp_dev = made.st_dev;
     r->temp_ino = made.st_ino;
-    if (r->final_fd >= 0) {
+    if (at_once && (made.st_uid != r->final_uid || made.st_gid != r->final_gid ||
+                    (made.st_mode & 07777) != r->final_mode)) {
+      // Not made as the final file after all (a directory that gives its
+      // own group): made again, private until it is.
+      remove_name(*r, r->host_temp);
+      ::close(fd);
+      r->fd = -1;
+      at_once = false;
+      continue;
+    }
+    if (r->final_fd >= 0 && !at_once) {
       // Owner first: a change of owner clears the set-id bits.
       if ((made.st_uid != r->final_uid || made.st_gid != r->final_gid) &&
           ::fchown(fd, r->final_uid, r->final_gid) != 0 && ::fchown(fd, uid_t(-1), r->final_gid) != 0) {
@@ -374,6 +417,7 @@ int start_replacement(ReplaceFile* r, const std::string& dos_path) {
   r->status = kReplaceOk;
   if (lock_final(r) != 1) return -1;
   r->host_temp = temp_host_path(*r);
+  if (host_dir(r->host_temp) != r->dir_host) release_dir(r);  // both names in it, or neither
   return 1;
 }
 
