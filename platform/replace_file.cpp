@@ -89,8 +89,9 @@ bool names_file(const ReplaceFile& r, const std::string& host, const struct stat
 // file exists and the file system can, the two names are exchanged first
 // and the result checked: if what took the final name is not `r`'s file
 // (another program swapped the temporary name meanwhile), they are
-// exchanged back. 1 moved (*checked: the final name was seen to be
-// `ours` afterwards); 0 put back; -1 with errno.
+// exchanged back; otherwise the temporary name is checked to be `ours`
+// and renamed. 1 moved (*checked: the final name was seen to be `ours`
+// afterwards); 0 put back, or not ours to move; -1 with errno.
 int swap_into_place(const ReplaceFile& r, const struct stat& ours, bool* checked) {
   *checked = false;
   if (fault_hit(kFaultRename)) return -1;
@@ -108,6 +109,8 @@ int swap_into_place(const ReplaceFile& r, const struct stat& ours, bool* checked
     return 1;
   }
 #endif
+  // No exchange: the temporary name must still be `ours` before the rename.
+  if (!names_file(temp, ours)) return 0;
   if (::renameat(temp.dir, temp.name, final.dir, final.name) != 0) return -1;
   dos_entry_renamed(r.host_temp, r.host);
   return 1;
@@ -493,17 +496,16 @@ int replace_sync(ReplaceFile* r) {
 int replace_rename(ReplaceFile* r) {
   if (!r->synced && replace_sync(r) != 1) return -1;
   // The temporary name must still be this run's file: whatever another
-  // program put under it instead is never renamed into place.
+  // program put under it instead is never renamed into place (an exchange
+  // of the names is checked after, and undone).
   struct stat ours {};
   ours.st_dev = r->temp_dev;
   ours.st_ino = r->temp_ino;
-  if (!names_file(*r, r->host_temp, ours))
-    return refused(r, EBUSY, r->host_temp + " was replaced by another program");
   bool checked = false;
   const int moved = swap_into_place(*r, ours, &checked);
   if (moved < 0) return failed(r, kReplaceFailed);
   if (moved == 0) {
-    // Swapped between the look and the exchange: put back, refused.
+    // Not ours under the temporary name (put back after an exchange): refused.
     return refused(r, EBUSY, r->host_temp + " was replaced by another program");
   }
   r->done = true;
