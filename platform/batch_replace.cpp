@@ -48,7 +48,7 @@ size_t fds_held(const BackedUpFile& f) {
   size_t n = 0;
   for (const ReplaceFile* r : {&f.file, &f.backup})
     n += (r->fd >= 0 && !r->fd_borrowed) + (r->final_fd >= 0) + (r->dir_fd >= 0 && !r->dir_borrowed);
-  return n;
+  return n + (f.older.dir >= 0);
 }
 
 // Forces everything written to the file system that holds the open file
@@ -97,14 +97,6 @@ struct FileSystems {
     return error;
   }
 };
-
-// The older backup that a linked backup is about to be renamed over, held
-// open so that its last close, which frees its blocks, comes on the
-// closing threads and not in the rename; -1 when it cannot be. Only the
-// name's file is held (O_PATH): nothing of it is opened or read.
-int hold_renamed_over(const std::string& host) {
-  return ::open(host.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
-}
 
 // Makes room for more files: the older backups that linked backups are to
 // be renamed over are let go (each held again just before its rename,
@@ -170,10 +162,8 @@ long other_names(const BackedUpFile& f, long* names, struct stat* held) {
   const size_t cut = temp.find_last_of("\\/");
   const std::string temp_host = (slash == std::string::npos ? std::string() : backup.substr(0, slash + 1)) +
                                 (cut == std::string::npos ? temp : temp.substr(cut + 1));
-  for (const std::string& host : {backup, temp_host}) {
-    struct stat o {};
-    if (!host.empty() && ::lstat(host.c_str(), &o) == 0 && o.st_dev == st.st_dev && o.st_ino == st.st_ino) --others;
-  }
+  for (const std::string& host : {backup, temp_host})
+    if (replace_names_beside(f.file, host, st)) --others;
   return others;
 }
 
@@ -188,7 +178,10 @@ long other_names(const BackedUpFile& f, long* names, struct stat* held) {
 // link: a file of someone else's, maybe) is never copied or linked into a
 // backup. 1, or -1 after reporting why.
 int link_or_copy_backup(const BackedUpReplacements& b, BackedUpFile* f) {
-  if (!f->file.final_exists) return 1;
+  if (!f->file.final_exists) {
+    if (replace_find_beside(f->file, f->backup_name, &f->older) < 0) f->older_error = errno ? errno : EIO;
+    return 1;
+  }
   if (f->file.final_fd < 0) {
     tell(b, f, kBatchNotLocked);
     return -1;
@@ -274,7 +267,9 @@ void batch_commit(BackedUpReplacements* b) {
     const size_t held = replaced.size();
     take_final(&f.backup);
     if (replaced.size() == held && f.backup.final_exists && f.backup.fd_borrowed && replaced.size() < room) {
-      const int older = hold_renamed_over(f.backup.host);
+      // The older backup it is renamed over, held so that its last close,
+      // which frees its blocks, comes on the closing threads.
+      const int older = replace_hold_final(f.backup);
       if (older >= 0) replaced.push_back(older);
     }
     if (replace_rename(&f.backup) == 1)
@@ -311,7 +306,9 @@ void batch_commit(BackedUpReplacements* b) {
     if (!f.renamed) continue;
     if (error) {
       tell(*b, &f, kBatchFileNotSynced, error);
-    } else if (!f.has_backup && !f.backup_in_place && dos_exists(f.backup_name) && dos_remove(f.backup_name) != 0) {
+    } else if (f.older_error) {
+      tell(*b, &f, kBatchOlderBackupKept, f.older_error);
+    } else if (replace_remove_beside(&f.older) != 1) {
       tell(*b, &f, kBatchOlderBackupKept, errno);
     } else {
       tell(*b, &f, kBatchOk);

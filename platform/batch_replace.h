@@ -20,7 +20,8 @@
 //   4. every new file is renamed over its final name;
 //   5. the file systems are forced once more;
 //   6. only then does an older file under the backup name go, for a file
-//      that had nothing to back up.
+//      that had nothing to back up: the one found when the file joined,
+//      from the directory it was found in, held open since.
 //
 // What a run killed at each point (a power cut included) leaves, and the
 // next run makes of it:
@@ -51,6 +52,7 @@
 #include <vector>
 
 #include "platform/replace_file.h"
+#include "platform/replace_steps.h"
 
 // What became of a file of the batch, as report is told it.
 enum BatchStatus : int {
@@ -84,6 +86,10 @@ struct BackedUpFile {
   bool backup_in_place = false;  // the backup name names the replaced file already
   bool failed = false;           // given up (reported)
   bool renamed = false;          // the new file has its final name
+  // Without a file to back up: the older file under the backup name, to
+  // go once the new file is in place, or why it could not be looked for.
+  FileBeside older;
+  int older_error = 0;
 };
 
 struct BackedUpReplacements {

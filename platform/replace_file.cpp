@@ -30,6 +30,19 @@ At at(const ReplaceFile& r, const std::string& host) {
   return {r.dir_fd, host.c_str() + (host.rfind('/') + 1)};
 }
 
+// The directory part of a host path ("" for the current directory).
+std::string host_dir(const std::string& host) {
+  const size_t slash = host.rfind('/');
+  return slash == std::string::npos ? std::string() : host.substr(0, slash + 1);
+}
+
+// Another name, `host`, as the *at calls take it: from the directory the
+// replacement holds when the name lies in it, else by its host path.
+At at_beside(const ReplaceFile& r, const std::string& host) {
+  if (r.dir_fd >= 0 && host_dir(host) == r.dir_host) return at(r, host);
+  return {AT_FDCWD, host.c_str()};
+}
+
 // The directory is no longer held: the names are reached by their paths.
 void release_dir(ReplaceFile* r) {
   if (r->dir_fd >= 0 && !r->dir_borrowed) ::close(r->dir_fd);
@@ -48,20 +61,15 @@ int open_name(const ReplaceFile& r, const std::string& host, int flags, int mode
   return fd;
 }
 
-int remove_host(const std::string& host) {
+// Removes the name `a` reaches, whose host path is `host`.
+int remove_at(At a, const std::string& host) {
   if (fault_hit(kFaultDelete)) return -1;
-  int done = ::unlink(host.c_str());
-  if (done == 0) dos_entry_gone(host);
-  return done;
-}
-
-int remove_name(const ReplaceFile& r, const std::string& host) {
-  if (fault_hit(kFaultDelete)) return -1;
-  const At a = at(r, host);
   int done = ::unlinkat(a.dir, a.name, 0);
   if (done == 0) dos_entry_gone(host);
   return done;
 }
+
+int remove_name(const ReplaceFile& r, const std::string& host) { return remove_at(at(r, host), host); }
 
 // The final file of `from` gets the temporary name of `r` as a second name.
 int link_names(const ReplaceFile& from, const ReplaceFile& r) {
@@ -78,8 +86,6 @@ bool names_file(At a, const struct stat& st) {
   return a.name[0] != '\0' && ::fstatat(a.dir, a.name, &other, AT_SYMLINK_NOFOLLOW) == 0 &&
          other.st_dev == st.st_dev && other.st_ino == st.st_ino;
 }
-
-bool names_file(const std::string& host, const struct stat& st) { return names_file(At{AT_FDCWD, host.c_str()}, st); }
 
 bool names_file(const ReplaceFile& r, const std::string& host, const struct stat& st) {
   return !host.empty() && names_file(at(r, host), st);
@@ -162,12 +168,6 @@ bool same_name(const std::string& a, const std::string& b) {
   return x.size() == y.size() && std::equal(x.begin(), x.end(), y.begin(), [](char p, char q) {
            return std::toupper(static_cast<unsigned char>(p)) == std::toupper(static_cast<unsigned char>(q));
          });
-}
-
-// The directory part of a host path ("" for the current directory).
-std::string host_dir(const std::string& host) {
-  const size_t slash = host.rfind('/');
-  return slash == std::string::npos ? std::string() : host.substr(0, slash + 1);
 }
 
 // Whether the file open as `fd`, found as host path `host` (no symlink as
@@ -601,7 +601,53 @@ int replace_open_copy(ReplaceFile* r, const std::string& from, const std::string
 bool replace_names_final_of(const ReplaceFile& from, const std::string& to) {
   struct stat st {};
   return from.final_fd >= 0 && ::fstat(from.final_fd, &st) == 0 && st.st_nlink > 1 &&
-         names_file(dos_host_path(to), st);
+         replace_names_beside(from, dos_host_path(to), st);
+}
+
+bool replace_names_beside(const ReplaceFile& r, const std::string& host, const struct stat& st) {
+  return !host.empty() && names_file(at_beside(r, host), st);
+}
+
+int replace_hold_final(const ReplaceFile& r) {
+  if (r.host.empty()) return -1;
+  const At a = at(r, r.host);
+  return ::openat(a.dir, a.name, O_PATH | O_NOFOLLOW | O_CLOEXEC);
+}
+
+FileBeside::~FileBeside() {
+  if (dir >= 0) ::close(dir);
+}
+
+int replace_find_beside(const ReplaceFile& r, const std::string& dos_name, FileBeside* f) {
+  f->host = dos_host_path(dos_name);
+  if (f->host.empty()) return 0;
+  const std::string dir = host_dir(f->host);
+  f->dir = r.dir_fd >= 0 && dir == r.dir_host ? ::fcntl(r.dir_fd, F_DUPFD_CLOEXEC, 0)
+                                              : dos_open_dir_inside(dir, dos_drive_root(dos_name));
+  if (f->dir < 0) return -1;
+  const char* name = f->host.c_str() + (f->host.rfind('/') + 1);
+  // As the name is found by a DOS program: a symlink to nothing is no file.
+  struct stat st {};
+  if (::fstatat(f->dir, name, &st, 0) != 0 || ::fstatat(f->dir, name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
+    ::close(f->dir);
+    f->dir = -1;
+    return 0;
+  }
+  f->dev = st.st_dev;
+  f->ino = st.st_ino;
+  return 1;
+}
+
+int replace_remove_beside(FileBeside* f) {
+  if (f->dir < 0) return 1;
+  const At a{f->dir, f->host.c_str() + (f->host.rfind('/') + 1)};
+  struct stat st {};
+  if (::fstatat(a.dir, a.name, &st, AT_SYMLINK_NOFOLLOW) != 0) return errno == ENOENT ? 1 : -1;
+  if (st.st_dev != f->dev || st.st_ino != f->ino) {
+    errno = EBUSY;  // another program's file now: it stays
+    return -1;
+  }
+  return remove_at(a, f->host) == 0 ? 1 : -1;
 }
 
 int replace_open_link_of(ReplaceFile* r, const ReplaceFile& from, const struct stat& held, const std::string& to) {
@@ -610,8 +656,11 @@ int replace_open_link_of(ReplaceFile* r, const ReplaceFile& from, const struct s
   if (st.st_nlink > 1) {
     // The temporary name a stopped run gave the file goes: the lock that run
     // held is this run's now, through `from`.
+    // It is reached from `from`'s directory, as the link is made.
     const std::string left = dos_host_path(replace_temp_name(to));
-    if (names_file(left, st) && (remove_host(left) != 0 || ::fstat(from.final_fd, &st) != 0)) return 0;
+    const At a = at_beside(from, left);
+    if (!left.empty() && names_file(a, st) && (remove_at(a, left) != 0 || ::fstat(from.final_fd, &st) != 0))
+      return 0;
     if (st.st_nlink > 1) return 0;
   }
   // A leftover under the temporary name (a copy a stopped run made, a

@@ -50,3 +50,35 @@ int replace_open_link_of(ReplaceFile* r, const ReplaceFile& from, const struct s
 // Whether `to` already names the file under the final name of `from`: what
 // a run stopped between linking it and renaming `from` leaves.
 bool replace_names_final_of(const ReplaceFile& from, const std::string& to);
+// Whether host path `host`, a name beside the final name of `r`, names
+// (not followed) the file `st` describes: looked at from the directory `r`
+// holds when the name lies in it, so a change of a name on the way to it
+// leads nowhere else.
+bool replace_names_beside(const ReplaceFile& r, const std::string& host, const struct stat& st);
+// The file under the final name of `r` held open (O_PATH: nothing of it
+// opened or read), reached as the replacement reaches it; -1 with errno.
+int replace_hold_final(const ReplaceFile& r);
+
+// A file under a name beside a replacement's final name, found while the
+// replacement is open and removed only after it is committed (an older
+// backup with nothing to back up now): reached from the directory it was
+// found in, held open, and removed only while its name still names it.
+struct FileBeside {
+  int dir = -1;      // the directory, held open (dir_handle.h); -1: nothing found
+  std::string host;  // its host path
+  dev_t dev = 0;     // the file found
+  ino_t ino = 0;
+  FileBeside() = default;
+  FileBeside(const FileBeside&) = delete;
+  FileBeside& operator=(const FileBeside&) = delete;
+  ~FileBeside();
+};
+// Looks for `dos_name` beside the final name of the open replacement `r`,
+// from the directory `r` holds when it is the name's, else from its own,
+// opened inside the drive (a symlink to nothing is nothing). 1 found, 0
+// nothing there, -1 with errno.
+int replace_find_beside(const ReplaceFile& r, const std::string& dos_name, FileBeside* f);
+// Removes what replace_find_beside found, when its name still names it.
+// 1 removed, gone already, or nothing found; -1 with errno (EBUSY: the
+// name holds another file now, which stays).
+int replace_remove_beside(FileBeside* f);
