@@ -82,9 +82,14 @@ int read_download_path(DelveRun& run, long area, uint32_t offset, std::string* d
   FareaRecord rec;
   const std::string where = "offset " + std::to_string(offset) + " of " + quoted(sysfile.name);
   const std::string ends = "the file ends before the record at offset " + std::to_string(offset) + " is whole";
-  if (dos_fseek(f, long(offset), SEEK_SET) != 0)
+  if (sysfile.seek(offset) != 0)
     return record_failed(run, area, "\nNo file area record at " + where + "\n", reason_of(errno));
-  if (read_farea(f, &rec) != 1) {
+  const int read = read_farea(f, &rec);
+  // The bytes the reads gave, when the file is known to have given them.
+  uint64_t taken = kFareaFixedSize;
+  for (const std::string& text : rec.texts) taken += text.size();
+  sysfile.moved(taken, read == 1 && !std::ferror(f));
+  if (read != 1) {
     return record_failed(run, area, "\nNo file area record at " + where + "\n",
                          area_status == kAreaReadError ? reason_of(errno) : ends);
   }

@@ -36,6 +36,20 @@ struct ReadFile {
   // could not be (every call then gives the same answer).
   FILE* open();
   void close() { f.reset(); }
+  // Where the stream stands, when that is known: after a seek, moved on by
+  // the bytes each read is known to have taken. A read that goes on from
+  // there needs no seek, which would cost a call to the system.
+  uint64_t at = 0;
+  bool at_known = false;
+  // Puts the open stream at `pos` unless it stands there: 0, or -1 with
+  // errno (the position is then unknown).
+  int seek(uint64_t pos);
+  // After a read from the position: `n` bytes taken, or (`known` false) an
+  // unknown number.
+  void moved(uint64_t n, bool known = true) {
+    at += n;
+    at_known = at_known && known;
+  }
 };
 
 // What became of each area, for the run's status and its summary: numbers

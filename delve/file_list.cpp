@@ -199,7 +199,12 @@ int area_record_at(DelveRun& run, uint64_t index, FdbArea* rec) {
   const uint64_t at = index * kFdbAreaSize;
   if (at > uint64_t(LONG_MAX)) return 0;
   int got = -1;
-  if (dos_fseek(adx, long(at), SEEK_SET) != 0 || ((got = read_fdb_area(adx, rec)) != 1 && std::ferror(adx))) {
+  const bool placed = adx_file.seek(at) == 0;
+  if (placed) {
+    got = read_fdb_area(adx, rec);
+    adx_file.moved(kFdbAreaSize, got == 1);
+  }
+  if (!placed || (got != 1 && std::ferror(adx))) {
     // A read error is not the end of the area list.
     const int read_error = errno;
     return end_area(run, kNoArea, "Unable to read " + quoted(adx_file.name) + "\n", read_error, adx_file.name);
@@ -214,6 +219,7 @@ int find_area_record(DelveRun& run, long area, FdbArea* rec) {
   std::clearerr(adx);
   const int found = find_fdb_area(adx, area, rec, &run.adx_index);
   const int read_error = errno;
+  adx_file.at_known = false;  // it seeks and reads on its own
   if (found < 0) return end_area(run, area, "Unable to read " + quoted(adx_file.name) + "\n", read_error, adx_file.name);
   return found;
 }

@@ -102,3 +102,14 @@ RunResult run_read_traced(const std::string& path, const std::vector<std::string
     if (std::regex_search(line, m, read_call)) (*bytes_read)[normal(m[1])] += std::stoull(m[2]);
   return r;
 }
+
+RunResult run_seek_traced(const std::string& path, const std::vector<std::string>& args, const RunOptions& options,
+                          std::map<std::string, uint64_t>* seeks) {
+  std::vector<std::string> lines;
+  RunResult r = run_strace(path, args, options, "lseek", &lines);
+  static const std::regex seek_call(R"re(^(?:\d+ +)?lseek\(\d+<([^>]*)>.*\) += \d+$)re");
+  std::smatch m;
+  for (const std::string& line : lines)
+    if (std::regex_search(line, m, seek_call)) ++(*seeks)[normal(m[1])];
+  return r;
+}

@@ -31,3 +31,9 @@ RunResult run_traced(const std::string& path, const std::vector<std::string>& ar
 // the bytes its reads returned in all, by the file's absolute path.
 RunResult run_read_traced(const std::string& path, const std::vector<std::string>& args, const RunOptions& options,
                           std::map<std::string, uint64_t>* bytes_read);
+
+// Runs the program as run_traced does and gives, for every file it moved
+// the position of (lseek), how many times it did, by the file's absolute
+// path.
+RunResult run_seek_traced(const std::string& path, const std::vector<std::string>& args, const RunOptions& options,
+                          std::map<std::string, uint64_t>* seeks);
