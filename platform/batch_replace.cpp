@@ -73,7 +73,8 @@ struct FileSystems {
     std::vector<dev_t> devs;
     for (const auto& f : files) {
       struct stat st {};
-      int fd = f->file.fd;
+      // The temporary file, or the file it replaces, beside it.
+      int fd = f->file.fd >= 0 ? f->file.fd : f->file.final_fd;
       st.st_dev = f->file.temp_dev;  // as the temporary file was made
       bool seen = false;
       for (dev_t d : devs) seen = seen || d == st.st_dev;
@@ -100,18 +101,14 @@ struct FileSystems {
 
 // Makes room for more files: the older backups that linked backups are to
 // be renamed over are let go (each held again just before its rename,
-// when there is room then), and so are the directories held, whose names
-// are then reached by their paths. So a waiting file holds two
-// descriptors, and the areas of a run fit in one batch under any but a
-// low limit; the lock of each replaced file keeps other runs away from its
-// names meanwhile. From then on to the commit, every file that joins lets
-// its own go.
+// when there is room then), and so are the new files written, where the
+// lock of the file they replace keeps other runs away from their names
+// (replace_let_temp_go). So a waiting file holds two descriptors, the
+// file it replaces and their directory, from which its names are still
+// reached; and the areas of a run fit in one batch under any but a low
+// limit. From then on to the commit, every file that joins lets its own go.
 void let_older_backup_go(BackedUpReplacements* b, BackedUpFile* f) {
-  // The backup's first: it may be reached from the file's.
-  for (ReplaceFile* r : {&f->backup, &f->file}) {
-    if (r->dir_fd >= 0 && !r->dir_borrowed) --b->fds_held;
-    replace_release_dir(r);
-  }
+  if (replace_let_temp_go(&f->file) == 1) --b->fds_held;
   if (!f->backup.fd_borrowed) return;
   const int older = replace_take_final(&f->backup);
   if (older < 0) return;

@@ -100,13 +100,13 @@ struct BackedUpReplacements {
   // of open files (its soft limit raised to the hard one when that helps)
   // less a few for the rest of the run. Set by the first batch_open. A
   // waiting file holds four (its new file, the file it replaces, their
-  // directory, the older backup), and only three once the budget runs
-  // short, so every file of a
-  // run waits in one batch unless the limit is low; a file that would
-  // still not fit commits the batch first.
+  // directory, the older backup), and only two (the file it replaces and
+  // the directory) once the budget runs short, so every file of a run
+  // waits in one batch unless the limit is low; a file that would still
+  // not fit commits the batch first.
   size_t fd_budget = 0;
   size_t fds_held = 0;     // by the files waiting
-  bool fds_short = false;  // the older backups are let go, to the commit
+  bool fds_short = false;  // the older backups and new files are let go, to the commit
 };
 
 // Opens the replacement of `name` in f->file (replace_open_fd, its

@@ -412,6 +412,7 @@ int start_replacement(ReplaceFile* r, const std::string& dos_path) {
   r->final_size = 0;
   r->followed = false;
   r->fd_borrowed = false;
+  r->temp_let_go = false;
   r->temp_dev = 0;
   r->temp_ino = 0;
   r->done = false;
@@ -483,13 +484,43 @@ bool write_whole(int fd, const void* buf, size_t n) {
   return true;
 }
 
+// The temporary file let go (replace_let_temp_go) opened again from the
+// held directory, when its name still names the file made; -1 with errno.
+int reopen_temp(const ReplaceFile& r) {
+  struct stat made {};
+  made.st_dev = r.temp_dev;
+  made.st_ino = r.temp_ino;
+  if (!names_file(r, r.host_temp, made)) {
+    errno = EBUSY;
+    return -1;
+  }
+  return open_name(r, r.host_temp, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+}
+
 int replace_sync(ReplaceFile* r) {
-  if (r->done || r->fd < 0) {
+  if (r->done || (r->fd < 0 && !r->temp_let_go)) {
     errno = EBADF;
     return failed(r, kReplaceFailed);
   }
-  if ((r->f ? dos_fsync(r->f) : dos_fsync(r->fd)) != 0) return failed(r, kReplaceFailed);
+  if (r->fd < 0) {
+    const int fd = reopen_temp(*r);
+    const bool synced = fd >= 0 && dos_fsync(fd) == 0;
+    const int error = errno;
+    if (fd >= 0) ::close(fd);
+    errno = error;
+    if (!synced) return failed(r, kReplaceFailed);
+  } else if ((r->f ? dos_fsync(r->f) : dos_fsync(r->fd)) != 0) {
+    return failed(r, kReplaceFailed);
+  }
   r->synced = true;
+  return 1;
+}
+
+int replace_let_temp_go(ReplaceFile* r) {
+  if (r->done || r->fd < 0 || r->f || r->fd_borrowed || r->final_fd < 0 || r->dir_fd < 0) return 0;
+  ::close(r->fd);
+  r->fd = -1;
+  r->temp_let_go = true;
   return 1;
 }
 
@@ -523,11 +554,12 @@ int replace_rename(ReplaceFile* r) {
   // sync has nothing left to lose.
   if (r->f)
     dos_fclose(r->f);
-  else if (!r->fd_borrowed)
+  else if (!r->fd_borrowed && r->fd >= 0)
     dos_close(r->fd);
   r->f = nullptr;
   r->fd = -1;
   r->fd_borrowed = false;
+  r->temp_let_go = false;
   if (r->final_fd >= 0) dos_close(r->final_fd);
   r->final_fd = -1;
   release_dir(r);
@@ -565,6 +597,15 @@ std::string replace_reason(const ReplaceFile& r) {
 
 void replace_abandon(ReplaceFile* r) {
   const int error = errno;
+  if (r->temp_let_go) {
+    // Removed while the final file's lock keeps other runs away, when the
+    // name is still the file made.
+    struct stat made {};
+    made.st_dev = r->temp_dev;
+    made.st_ino = r->temp_ino;
+    if (!r->done && names_file(*r, r->host_temp, made)) remove_name(*r, r->host_temp);
+    r->temp_let_go = false;
+  }
   if (r->fd >= 0) {
     // Removed while its lock is still held, so no other run's file goes.
     if (!r->done) remove_name(*r, r->host_temp);

@@ -64,6 +64,10 @@ struct ReplaceFile {
   // this one's temporary file (replace_open_link_of): that one holds its
   // lock and closes it, and must outlive this one.
   bool fd_borrowed = false;
+  // The temporary file is made and written, but fd is let go
+  // (replace_let_temp_go): the file is reached from dir_fd when it must be
+  // forced or removed.
+  bool temp_let_go = false;
   // The temporary file as made (device and inode): the name is checked
   // against it before the rename, never taken on trust.
   dev_t temp_dev = 0;

@@ -21,6 +21,14 @@ int replace_rename(ReplaceFile* r);
 // there is none), with many others (close_many.h).
 int replace_take_final(ReplaceFile* r);
 
+// Lets the temporary file's descriptor go once its bytes are written, so
+// that many replacements waiting together hold fewer: only while the lock
+// of the final file (final_fd) keeps other runs away from both names and
+// the directory is held, from which the file is reached again (and checked
+// to be the one made) when it must be forced on its own or removed. 1 let
+// go, 0 kept.
+int replace_let_temp_go(ReplaceFile* r);
+
 // Lets the directory the replacement holds go (replace_file.h, dir_fd):
 // its names are reached by their paths from then on.
 void replace_release_dir(ReplaceFile* r);
