@@ -35,6 +35,7 @@
 #include "platform/dos_file.h"
 #include "platform/dos_path.h"
 #include "platform/replace_file.h"
+#include "platform/replace_steps.h"
 
 namespace {
 
@@ -119,20 +120,27 @@ int end_area(DelveRun& run, long area, const std::string& message, int error, co
   return abnormal_end(run.areas, area, message, error, name);
 }
 
+// The directory `dos_dir` as the file system knows it, by its path: as
+// spelled first, which is what dos_host_path names when that is there.
+bool stat_dir(const std::string& dos_dir, struct stat* st) {
+  const std::string spelled = dos_spelled_path(dos_dir);
+  if (!spelled.empty() && ::stat(spelled.c_str(), st) == 0) return true;
+  const std::string host = dos_host_path(dos_dir);
+  return !host.empty() && ::stat(host.c_str(), st) == 0;
+}
+
 // Whether the list of `dir` was taken by an area before in this run; the
 // console then says so. Each list is written once per run, by the first
 // area record naming it: the list from before the run stays its backup.
-bool taken_before(DelveRun& run, long area, const std::string& dir, const std::string& bbs) {
+// Asked before the list's replacement `out` opens (which would commit the
+// lists waiting, were it to meet the lock of one), but from the directory
+// it then works from, held for it here.
+bool taken_before(DelveRun& run, long area, const std::string& dir, const std::string& bbs, ReplaceFile* out) {
   // The directory as the file system knows it (dir always has a drive).
   const size_t sep = dir.find_last_of("\\/");
   const size_t cut = sep == std::string::npos ? std::min<size_t>(2, dir.size()) : sep + 1;
-  // As spelled first: what dos_host_path names when that is there.
-  const std::string spelled = dos_spelled_path(dir.substr(0, cut));
   struct stat st {};
-  if (spelled.empty() || ::stat(spelled.c_str(), &st) != 0) {
-    const std::string host = dos_host_path(dir.substr(0, cut));
-    if (host.empty() || ::stat(host.c_str(), &st) != 0) return false;
-  }
+  if (replace_hold_dir_of(out, bbs, &st) != 1 && !stat_dir(dir.substr(0, cut), &st)) return false;
   std::string name = dir.substr(cut) + "FILES.BBS";
   for (char& c : name)
     if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
@@ -287,8 +295,8 @@ int write_file_list(DelveRun& run, const FdbArea& rec, const std::string& dir) {
   auto p = std::make_unique<BackedUpFile>();
   p->tag = area;
   const std::string bbs = dir + "FILES.BBS";
-  if (taken_before(run, area, dir, bbs)) return 1;
   ReplaceFile& out = p->file;
+  if (taken_before(run, area, dir, bbs, &out)) return 1;
   if (batch_open(&run.lists, p.get(), bbs, dir + "FILES.BAK") != 1) {
     report_failure(run, area, out, bbs, "Unable to open " + quoted(bbs) + "\n");
     return 1;

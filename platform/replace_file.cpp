@@ -516,6 +516,13 @@ int replace_sync(ReplaceFile* r) {
   return 1;
 }
 
+int replace_hold_dir_of(ReplaceFile* r, const std::string& dos_path, struct stat* st) {
+  const std::string host = dos_spelled_path(dos_path);
+  if (host.empty()) return -1;
+  hold_dir(r, host, dos_drive_root(dos_path));
+  return r->dir_fd >= 0 && ::fstat(r->dir_fd, st) == 0 ? 1 : -1;
+}
+
 int replace_let_temp_go(ReplaceFile* r) {
   if (r->done || r->fd < 0 || r->f || r->fd_borrowed || r->final_fd < 0 || r->dir_fd < 0) return 0;
   ::close(r->fd);

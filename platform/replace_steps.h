@@ -21,6 +21,12 @@ int replace_rename(ReplaceFile* r);
 // there is none), with many others (close_many.h).
 int replace_take_final(ReplaceFile* r);
 
+// Holds the directory that the final name `dos_path` lies in for the
+// replacement `r` is about to open (replace_open_fd then works from it),
+// and tells what it is (fstat) in *st. 1, or -1 when it cannot be held
+// (the replacement then looks its names up as it opens).
+int replace_hold_dir_of(ReplaceFile* r, const std::string& dos_path, struct stat* st);
+
 // Lets the temporary file's descriptor go once its bytes are written, so
 // that many replacements waiting together hold fewer: only while the lock
 // of the final file (final_fd) keeps other runs away from both names and
