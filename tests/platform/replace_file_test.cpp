@@ -338,3 +338,42 @@ TEST(ReplaceFile, TheLockedFileIsTheOneTheNameNames) {
 }
 
 }  // namespace
+
+namespace {
+
+// A new file whose descriptor was let go, its bytes written, is reached
+// again from the directory held: forced and renamed into place, or removed
+// when the replacement is given up; a file put under its temporary name
+// meanwhile is neither renamed into place nor removed.
+TEST(ReplaceFile, ANewFileLetGoIsReachedAgainFromItsDirectory) {
+  enum End { kCommit, kGiveUp, kSwappedThenCommit };
+  for (End end : {kCommit, kGiveUp, kSwappedThenCommit}) {
+    SCOPED_TRACE(end);
+    TempDir t;
+    write_file(t / "FILES.BBS", "old list");
+    ReplaceFile r;
+    ASSERT_EQ(replace_open_fd(&r, t / "FILES.BBS"), 1);
+    ASSERT_TRUE(write_whole(r.fd, "new list", 8));
+    ASSERT_EQ(replace_let_temp_go(&r), 1);
+    EXPECT_EQ(r.fd, -1);
+    if (end == kSwappedThenCommit) {
+      ASSERT_EQ(::rename((t / "FILES.BBS.tmp").c_str(), (t / "ours").c_str()), 0);
+      write_file(t / "FILES.BBS.tmp", "someone else's");
+    }
+    if (end == kGiveUp) {
+      replace_abandon(&r);
+      EXPECT_EQ(read_file(t / "FILES.BBS"), "old list");
+      EXPECT_FALSE(file_exists(t / "FILES.BBS.tmp"));
+    } else if (end == kCommit) {
+      ASSERT_EQ(replace_commit(&r), 1);
+      EXPECT_EQ(read_file(t / "FILES.BBS"), "new list");
+      EXPECT_FALSE(file_exists(t / "FILES.BBS.tmp"));
+    } else {
+      EXPECT_EQ(replace_commit(&r), -1);
+      EXPECT_EQ(read_file(t / "FILES.BBS"), "old list");
+      EXPECT_EQ(read_file(t / "FILES.BBS.tmp"), "someone else's");
+    }
+  }
+}
+
+}  // namespace
