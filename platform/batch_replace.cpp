@@ -21,7 +21,7 @@ constexpr size_t kMostFiles = 65536;
 // The most descriptors a file of the batch holds while it joins (its
 // temporary file, the file it replaces, their directory, and for a backup
 // copied rather than linked that copy's two); once joined, a linked backup
-// holds only the older backup, until room runs short (let_older_backups_go).
+// holds only the older backup, until room runs short (hold_fewer_everywhere).
 constexpr size_t kMostFdsJoining = 5;
 // Descriptors left for the rest of the run: the files it reads, one for
 // each file system to sync, the console.
@@ -107,7 +107,7 @@ struct FileSystems {
 // file it replaces and their directory, from which its names are still
 // reached; and the areas of a run fit in one batch under any but a low
 // limit. From then on to the commit, every file that joins lets its own go.
-void let_older_backup_go(BackedUpReplacements* b, BackedUpFile* f) {
+void hold_fewer(BackedUpReplacements* b, BackedUpFile* f) {
   if (replace_let_temp_go(&f->file) == 1) --b->fds_held;
   if (!f->backup.fd_borrowed) return;
   const int older = replace_take_final(&f->backup);
@@ -116,9 +116,9 @@ void let_older_backup_go(BackedUpReplacements* b, BackedUpFile* f) {
   --b->fds_held;
 }
 
-void let_older_backups_go(BackedUpReplacements* b) {
+void hold_fewer_everywhere(BackedUpReplacements* b) {
   b->fds_short = true;
-  for (auto& f : b->files) let_older_backup_go(b, f.get());
+  for (auto& f : b->files) hold_fewer(b, f.get());
 }
 
 // Tells the batch's caller what became of `f`.
@@ -210,7 +210,7 @@ int link_or_copy_backup(const BackedUpReplacements& b, BackedUpFile* f) {
 
 int batch_open(BackedUpReplacements* b, BackedUpFile* f, const std::string& name, const std::string& backup_name) {
   if (b->fd_budget == 0) b->fd_budget = fds_within_open_files();
-  if (!b->fds_short && b->fds_held + kMostFdsJoining > b->fd_budget) let_older_backups_go(b);
+  if (!b->fds_short && b->fds_held + kMostFdsJoining > b->fd_budget) hold_fewer_everywhere(b);
   if (b->files.size() >= kMostFiles || b->fds_held + kMostFdsJoining > b->fd_budget) batch_commit(b);
   f->backup_name = backup_name;
   // Every file of a batch spells its two temporary names the same.
@@ -228,7 +228,7 @@ int batch_open(BackedUpReplacements* b, BackedUpFile* f, const std::string& name
 int batch_add(BackedUpReplacements* b, std::unique_ptr<BackedUpFile> f) {
   if (link_or_copy_backup(*b, f.get()) != 1) return -1;
   b->fds_held += fds_held(*f);
-  if (b->fds_short) let_older_backup_go(b, f.get());
+  if (b->fds_short) hold_fewer(b, f.get());
   b->files.push_back(std::move(f));
   return 1;
 }

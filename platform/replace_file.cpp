@@ -573,8 +573,6 @@ int replace_rename(ReplaceFile* r) {
   return 1;
 }
 
-void replace_release_dir(ReplaceFile* r) { release_dir(r); }
-
 int replace_take_final(ReplaceFile* r) {
   const int fd = r->final_fd;
   r->final_fd = -1;

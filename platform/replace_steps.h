@@ -35,9 +35,6 @@ int replace_hold_dir_of(ReplaceFile* r, const std::string& dos_path, struct stat
 // go, 0 kept.
 int replace_let_temp_go(ReplaceFile* r);
 
-// Lets the directory the replacement holds go (replace_file.h, dir_fd):
-// its names are reached by their paths from then on.
-void replace_release_dir(ReplaceFile* r);
 
 // Opens the replacement of `to` (replace_open_fd) and writes into it a copy of
 // the bytes of `from`, still to be committed. 1, or -1 with status and error
