@@ -119,11 +119,13 @@ int cbkeycmp_upper(const uint8_t* key1, int len1, const uint8_t* key2, int len2)
   return fold_cmp(key1, len1, key2, len2, kFoldUpper.map);
 }
 
+int B_key_cmp(const Tree* tree, const uint8_t* key, int16_t len, const uint8_t* ekey, int16_t elen) {
+  return tree_cmp(tree, key, len, ekey, elen);
+}
+
 int B_key_item_cmp(const Tree* tree, const uint8_t* key, int16_t len, Item item,
                    const uint8_t* ekey, int16_t elen, Item eitem) {
-  int r = tree_cmp(tree, key, len, ekey, elen);
-  if (r != 0) return r;
-  return item < eitem ? -1 : item > eitem ? 1 : 0;
+  return B_item_order(tree_cmp(tree, key, len, ekey, elen), item, eitem);
 }
 
 // Binary search of one block for (key, item): 0 found at *idx, -1 sorts just

@@ -164,10 +164,12 @@ int B_rekey_here(Tree* tree, uint8_t* node, int16_t idx, const Key_Info* ki) {
   if (B_shares_key(node, idx - 1, idx) || (idx + 1 < kc && B_shares_key(node, idx, idx + 1))) return 0;
   for (int n : {idx - 1, idx + 1}) {
     if (n >= kc) continue;
+    // One compare of the keys gives the order and the equality.
     const Key_Info e = B_entry_info(node, n);
-    const int order = B_key_item_cmp(tree, ki->key, ki->len, ki->item, e.key, e.len, e.item);
+    const int keys = B_key_cmp(tree, ki->key, ki->len, e.key, e.len);
+    const int order = B_item_order(keys, ki->item, e.item);
     if (n < idx ? order <= 0 : order >= 0) return 0;
-    if (ki->len > 0 && B_node_keycmp(tree, ki, node, int16_t(n))) return 0;
+    if (ki->len > 0 && keys == 0) return 0;
   }
   // The keys of entries 0..idx-1 lie in [ks, off), the old key in
   // [off, end): the first move by what the new key frees (or takes), as

@@ -382,6 +382,12 @@ struct Apart_Scope {
   Apart_Scope& operator=(const Apart_Scope&) = delete;
 };
 
+// The tree's order of two keys alone, and of key and item once the keys
+// compare `key_order`: the item settles equal keys.
+int B_key_cmp(const Tree* tree, const uint8_t* key, int16_t len, const uint8_t* ekey, int16_t elen);
+inline int B_item_order(int key_order, Item item, Item eitem) {
+  return key_order != 0 ? key_order : item < eitem ? -1 : item > eitem ? 1 : 0;
+}
 int B_key_item_cmp(const Tree* tree, const uint8_t* key, int16_t len, Item item,
                    const uint8_t* ekey, int16_t elen, Item eitem);
 int B_loc_key(const Tree* tree, const uint8_t* key, int16_t len, Item item,
