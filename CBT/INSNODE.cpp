@@ -39,7 +39,8 @@ int B_ins_node(Tree* tree, Key_Info* ki, Blk_Nbr blk, Blk_Nbr parent, int16_t pa
     if (blk_left(node) > 0) prefetch_blk(pf, blk_left(node));
   }
   int16_t i = 0;
-  if (B_key_info_loc(tree, ki, node, &i) == 0) {
+  Key_Near near;
+  if (B_key_info_loc_near(tree, ki, node, &i, &near) == 0) {
     rlse_blk(pf, node);
     B_fail(CB_ERR_DUP_PAIR, CB_CON_INS_NODE);
     return -1;
@@ -59,7 +60,7 @@ int B_ins_node(Tree* tree, Key_Info* ki, Blk_Nbr blk, Blk_Nbr parent, int16_t pa
   }
   const bool leaf = blk_is_leaf(node);
   if (leaf) {
-    int dup = B_is_dup_error(tree, ki, node, i) ? 1 : ki->dup_ok ? 0 : dup_in_sibling(tree, ki, node, i);
+    int dup = B_dup_near(tree, ki, node, i, near) ? 1 : ki->dup_ok ? 0 : dup_in_sibling(tree, ki, node, i);
     if (dup != 0) {
       rlse_blk(pf, node);
       if (dup == 1) B_fail(CB_ERR_DUP_KEY, CB_CON_INS_NODE);

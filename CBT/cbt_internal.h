@@ -393,11 +393,23 @@ int B_key_item_cmp(const Tree* tree, const uint8_t* key, int16_t len, Item item,
 int B_loc_key(const Tree* tree, const uint8_t* key, int16_t len, Item item,
               const uint8_t* block, int16_t* idx);
 int B_key_info_loc(const Tree* tree, const Key_Info* ki, const uint8_t* block, int16_t* idx);
+// What a search that did not find the key and item learnt of the slot it
+// gives: the key equals that of entry idx - 1 / entry idx (false where
+// there is none). The search compares both neighbours on its way.
+struct Key_Near {
+  bool same_before = false;
+  bool same_at = false;
+};
+// B_key_info_loc that also fills *near.
+int B_key_info_loc_near(const Tree* tree, const Key_Info* ki, const uint8_t* block, int16_t* idx, Key_Near* near);
 int B_node_keycmp(const Tree* tree, const Key_Info* ki, const uint8_t* block, int16_t idx);
 int B_key_match(const Tree* tree, const uint8_t* b1, int16_t i1, const uint8_t* b2, int16_t i2);
 int B_cur_key_match(Tree* tree, const uint8_t* key, int16_t len);
 int B_cmp_low_path(Tree* tree, const Key_Info* ki, const uint8_t* block, int* result);
 int B_is_dup_error(const Tree* tree, const Key_Info* ki, const uint8_t* block, int16_t idx);
+// B_is_dup_error as the search that placed idx tells it, without comparing
+// (checked against it in the test builds).
+int B_dup_near(const Tree* tree, const Key_Info* ki, const uint8_t* block, int16_t idx, const Key_Near& near);
 // 1 when the new entry may share the key bytes of a neighbour of idx (equal,
 // non-empty key); *key_off is that neighbour's key_off.
 int B_is_k_info_dup(const Tree* tree, const Key_Info* ki, const uint8_t* block, int16_t idx,
