@@ -14,6 +14,49 @@
 
 namespace {
 
+// shift_key_offs one entry at a time: the plain path.
+void shift_each(uint8_t* b, int n, int delta) {
+  const size_t es = size_t(blk_ent_size(b));
+  uint8_t* e = b + BLK_HDR + ENT_KEY_OFF;
+  for (int j = 0; j < n; ++j, e += es) put_le16(e, uint16_t(le16(e) + delta));
+}
+
+}  // namespace
+
+void shift_key_offs(uint8_t* b, int n, int delta) {
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+  static_assert(LEAF_ENT == 8 && ENT_KEY_OFF == 0, "a leaf entry is four 16-bit words, key_off first");
+  if (blk_is_leaf(b) && n > 0) {
+    // Two leaf entries are eight 16-bit words, key_off the first of each
+    // four: one vector add shifts both (the sum wraps as a 16-bit one).
+    std::vector<uint8_t> plain;
+    if constexpr (kCheckFastPaths) {
+      plain.assign(b, b + BLK_HDR + size_t(n) * LEAF_ENT);
+      shift_each(plain.data(), n, delta);
+    }
+    using Lanes = uint16_t __attribute__((vector_size(16)));
+    const uint16_t d = uint16_t(delta);
+    const Lanes add = {d, 0, 0, 0, d, 0, 0, 0};
+    uint8_t* e = b + BLK_HDR;
+    int j = 0;
+    for (; j + 2 <= n; j += 2, e += 2 * LEAF_ENT) {
+      Lanes v;
+      std::memcpy(&v, e, sizeof v);
+      v += add;
+      std::memcpy(e, &v, sizeof v);
+    }
+    if (j < n) put_le16(e, uint16_t(le16(e) + d));
+    if constexpr (kCheckFastPaths)
+      B_check_same(std::memcmp(plain.data(), b, plain.size()) == 0,
+                   "key offsets shifted a word at a time differ from those shifted one by one");
+    return;
+  }
+#endif
+  shift_each(b, n, delta);
+}
+
+namespace {
+
 // Stores ki at idx of a node that holds key_cnt >= 0 entries.
 int insert_entry(Tree* tree, const Key_Info* ki, uint8_t* node, int idx) {
   int bs = tree->ctl->blksize;

@@ -62,12 +62,9 @@ inline void set_ent_key_len(uint8_t* b, int i, uint16_t v) { put_le16(ent_ptr(b,
 inline void set_ent_item(uint8_t* b, int i, Item v) { put_le32(ent_ptr(b, i) + ENT_ITEM, uint32_t(v)); }
 inline void set_ent_child(uint8_t* b, int i, Blk_Nbr v) { put_le32(ent_ptr(b, i) + ENT_CHILD, uint32_t(v)); }
 
-// Adds delta to the key offsets of entries 0..n-1: key bytes moved as one.
-inline void shift_key_offs(uint8_t* b, int n, int delta) {
-  const size_t es = size_t(blk_ent_size(b));
-  uint8_t* e = b + BLK_HDR + ENT_KEY_OFF;
-  for (int j = 0; j < n; ++j, e += es) put_le16(e, uint16_t(le16(e) + delta));
-}
+// Adds delta to the key offsets of entries 0..n-1: key bytes moved as one
+// (HERE).
+void shift_key_offs(uint8_t* b, int n, int delta);
 
 // ---------------------------------------------------------------------------
 // Singly linked lists whose elements carry a `next` pointer (MEMBER).
