@@ -17,11 +17,14 @@ int dup_in_sibling(Tree* tree, const Key_Info* ki, const uint8_t* leaf, int idx)
   if (idx == kc && blk_right(leaf) != 0) sib = blk_right(leaf);
   else if (idx == 0 && blk_left(leaf) != 0) sib = blk_left(leaf);
   if (sib == 0) return 0;
+  auto dup_in = [&](const uint8_t* b) {
+    const int n = blk_key_cnt(b);
+    return blk_is_leaf(b) && n > 0 ? B_node_keycmp(tree, ki, b, int16_t(sib == blk_right(leaf) ? 0 : n - 1)) : 0;
+  };
+  if (const uint8_t* seen = B_glance_used(tree, sib)) return dup_in(seen);
   uint8_t* b = B_get_node(tree, sib, CB_CON_INS_NODE);
   if (!b) return -1;
-  int n = blk_key_cnt(b);
-  int dup = 0;
-  if (blk_is_leaf(b) && n > 0) dup = B_node_keycmp(tree, ki, b, int16_t(sib == blk_right(leaf) ? 0 : n - 1));
+  const int dup = dup_in(b);
   if (B_rlse_node(tree, b, CB_CON_INS_NODE) == -1) return -1;
   return dup;
 }

@@ -218,6 +218,10 @@ void vet_buf(Buf_Hdr* buf);
 // the LRU order. The only read of a block outside get_buf; its one caller
 // (B_glance_node) asks pool_can_grow first.
 const Buf_Hdr* peek_buf(const Pool_File* pf, Blk_Nbr blk);
+// The use of buf that a get and a give-back of its block would make, for
+// a read of it that stands for them (B_glance_used): the LRU order stays as
+// they would leave it.
+void touch_buf(Pool* pool, const Buf_Hdr* buf);
 // Asks for the lines of block blk from memory when the pool holds it (a
 // hint: nothing is lent, moved or checked), for a caller that will get it
 // soon and has other work to do first. pf must be open.
@@ -437,6 +441,11 @@ uint8_t* B_get_node(Tree* tree, Blk_Nbr n, int16_t context);
 // came from the file whose header is sound. nullptr: the caller lends the
 // block instead. No status set.
 const uint8_t* B_glance_node(const Tree* tree, Blk_Nbr n);
+// B_glance_used is B_glance_node for a read that stands for a fetch given
+// straight back (B_get_node or B_get_blk_nbr, then B_rlse_node, nothing
+// else done meanwhile): the block is used as they would use it. nullptr:
+// the caller fetches it instead. No status set.
+const uint8_t* B_glance_used(Tree* tree, Blk_Nbr n);
 // B_get_blk_nbr lends a block without the soundness test, for one header
 // field (every block holds a whole header); the B_get_ and B_fix_ field
 // accessors below use it.
