@@ -19,10 +19,10 @@ namespace {
 // that a run commits once, and a bound on what the batch holds in memory.
 constexpr size_t kMostFiles = 65536;
 // The most descriptors a file of the batch holds while it joins (its
-// temporary file, the file it replaces, and for a backup copied rather
-// than linked that copy's two); once joined, a linked backup holds only
-// the older backup, until room runs short (let_older_backups_go).
-constexpr size_t kMostFdsJoining = 4;
+// temporary file, the file it replaces, their directory, and for a backup
+// copied rather than linked that copy's two); once joined, a linked backup
+// holds only the older backup, until room runs short (let_older_backups_go).
+constexpr size_t kMostFdsJoining = 5;
 // Descriptors left for the rest of the run: the files it reads, one for
 // each file system to sync, the console.
 constexpr rlim_t kSpareFds = 64;
@@ -46,7 +46,8 @@ size_t fds_within_open_files() {
 // The descriptors a waiting file holds.
 size_t fds_held(const BackedUpFile& f) {
   size_t n = 0;
-  for (const ReplaceFile* r : {&f.file, &f.backup}) n += (r->fd >= 0 && !r->fd_borrowed) + (r->final_fd >= 0);
+  for (const ReplaceFile* r : {&f.file, &f.backup})
+    n += (r->fd >= 0 && !r->fd_borrowed) + (r->final_fd >= 0) + (r->dir_fd >= 0 && !r->dir_borrowed);
   return n;
 }
 
@@ -107,11 +108,18 @@ int hold_renamed_over(const std::string& host) {
 
 // Makes room for more files: the older backups that linked backups are to
 // be renamed over are let go (each held again just before its rename,
-// when there is room then). So a waiting file holds two descriptors, and
-// the areas of a run fit in one batch under any but a low limit; the lock
-// of each replaced file keeps other runs away from its names meanwhile.
-// From then on to the commit, every file that joins lets its own go.
+// when there is room then), and so are the directories held, whose names
+// are then reached by their paths. So a waiting file holds two
+// descriptors, and the areas of a run fit in one batch under any but a
+// low limit; the lock of each replaced file keeps other runs away from its
+// names meanwhile. From then on to the commit, every file that joins lets
+// its own go.
 void let_older_backup_go(BackedUpReplacements* b, BackedUpFile* f) {
+  // The backup's first: it may be reached from the file's.
+  for (ReplaceFile* r : {&f->backup, &f->file}) {
+    if (r->dir_fd >= 0 && !r->dir_borrowed) --b->fds_held;
+    replace_release_dir(r);
+  }
   if (!f->backup.fd_borrowed) return;
   const int older = replace_take_final(&f->backup);
   if (older < 0) return;

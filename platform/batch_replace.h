@@ -93,8 +93,9 @@ struct BackedUpReplacements {
   // How many descriptors the waiting files may hold: the process's limit
   // of open files (its soft limit raised to the hard one when that helps)
   // less a few for the rest of the run. Set by the first batch_open. A
-  // waiting file holds three (its new file, the file it replaces, the older
-  // backup), and only two once the budget runs short, so every file of a
+  // waiting file holds four (its new file, the file it replaces, their
+  // directory, the older backup), and only three once the budget runs
+  // short, so every file of a
   // run waits in one batch unless the limit is low; a file that would
   // still not fit commits the batch first.
   size_t fd_budget = 0;

@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstdio>
 
+#include "platform/dir_handle.h"
 #include "platform/dos_file.h"
 #include "platform/dos_path.h"
 #include "platform/fault.h"
@@ -17,11 +18,32 @@
 
 namespace {
 
-// The file services on a host path the replacement has already found: the
-// same fault hook and the same note of the change, without a second lookup.
-int open_host(const std::string& host, int flags, int mode = 0644) {
+// One of the replacement's names (r.host, r.host_temp) as the *at calls
+// take it: its last component from the held directory, or the host path.
+struct At {
+  int dir;
+  const char* name;
+};
+
+At at(const ReplaceFile& r, const std::string& host) {
+  if (r.dir_fd < 0) return {AT_FDCWD, host.c_str()};
+  return {r.dir_fd, host.c_str() + (host.rfind('/') + 1)};
+}
+
+// The directory is no longer held: the names are reached by their paths.
+void release_dir(ReplaceFile* r) {
+  if (r->dir_fd >= 0 && !r->dir_borrowed) ::close(r->dir_fd);
+  r->dir_fd = -1;
+  r->dir_borrowed = false;
+  r->dir_host.clear();
+}
+
+// The file services on a name the replacement has already found: the same
+// fault hook and the same note of the change, without a second lookup.
+int open_name(const ReplaceFile& r, const std::string& host, int flags, int mode = 0644) {
   if (fault_hit(kFaultOpen)) return -1;
-  int fd = ::open(host.c_str(), flags, mode);
+  const At a = at(r, host);
+  int fd = ::openat(a.dir, a.name, flags, mode);
   if (fd >= 0 && (flags & O_CREAT)) dos_entry_made(host);
   return fd;
 }
@@ -33,44 +55,63 @@ int remove_host(const std::string& host) {
   return done;
 }
 
-int link_host(const std::string& from, const std::string& to) {
-  if (fault_hit(kFaultOpen)) return -1;
-  int done = ::link(from.c_str(), to.c_str());
-  if (done == 0) dos_entry_made(to);
+int remove_name(const ReplaceFile& r, const std::string& host) {
+  if (fault_hit(kFaultDelete)) return -1;
+  const At a = at(r, host);
+  int done = ::unlinkat(a.dir, a.name, 0);
+  if (done == 0) dos_entry_gone(host);
   return done;
 }
 
-// The name `host` (not followed when a symlink) is the file st describes.
-bool names_file(const std::string& host, const struct stat& st) {
+// The final file of `from` gets the temporary name of `r` as a second name.
+int link_names(const ReplaceFile& from, const ReplaceFile& r) {
+  if (fault_hit(kFaultOpen)) return -1;
+  const At a = at(from, from.host), b = at(r, r.host_temp);
+  int done = ::linkat(a.dir, a.name, b.dir, b.name, 0);
+  if (done == 0) dos_entry_made(r.host_temp);
+  return done;
+}
+
+// The name (not followed when a symlink) is the file st describes.
+bool names_file(At a, const struct stat& st) {
   struct stat other {};
-  return !host.empty() && ::lstat(host.c_str(), &other) == 0 && other.st_dev == st.st_dev &&
-         other.st_ino == st.st_ino;
+  return a.name[0] != '\0' && ::fstatat(a.dir, a.name, &other, AT_SYMLINK_NOFOLLOW) == 0 &&
+         other.st_dev == st.st_dev && other.st_ino == st.st_ino;
+}
+
+bool names_file(const std::string& host, const struct stat& st) { return names_file(At{AT_FDCWD, host.c_str()}, st); }
+
+bool names_file(const ReplaceFile& r, const std::string& host, const struct stat& st) {
+  return !host.empty() && names_file(at(r, host), st);
 }
 
 // Moves the temporary file, `ours`, over the final one. Where the final
 // file exists and the file system can, the two names are exchanged first
 // and the result checked: if what took the final name is not `r`'s file
 // (another program swapped the temporary name meanwhile), they are
-// exchanged back. 1 moved (*checked: the final name was seen to be
-// `ours` afterwards); 0 put back; -1 with errno.
+// exchanged back; otherwise the temporary name is checked to be `ours`
+// and renamed. 1 moved (*checked: the final name was seen to be `ours`
+// afterwards); 0 put back, or not ours to move; -1 with errno.
 int swap_into_place(const ReplaceFile& r, const struct stat& ours, bool* checked) {
   *checked = false;
   if (fault_hit(kFaultRename)) return -1;
+  const At temp = at(r, r.host_temp), final = at(r, r.host);
 #ifdef RENAME_EXCHANGE
-  if (r.final_fd >= 0 &&
-      ::renameat2(AT_FDCWD, r.host_temp.c_str(), AT_FDCWD, r.host.c_str(), RENAME_EXCHANGE) == 0) {
-    if (!names_file(r.host, ours)) {
-      ::renameat2(AT_FDCWD, r.host_temp.c_str(), AT_FDCWD, r.host.c_str(), RENAME_EXCHANGE);
+  if (r.final_fd >= 0 && ::renameat2(temp.dir, temp.name, final.dir, final.name, RENAME_EXCHANGE) == 0) {
+    if (!names_file(final, ours)) {
+      ::renameat2(temp.dir, temp.name, final.dir, final.name, RENAME_EXCHANGE);
       return 0;
     }
     // The old file now has the temporary name: it goes, as a rename would
     // have taken it, in the same step (one the fault hook counts once).
-    if (::unlink(r.host_temp.c_str()) == 0) dos_entry_gone(r.host_temp);
+    if (::unlinkat(temp.dir, temp.name, 0) == 0) dos_entry_gone(r.host_temp);
     *checked = true;
     return 1;
   }
 #endif
-  if (std::rename(r.host_temp.c_str(), r.host.c_str()) != 0) return -1;
+  // No exchange: the temporary name must still be `ours` before the rename.
+  if (!names_file(temp, ours)) return 0;
+  if (::renameat(temp.dir, temp.name, final.dir, final.name) != 0) return -1;
   dos_entry_renamed(r.host_temp, r.host);
   return 1;
 }
@@ -143,22 +184,40 @@ bool opened_inside(int fd, const std::string& host, const std::string& root) {
   return dos_real_path_inside(real, root);
 }
 
+// Holds the directory of host path `host` (dir_handle.h) unless it is held
+// already; nothing when it cannot be (the names are then reached by their
+// paths, and checked as such).
+void hold_dir(ReplaceFile* r, const std::string& host, const std::string& root) {
+  const std::string dir = host_dir(host);
+  if (r->dir_fd >= 0 && r->dir_host == dir) return;
+  release_dir(r);
+  if (dir.empty()) return;
+  r->dir_fd = dos_open_dir_inside(dir, root);
+  if (r->dir_fd >= 0) r->dir_host = dir;
+}
+
 // Finds the final file, follows a symlink under its name when the target
 // lies inside the drive, and opens and locks a regular file there without
 // following a symlink and without blocking on a special file; then checks
 // that the name still names the locked file. A missing file has nothing to
-// lock: the rename creates it. 1, or -1 after giving up.
+// lock: the rename creates it. A regular file found as spelled is reached
+// from its directory, held open inside the drive. 1, or -1 after giving up.
 int lock_final(ReplaceFile* r) {
   constexpr int kFlags = O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
   const std::string root = dos_drive_root(r->path);
   for (int tries = 0; tries < kTries; ++tries) {
     if (fault_hit(kFaultOpen)) return failed(r, kReplaceFailed);
     std::string host = dos_spelled_path(r->path);
+    if (!host.empty()) hold_dir(r, host, root);
     // `st` is what the name holds, when it was found as spelled and is no
     // symlink: the open below (no symlink followed) and the look after the
     // lock settle what it holds by then.
     struct stat st {};
-    bool seen = !host.empty() && ::lstat(host.c_str(), &st) == 0;
+    bool seen = false;
+    if (!host.empty()) {
+      const At a = at(*r, host);
+      seen = ::fstatat(a.dir, a.name, &st, AT_SYMLINK_NOFOLLOW) == 0;
+    }
     if (!seen) host = dos_host_path(r->path);
     if (host.empty()) return refused(r, ENOENT, "no such path");
     const std::string named = host;
@@ -177,10 +236,12 @@ int lock_final(ReplaceFile* r) {
       // list linked to the user file would be written over it.
       if (host != named && !same_name(host, named))
         return refused(r, EXDEV, "a symlink to " + host + ", a file of another name");
+      // The held directory serves a name that is still one of its own.
+      if (host_dir(host) != r->dir_host) release_dir(r);
     }
     r->host = host;
     r->followed = host != named;
-    if (!seen && ::lstat(host.c_str(), &st) != 0) {
+    if (!seen && ::fstatat(at(*r, host).dir, at(*r, host).name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
       if (errno == ENOENT) return 1;
       return failed(r, kReplaceFailed);
     }
@@ -188,7 +249,8 @@ int lock_final(ReplaceFile* r) {
     if (S_ISLNK(st.st_mode)) continue;  // made a symlink meanwhile: look again
     if (!S_ISREG(st.st_mode))
       return refused(r, S_ISDIR(st.st_mode) ? EISDIR : kDosNotRegular, "not a regular file");
-    int fd = ::open(host.c_str(), kFlags);
+    const At name = at(*r, host);
+    int fd = ::openat(name.dir, name.name, kFlags);
     if (fd < 0) {
       if (errno == ELOOP || errno == ENOENT) continue;
       if (errno == EACCES || errno == EPERM || errno == EROFS) {
@@ -205,13 +267,14 @@ int lock_final(ReplaceFile* r) {
       errno = error;
       return failed(r, kReplaceFailed);
     }
-    if (plain && !opened_inside(fd, host, root)) {
+    // From the held directory the file lies inside the drive already.
+    if (plain && r->dir_fd < 0 && !opened_inside(fd, host, root)) {
       ::close(fd);
       return refused(r, EXDEV, "its directory lies outside its drive");
     }
     r->final_fd = fd;
     if (dos_lock(fd, kDosLockExclusive) != 0) return failed(r, kReplaceFailed);
-    if (!names_file(host, held)) {  // replaced between the open and the lock
+    if (!names_file(*r, host, held)) {  // replaced between the open and the lock
       ::close(fd);
       r->final_fd = -1;
       continue;
@@ -243,7 +306,7 @@ std::string temp_host_path(const ReplaceFile& r) {
 // another run holds it (its temporary file is locked). 1, or -1 after
 // giving up.
 int remove_leftover(ReplaceFile* r) {
-  int fd = open_host(r->host_temp, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  int fd = open_name(*r, r->host_temp, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0 && errno == ENOENT) return 1;  // nothing under the name, not even a symlink
   if (fd >= 0) {
     struct stat st {};
@@ -256,20 +319,52 @@ int remove_leftover(ReplaceFile* r) {
       return failed(r, kReplaceInUse);
     }
   }
-  if (remove_host(r->host_temp) == 0 || errno == ENOENT) return 1;
+  if (remove_name(*r, r->host_temp) == 0 || errno == ENOENT) return 1;
   // No program of the suite makes a directory: one in the way is not ours.
   if (errno == EISDIR || errno == EPERM) return refused(r, EISDIR, "a directory is in the way of " + r->host_temp);
   return failed(r, kReplaceFailed);
+}
+
+// This process's file mode creation mask, read once from the kernel's
+// status of the process (umask(2) cannot read it without setting it);
+// -1 when it cannot be told.
+int creation_mask() {
+  static const int mask = [] {
+    int found = -1;
+    if (FILE* f = std::fopen("/proc/self/status", "re")) {
+      char line[256];
+      unsigned value = 0;
+      while (found < 0 && std::fgets(line, sizeof line, f))
+        if (std::sscanf(line, "Umask: %o", &value) == 1) found = int(value & 0777);
+      std::fclose(f);
+    }
+    return found;
+  }();
+  return mask;
+}
+
+// Whether the temporary file can be made with the final file's mode at
+// once: a file of this run's owner and group (so no one else may open it
+// before its owner changes), a mode the mask leaves whole, no set-id or
+// sticky bits.
+bool made_as_final(const ReplaceFile& r) {
+  static const uid_t euid = ::geteuid();
+  static const gid_t egid = ::getegid();
+  const int mask = creation_mask();
+  return r.final_fd >= 0 && mask >= 0 && (r.final_mode & ~0777u) == 0 && (r.final_mode & unsigned(mask)) == 0 &&
+         r.final_uid == euid && r.final_gid == egid;
 }
 
 // Makes the temporary file anew (O_EXCL: never a leftover, never through a
 // symlink) and locks it. The owner, group and mode of the final file are
 // given to it before a byte is written. 1, or -1 after giving up.
 int create_temp(ReplaceFile* r) {
+  bool at_once = made_as_final(*r);
   for (int tries = 0; tries < kTries; ++tries) {
-    // Private until it has the final file's owner and mode.
-    const int mode = r->final_fd >= 0 ? 0600 : 0644;
-    int fd = open_host(r->host_temp, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+    // Private until it has the final file's owner and mode, unless it is
+    // made with them.
+    const int mode = r->final_fd < 0 ? 0644 : at_once ? int(r->final_mode) : 0600;
+    int fd = open_name(*r, r->host_temp, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
     if (fd < 0) {
       if (errno != EEXIST) return failed(r, kReplaceFailed);
       if (remove_leftover(r) != 1) return -1;
@@ -281,7 +376,17 @@ int create_temp(ReplaceFile* r) {
     if (::fstat(fd, &made) != 0) return failed(r, kReplaceFailed);
     r->temp_dev = made.st_dev;
     r->temp_ino = made.st_ino;
-    if (r->final_fd >= 0) {
+    if (at_once && (made.st_uid != r->final_uid || made.st_gid != r->final_gid ||
+                    (made.st_mode & 07777) != r->final_mode)) {
+      // Not made as the final file after all (a directory that gives its
+      // own group): made again, private until it is.
+      remove_name(*r, r->host_temp);
+      ::close(fd);
+      r->fd = -1;
+      at_once = false;
+      continue;
+    }
+    if (r->final_fd >= 0 && !at_once) {
       // Owner first: a change of owner clears the set-id bits.
       if ((made.st_uid != r->final_uid || made.st_gid != r->final_gid) &&
           ::fchown(fd, r->final_uid, r->final_gid) != 0 && ::fchown(fd, uid_t(-1), r->final_gid) != 0) {
@@ -315,6 +420,7 @@ int start_replacement(ReplaceFile* r, const std::string& dos_path) {
   r->status = kReplaceOk;
   if (lock_final(r) != 1) return -1;
   r->host_temp = temp_host_path(*r);
+  if (host_dir(r->host_temp) != r->dir_host) release_dir(r);  // both names in it, or neither
   return 1;
 }
 
@@ -390,21 +496,20 @@ int replace_sync(ReplaceFile* r) {
 int replace_rename(ReplaceFile* r) {
   if (!r->synced && replace_sync(r) != 1) return -1;
   // The temporary name must still be this run's file: whatever another
-  // program put under it instead is never renamed into place.
+  // program put under it instead is never renamed into place (an exchange
+  // of the names is checked after, and undone).
   struct stat ours {};
   ours.st_dev = r->temp_dev;
   ours.st_ino = r->temp_ino;
-  if (!names_file(r->host_temp, ours))
-    return refused(r, EBUSY, r->host_temp + " was replaced by another program");
   bool checked = false;
   const int moved = swap_into_place(*r, ours, &checked);
   if (moved < 0) return failed(r, kReplaceFailed);
   if (moved == 0) {
-    // Swapped between the look and the exchange: put back, refused.
+    // Not ours under the temporary name (put back after an exchange): refused.
     return refused(r, EBUSY, r->host_temp + " was replaced by another program");
   }
   r->done = true;
-  if (!checked && !names_file(r->host, ours)) {
+  if (!checked && !names_file(*r, r->host, ours)) {
     // A plain rename (no exchange here) took what was swapped in: it is
     // not this run's file, and the run says so.
     r->status = kReplaceRefused;
@@ -425,8 +530,11 @@ int replace_rename(ReplaceFile* r) {
   r->fd_borrowed = false;
   if (r->final_fd >= 0) dos_close(r->final_fd);
   r->final_fd = -1;
+  release_dir(r);
   return 1;
 }
+
+void replace_release_dir(ReplaceFile* r) { release_dir(r); }
 
 int replace_take_final(ReplaceFile* r) {
   const int fd = r->final_fd;
@@ -459,7 +567,7 @@ void replace_abandon(ReplaceFile* r) {
   const int error = errno;
   if (r->fd >= 0) {
     // Removed while its lock is still held, so no other run's file goes.
-    if (!r->done) remove_host(r->host_temp);
+    if (!r->done) remove_name(*r, r->host_temp);
     if (r->f)
       std::fclose(r->f);
     else if (!r->fd_borrowed)
@@ -470,6 +578,7 @@ void replace_abandon(ReplaceFile* r) {
   }
   if (r->final_fd >= 0) ::close(r->final_fd);
   r->final_fd = -1;
+  release_dir(r);
   r->done = true;
   errno = error;
 }
@@ -508,11 +617,18 @@ int replace_open_link_of(ReplaceFile* r, const ReplaceFile& from, const struct s
   // A leftover under the temporary name (a copy a stopped run made, a
   // symlink, a special file) goes, once no other run holds it; the link
   // is then made where nothing is (link(2) never replaces a name).
+  // A backup beside the file is reached from the directory `from` holds.
+  if (from.dir_fd >= 0) {
+    release_dir(r);
+    r->dir_fd = from.dir_fd;
+    r->dir_host = from.dir_host;
+    r->dir_borrowed = true;
+  }
   if (start_replacement(r, to) != 1) return -1;
-  int linked = link_host(from.host, r->host_temp);
+  int linked = link_names(from, *r);
   if (linked != 0 && errno == EEXIST) {
     if (remove_leftover(r) != 1) return -1;
-    linked = link_host(from.host, r->host_temp);
+    linked = link_names(from, *r);
   }
   if (linked != 0) {
     replace_abandon(r);  // only the final file's lock to let go: no name was made

@@ -68,6 +68,15 @@ struct ReplaceFile {
   // against it before the rename, never taken on trust.
   dev_t temp_dev = 0;
   ino_t temp_ino = 0;
+  // The directory of both names, held open (dir_handle.h) when the final
+  // name was found as spelled and is a regular file there: every later
+  // operation on the two names is made from it, and it lies inside the
+  // drive, so they do too. -1: they are reached by their host paths.
+  int dir_fd = -1;
+  std::string dir_host;  // the host directory dir_fd was opened for
+  // dir_fd is another replacement's (replace_open_link_of), beside it: that
+  // one closes it, and must outlive this one.
+  bool dir_borrowed = false;
 
   ReplaceFile() = default;
   ReplaceFile(const ReplaceFile&) = delete;

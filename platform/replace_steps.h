@@ -21,6 +21,10 @@ int replace_rename(ReplaceFile* r);
 // there is none), with many others (close_many.h).
 int replace_take_final(ReplaceFile* r);
 
+// Lets the directory the replacement holds go (replace_file.h, dir_fd):
+// its names are reached by their paths from then on.
+void replace_release_dir(ReplaceFile* r);
+
 // Opens the replacement of `to` (replace_open_fd) and writes into it a copy of
 // the bytes of `from`, still to be committed. 1, or -1 with status and error
 // (kReplaceFailed also when `from` cannot be read) after the replacement is

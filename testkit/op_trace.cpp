@@ -66,11 +66,15 @@ RunResult run_traced(const std::string& path, const std::vector<std::string>& ar
   char here[4096];
   const std::string cwd = options.cwd.empty() ? std::string(getcwd(here, sizeof here) ? here : ".") : options.cwd;
   const std::string run_cwd = absolute(cwd, here);
-  // An fd argument as -y shows it: "3</abs/path>"; a name: "\"name\"".
+  // An fd argument as -y shows it: "3</abs/path>"; a name: "\"name\"",
+  // from the directory of the fd before it when there is one.
   static const std::regex fd_call(R"re(^(?:\d+ +)?(write|pwrite64|fsync|fdatasync|syncfs)\(\d+<([^>]*)>.*\) += (\d+))re");
   static const std::regex two_names(
-      R"re(^(?:\d+ +)?(rename|renameat2?|link|linkat)\((?:[^,"]*, )?"([^"]*)", (?:[^,"]*, )?"([^"]*)".*\) += 0)re");
-  static const std::regex one_name(R"re(^(?:\d+ +)?(unlink|unlinkat)\((?:[^,"]*, )?"([^"]*)".*\) += 0)re");
+      R"re(^(?:\d+ +)?(rename|renameat2?|link|linkat)\((?:(?:\d+<([^>]*)>|[^,"]*), )?"([^"]*)", (?:(?:\d+<([^>]*)>|[^,"]*), )?"([^"]*)".*\) += 0)re");
+  static const std::regex one_name(R"re(^(?:\d+ +)?(unlink|unlinkat)\((?:(?:\d+<([^>]*)>|[^,"]*), )?"([^"]*)".*\) += 0)re");
+  const auto name = [&run_cwd](const std::string& dir, const std::string& given) {
+    return dir.empty() || given.rfind('/', 0) == 0 ? absolute(given, run_cwd) : normal(dir + "/" + given);
+  };
   std::smatch m;
   for (const std::string& line : lines) {
     if (std::regex_search(line, m, fd_call)) {
@@ -80,9 +84,9 @@ RunResult run_traced(const std::string& path, const std::vector<std::string>& ar
       ops->push_back({kind, normal(m[2]), ""});
     } else if (std::regex_search(line, m, two_names)) {
       const bool link = m[1].str().rfind("link", 0) == 0;
-      ops->push_back({link ? kOpLink : kOpRename, absolute(m[2], run_cwd), absolute(m[3], run_cwd)});
+      ops->push_back({link ? kOpLink : kOpRename, name(m[2], m[3]), name(m[4], m[5])});
     } else if (std::regex_search(line, m, one_name)) {
-      ops->push_back({kOpUnlink, absolute(m[2], run_cwd), ""});
+      ops->push_back({kOpUnlink, name(m[2], m[3]), ""});
     }
   }
   return r;

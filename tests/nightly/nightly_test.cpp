@@ -145,6 +145,46 @@ TEST_F(Nightly, DelveFailingStopsTheRunBeforeWrencheck) {
                 tail + end);
 }
 
+// A log the disk no longer takes (here: past the file size limit) loses
+// lines: a run whose steps all succeeded ends with 6, not 0, and a failed
+// step keeps its status; standard error says so either way.
+TEST_F(Nightly, ALogThatLosesLinesIsNoSuccess) {
+  const struct {
+    const char* what;
+    bool break_namedex;
+    int status;
+    std::string last_line;
+  } cases[] = {
+      {"every step succeeds", false, 6,
+       "2023-11-14T22:13:20+0000 wrenutil-nightly: every step succeeded, but @DIR@/log/nightly.log lost lines "
+       "(the disk full?): status 6\n"},
+      {"namedex fails", true, 2, "wrenutil-nightly: @DIR@/log/nightly.log: lines were lost (the disk full?)\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetUp();
+    if (c.break_namedex) std::remove((*dir_ / "board/SYS/USER.DAT").c_str());
+    // 2 MiB of earlier nights, past a limit of 1 MiB (2048 blocks of 512
+    // bytes, as sh counts them): every append fails, nothing else does.
+    make_dirs(*dir_ / "log");
+    const std::string earlier(2 << 20, 'x');
+    write_file(*dir_ / "log/nightly.log", earlier);
+    const RunResult r =
+        run_program("/bin/sh", {"-c", "trap '' XFSZ; ulimit -f 2048; exec \"$0\"", kScript},
+                    RunOptions{dir_->path(),
+                               {{"PATH", BIN_DIR ":/usr/bin:/bin"},
+                                {"WREN_CONFIG", *dir_ / "wrenutil.conf"},
+                                {"SOURCE_DATE_EPOCH", "1700000000"},
+                                {"TZ", "UTC"}},
+                               {"WREN", "WREN_DRIVE_C", "WREN_NIGHTLY_SYSTEM", "WREN_NIGHTLY_LOG"},
+                               "",
+                               false});
+    EXPECT_EQ(r.status, c.status) << r.out << r.err;
+    EXPECT_EQ(r.err.substr(r.err.rfind('\n', r.err.size() - 2) + 1), replaced(c.last_line, "@DIR@", dir_->path()));
+    EXPECT_EQ(log(), earlier);
+  }
+}
+
 // Each step's failure has its own status and stops the run there.
 TEST_F(Nightly, EachFailureEndsWithItsStatus) {
   struct Case {

@@ -227,6 +227,47 @@ TEST(Planted, ANameSwappedForASymlinkMidRunReachesNothingOutside) {
   }
 }
 
+// An area's directory swapped for a symlink out of the drive while DELVE
+// runs, at each of its file operations in turn: the names in the area are
+// reached from the directory as it was opened, or looked up anew and
+// refused, never through the swapped one. Not even for an instant: the
+// outside directory never gains or loses a name.
+TEST(Planted, AnAreaDirectorySwappedMidRunReachesNothingOutside) {
+  for (int k = 1;; ++k) {
+    SCOPED_TRACE("FILES/UPLOADS swapped before operation " + std::to_string(k));
+    TempDir d;
+    const std::string root = d / "board", outside = d / "outside";
+    lay_out(root);
+    for (const char* name : {"FILES.BBS", "FILES.BAK"}) write_file(outside + "/" + name, kSecret + " keep out\r\n");
+    const Snapshot before = snapshot(outside);
+    const auto changed = [&outside] {
+      struct stat st {};
+      ::lstat(outside.c_str(), &st);
+      return std::to_string(st.st_mtim.tv_sec) + "." + std::to_string(st.st_mtim.tv_nsec);
+    };
+    const std::string listed = changed();
+    const std::string area = root + "/FILES/UPLOADS";
+    const std::string swap = "mv -T '" + area + "' '" + area + ".moved' && ln -s '" + outside + "' '" + area + "'";
+    RunOptions options{root,
+                       {{"WREN_DRIVE_C", root},
+                        {"WREN", "C:\\BBS"},
+                        {"WREN_FAULT_RUN_AT", std::to_string(k)},
+                        {"WREN_FAULT_RUN", swap},
+                        {"WREN_FAULT_MARK", d / "fired"}},
+                       {},
+                       "",
+                       false};
+    RunResult r = run_program(PROGRAM_DELVE_FAULTY, {}, options);
+    EXPECT_TRUE(r.status < 128) << r.out << r.err;
+    EXPECT_TRUE(snapshot(outside) == before) << "outside the board changed";
+    EXPECT_EQ(changed(), listed) << "a name came and went outside the board";
+    for (const auto& [path, bytes] : entries(root)) {
+      EXPECT_EQ(bytes.find(kSecret), std::string::npos) << path << " holds outside bytes";
+    }
+    if (!file_exists(d / "fired") || ::testing::Test::HasFailure()) break;
+  }
+}
+
 }  // namespace
 
 namespace {
