@@ -84,7 +84,7 @@ int insert_entry(Tree* tree, const Key_Info* ki, uint8_t* node, int idx) {
   std::memmove(dir + size_t(idx + 1) * es, dir + size_t(idx) * es, size_t(kc - idx) * es);
   uint16_t off = share;
   if (!shared) {
-    int end = idx == kc ? bs : ent_key_off(node, idx + 1);
+    int end = idx == kc ? bs : le16(dir + size_t(idx + 1) * es + ENT_KEY_OFF);
     if (end < ks || end > bs) {
       std::memmove(dir + size_t(idx) * es, dir + size_t(idx + 1) * es, size_t(kc - idx) * es);
       B_fail(CB_ERR_CORRUPT, CB_CON_INS_NODE);
@@ -98,10 +98,13 @@ int insert_entry(Tree* tree, const Key_Info* ki, uint8_t* node, int idx) {
     shift_key_offs(node, idx, -ki->len);
   }
   set_blk_key_cnt(node, int16_t(kc + 1));
-  set_ent_key_off(node, idx, off);
-  set_ent_key_len(node, idx, uint16_t(ki->len));
-  set_ent_item(node, idx, ki->item);
-  if (es == NODE_ENT) set_ent_child(node, idx, ki->child);
+  // The slot by the entry size found above: the node's bytes have changed
+  // since, so an accessor would read its kind again.
+  uint8_t* e = dir + size_t(idx) * es;
+  put_le16(e + ENT_KEY_OFF, off);
+  put_le16(e + ENT_KEY_LEN, uint16_t(ki->len));
+  put_le32(e + ENT_ITEM, uint32_t(ki->item));
+  if (es == NODE_ENT) put_le32(e + ENT_CHILD, uint32_t(ki->child));
   return 1;
 }
 
