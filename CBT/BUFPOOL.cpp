@@ -667,6 +667,8 @@ const Buf_Hdr* peek_buf(const Pool_File* pf, Blk_Nbr blk) {
 
 void prefetch_blk(const Pool_File* pf, Blk_Nbr blk) { ref_to_read(pf, blk); }
 
+void touch_buf(Pool* pool, const Buf_Hdr* buf) { use_buf(pool, const_cast<Buf_Hdr*>(buf)); }
+
 uint8_t* empty_blk(Pool_File* pf, Blk_Nbr blk) {
   if (!file_ok(pf)) return nullptr;
   Pool* pool = pf->pool;

@@ -119,18 +119,25 @@ int cbkeycmp_upper(const uint8_t* key1, int len1, const uint8_t* key2, int len2)
   return fold_cmp(key1, len1, key2, len2, kFoldUpper.map);
 }
 
-int B_key_item_cmp(const Tree* tree, const uint8_t* key, int16_t len, Item item,
-                   const uint8_t* ekey, int16_t elen, Item eitem) {
-  int r = tree_cmp(tree, key, len, ekey, elen);
-  if (r != 0) return r;
-  return item < eitem ? -1 : item > eitem ? 1 : 0;
+int B_key_cmp(const Tree* tree, const uint8_t* key, int16_t len, const uint8_t* ekey, int16_t elen) {
+  return tree_cmp(tree, key, len, ekey, elen);
 }
 
+int B_key_item_cmp(const Tree* tree, const uint8_t* key, int16_t len, Item item,
+                   const uint8_t* ekey, int16_t elen, Item eitem) {
+  return B_item_order(tree_cmp(tree, key, len, ekey, elen), item, eitem);
+}
+
+namespace {
+
 // Binary search of one block for (key, item): 0 found at *idx, -1 sorts just
-// before entry *idx, 1 sorts after every entry (*idx = key_cnt).
-int B_loc_key(const Tree* tree, const uint8_t* key, int16_t len, Item item,
-              const uint8_t* block, int16_t* idx) {
+// before entry *idx, 1 sorts after every entry (*idx = key_cnt). With
+// kNear it also tells *near what the probes learnt of the neighbours.
+template <bool kNear>
+int loc_key(const Tree* tree, const uint8_t* key, int16_t len, Item item, const uint8_t* block, int16_t* idx,
+            Key_Near* near) {
   *idx = 0;
+  if constexpr (kNear) *near = Key_Near{};
   int cnt = blk_key_cnt(block);
   if (cnt <= 0) return 1;
   // The entry size and directory are the same for every probe.
@@ -138,35 +145,48 @@ int B_loc_key(const Tree* tree, const uint8_t* key, int16_t len, Item item,
   const uint8_t* dir = block + BLK_HDR;
   // So is the order: its table is chosen once, not on every probe.
   const uint8_t* f = tree_fold(tree);
-  auto cmp_at = [&](int i) {
+  auto cmp_at = [&](int i, bool* same_key) {
     const uint8_t* e = dir + size_t(i) * es;
     int r = fold_or_cmp(tree, f, key, len, block + le16(e + ENT_KEY_OFF), le16(e + ENT_KEY_LEN));
+    *same_key = r == 0;
     if (r != 0) return r;
     Item eitem = les32(e + ENT_ITEM);
     return item < eitem ? -1 : item > eitem ? 1 : 0;
   };
   auto search = [&](int16_t* at) {
     int lo = 0, hi = cnt - 1;
+    // The keys of the last probes that moved lo and hi: entries lo - 1
+    // and lo once the search ends.
+    bool same_before = false, same_at = false;
     while (hi >= lo) {
       const int mid = (lo + hi) / 2;
-      const int r = cmp_at(mid);
+      bool same = false;
+      const int r = cmp_at(mid, &same);
       if (r == 0) {
         *at = int16_t(mid);
         return 0;
       }
-      if (r < 0) hi = mid - 1;
-      else lo = mid + 1;
+      if (r < 0) {
+        hi = mid - 1;
+        same_at = same;
+      } else {
+        lo = mid + 1;
+        same_before = same;
+      }
     }
     // Every entry before lo sorts before the key and entry lo, when there
     // is one, after it: the probes have compared them already.
+    if constexpr (kNear) *near = Key_Near{same_before, same_at};
     *at = int16_t(lo);
     return lo < cnt ? -1 : 1;
   };
   // The last node of its level takes every key past the end of the tree,
   // as insertions in key order bring them: one comparison with its last
   // entry settles such a key, where the search would end as well.
-  if (blk_right(block) == 0 && cmp_at(cnt - 1) > 0) {
+  bool same_last = false;
+  if (blk_right(block) == 0 && cmp_at(cnt - 1, &same_last) > 0) {
     *idx = int16_t(cnt);
+    if constexpr (kNear) *near = Key_Near{same_last, false};
     if constexpr (kCheckFastPaths) {
       // So it does in a node in key order; a damaged one may be in none.
       int16_t at = -1;
@@ -176,16 +196,28 @@ int B_loc_key(const Tree* tree, const uint8_t* key, int16_t len, Item item,
         in_order = B_key_item_cmp(tree, ent_key(block, i - 1), int16_t(ent_key_len(block, i - 1)),
                                   ent_item(block, i - 1), e.key, e.len, e.item) < 0;
       }
+      const Key_Near told = kNear ? *near : Key_Near{};
       B_check_same((search(&at) == 1 && at == cnt) || !in_order,
                    "a key past the last entry of the last node is placed where the search does not");
+      if constexpr (kNear) *near = told;
     }
     return 1;
   }
   return search(idx);
 }
 
+}  // namespace
+
+int B_loc_key(const Tree* tree, const uint8_t* key, int16_t len, Item item, const uint8_t* block, int16_t* idx) {
+  return loc_key<false>(tree, key, len, item, block, idx, nullptr);
+}
+
 int B_key_info_loc(const Tree* tree, const Key_Info* ki, const uint8_t* block, int16_t* idx) {
-  return B_loc_key(tree, ki->key, ki->len, ki->item, block, idx);
+  return loc_key<false>(tree, ki->key, ki->len, ki->item, block, idx, nullptr);
+}
+
+int B_key_info_loc_near(const Tree* tree, const Key_Info* ki, const uint8_t* block, int16_t* idx, Key_Near* near) {
+  return loc_key<true>(tree, ki->key, ki->len, ki->item, block, idx, near);
 }
 
 int B_node_keycmp(const Tree* tree, const Key_Info* ki, const uint8_t* block, int16_t idx) {
@@ -204,6 +236,14 @@ int B_is_dup_error(const Tree* tree, const Key_Info* ki, const uint8_t* block, i
   if (idx < cnt && B_node_keycmp(tree, ki, block, idx)) return 1;
   if (idx > 0 && idx - 1 < cnt && B_node_keycmp(tree, ki, block, int16_t(idx - 1))) return 1;
   return 0;
+}
+
+int B_dup_near(const Tree* tree, const Key_Info* ki, const uint8_t* block, int16_t idx, const Key_Near& near) {
+  const int cnt = blk_key_cnt(block);
+  const int dup = !ki->dup_ok && ((idx < cnt && near.same_at) || (idx > 0 && idx - 1 < cnt && near.same_before));
+  if constexpr (kCheckFastPaths)
+    B_check_same(dup == B_is_dup_error(tree, ki, block, idx), "an equal key told by the search is not the one there");
+  return dup;
 }
 
 int B_is_k_info_dup(const Tree* tree, const Key_Info* ki, const uint8_t* block, int16_t idx,

@@ -14,6 +14,49 @@
 
 namespace {
 
+// shift_key_offs one entry at a time: the plain path.
+void shift_each(uint8_t* b, int n, int delta) {
+  const size_t es = size_t(blk_ent_size(b));
+  uint8_t* e = b + BLK_HDR + ENT_KEY_OFF;
+  for (int j = 0; j < n; ++j, e += es) put_le16(e, uint16_t(le16(e) + delta));
+}
+
+}  // namespace
+
+void shift_key_offs(uint8_t* b, int n, int delta) {
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+  static_assert(LEAF_ENT == 8 && ENT_KEY_OFF == 0, "a leaf entry is four 16-bit words, key_off first");
+  if (blk_is_leaf(b) && n > 0) {
+    // Two leaf entries are eight 16-bit words, key_off the first of each
+    // four: one vector add shifts both (the sum wraps as a 16-bit one).
+    std::vector<uint8_t> plain;
+    if constexpr (kCheckFastPaths) {
+      plain.assign(b, b + BLK_HDR + size_t(n) * LEAF_ENT);
+      shift_each(plain.data(), n, delta);
+    }
+    using Lanes = uint16_t __attribute__((vector_size(16)));
+    const uint16_t d = uint16_t(delta);
+    const Lanes add = {d, 0, 0, 0, d, 0, 0, 0};
+    uint8_t* e = b + BLK_HDR;
+    int j = 0;
+    for (; j + 2 <= n; j += 2, e += 2 * LEAF_ENT) {
+      Lanes v;
+      std::memcpy(&v, e, sizeof v);
+      v += add;
+      std::memcpy(e, &v, sizeof v);
+    }
+    if (j < n) put_le16(e, uint16_t(le16(e) + d));
+    if constexpr (kCheckFastPaths)
+      B_check_same(std::memcmp(plain.data(), b, plain.size()) == 0,
+                   "key offsets shifted a word at a time differ from those shifted one by one");
+    return;
+  }
+#endif
+  shift_each(b, n, delta);
+}
+
+namespace {
+
 // Stores ki at idx of a node that holds key_cnt >= 0 entries.
 int insert_entry(Tree* tree, const Key_Info* ki, uint8_t* node, int idx) {
   int bs = tree->ctl->blksize;
@@ -41,7 +84,7 @@ int insert_entry(Tree* tree, const Key_Info* ki, uint8_t* node, int idx) {
   std::memmove(dir + size_t(idx + 1) * es, dir + size_t(idx) * es, size_t(kc - idx) * es);
   uint16_t off = share;
   if (!shared) {
-    int end = idx == kc ? bs : ent_key_off(node, idx + 1);
+    int end = idx == kc ? bs : le16(dir + size_t(idx + 1) * es + ENT_KEY_OFF);
     if (end < ks || end > bs) {
       std::memmove(dir + size_t(idx) * es, dir + size_t(idx + 1) * es, size_t(kc - idx) * es);
       B_fail(CB_ERR_CORRUPT, CB_CON_INS_NODE);
@@ -55,10 +98,13 @@ int insert_entry(Tree* tree, const Key_Info* ki, uint8_t* node, int idx) {
     shift_key_offs(node, idx, -ki->len);
   }
   set_blk_key_cnt(node, int16_t(kc + 1));
-  set_ent_key_off(node, idx, off);
-  set_ent_key_len(node, idx, uint16_t(ki->len));
-  set_ent_item(node, idx, ki->item);
-  if (es == NODE_ENT) set_ent_child(node, idx, ki->child);
+  // The slot by the entry size found above: the node's bytes have changed
+  // since, so an accessor would read its kind again.
+  uint8_t* e = dir + size_t(idx) * es;
+  put_le16(e + ENT_KEY_OFF, off);
+  put_le16(e + ENT_KEY_LEN, uint16_t(ki->len));
+  put_le32(e + ENT_ITEM, uint32_t(ki->item));
+  if (es == NODE_ENT) put_le32(e + ENT_CHILD, uint32_t(ki->child));
   return 1;
 }
 
@@ -164,10 +210,12 @@ int B_rekey_here(Tree* tree, uint8_t* node, int16_t idx, const Key_Info* ki) {
   if (B_shares_key(node, idx - 1, idx) || (idx + 1 < kc && B_shares_key(node, idx, idx + 1))) return 0;
   for (int n : {idx - 1, idx + 1}) {
     if (n >= kc) continue;
+    // One compare of the keys gives the order and the equality.
     const Key_Info e = B_entry_info(node, n);
-    const int order = B_key_item_cmp(tree, ki->key, ki->len, ki->item, e.key, e.len, e.item);
+    const int keys = B_key_cmp(tree, ki->key, ki->len, e.key, e.len);
+    const int order = B_item_order(keys, ki->item, e.item);
     if (n < idx ? order <= 0 : order >= 0) return 0;
-    if (ki->len > 0 && B_node_keycmp(tree, ki, node, int16_t(n))) return 0;
+    if (ki->len > 0 && keys == 0) return 0;
   }
   // The keys of entries 0..idx-1 lie in [ks, off), the old key in
   // [off, end): the first move by what the new key frees (or takes), as

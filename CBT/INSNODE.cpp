@@ -17,11 +17,14 @@ int dup_in_sibling(Tree* tree, const Key_Info* ki, const uint8_t* leaf, int idx)
   if (idx == kc && blk_right(leaf) != 0) sib = blk_right(leaf);
   else if (idx == 0 && blk_left(leaf) != 0) sib = blk_left(leaf);
   if (sib == 0) return 0;
+  auto dup_in = [&](const uint8_t* b) {
+    const int n = blk_key_cnt(b);
+    return blk_is_leaf(b) && n > 0 ? B_node_keycmp(tree, ki, b, int16_t(sib == blk_right(leaf) ? 0 : n - 1)) : 0;
+  };
+  if (const uint8_t* seen = B_glance_used(tree, sib)) return dup_in(seen);
   uint8_t* b = B_get_node(tree, sib, CB_CON_INS_NODE);
   if (!b) return -1;
-  int n = blk_key_cnt(b);
-  int dup = 0;
-  if (blk_is_leaf(b) && n > 0) dup = B_node_keycmp(tree, ki, b, int16_t(sib == blk_right(leaf) ? 0 : n - 1));
+  const int dup = dup_in(b);
   if (B_rlse_node(tree, b, CB_CON_INS_NODE) == -1) return -1;
   return dup;
 }
@@ -39,7 +42,8 @@ int B_ins_node(Tree* tree, Key_Info* ki, Blk_Nbr blk, Blk_Nbr parent, int16_t pa
     if (blk_left(node) > 0) prefetch_blk(pf, blk_left(node));
   }
   int16_t i = 0;
-  if (B_key_info_loc(tree, ki, node, &i) == 0) {
+  Key_Near near;
+  if (B_key_info_loc_near(tree, ki, node, &i, &near) == 0) {
     rlse_blk(pf, node);
     B_fail(CB_ERR_DUP_PAIR, CB_CON_INS_NODE);
     return -1;
@@ -59,7 +63,7 @@ int B_ins_node(Tree* tree, Key_Info* ki, Blk_Nbr blk, Blk_Nbr parent, int16_t pa
   }
   const bool leaf = blk_is_leaf(node);
   if (leaf) {
-    int dup = B_is_dup_error(tree, ki, node, i) ? 1 : ki->dup_ok ? 0 : dup_in_sibling(tree, ki, node, i);
+    int dup = B_dup_near(tree, ki, node, i, near) ? 1 : ki->dup_ok ? 0 : dup_in_sibling(tree, ki, node, i);
     if (dup != 0) {
       rlse_blk(pf, node);
       if (dup == 1) B_fail(CB_ERR_DUP_KEY, CB_CON_INS_NODE);

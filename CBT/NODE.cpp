@@ -110,6 +110,10 @@ namespace {
 // Reads one header field of block n.
 template <class T, class Read>
 int read_field(Tree* tree, Blk_Nbr n, T* out, int16_t context, Read read) {
+  if (const uint8_t* seen = B_glance_used(tree, n)) {
+    *out = read(seen);
+    return 1;
+  }
   uint8_t* block = B_get_blk_nbr(tree, n, context);
   if (!block) return -1;
   *out = read(block);
@@ -161,13 +165,33 @@ Blk_Nbr child_for(const Tree* tree, const Key_Info* ki, const uint8_t* block, in
 
 }  // namespace
 
-const uint8_t* B_glance_node(const Tree* tree, Blk_Nbr n) {
+namespace {
+
+// The buffer of a node B_glance_node may read, else nullptr.
+const Buf_Hdr* glance_buf(const Tree* tree, Blk_Nbr n) {
   const Pool_File* pf = tree->ctl->pool_file;
   if (!pool_can_grow(pf->pool) || n < 1 || n > tree->ctl->last_blk) return nullptr;
   const Buf_Hdr* buf = peek_buf(pf, n);
   if (!buf || !buf_vetted(buf) || !header_sound(tree, buf->data)) return nullptr;
   if constexpr (kCheckFastPaths)
     B_check_same(B_node_sound(tree, buf->data), "a node glanced at is not sound");
+  return buf;
+}
+
+}  // namespace
+
+const uint8_t* B_glance_node(const Tree* tree, Blk_Nbr n) {
+  const Buf_Hdr* buf = glance_buf(tree, n);
+  return buf ? buf->data : nullptr;
+}
+
+// A fetch of a block lying in the pool, checked and with a sound header,
+// finds it, passes B_get_node's test and changes nothing but its place in
+// the LRU order, which touch_buf gives it.
+const uint8_t* B_glance_used(Tree* tree, Blk_Nbr n) {
+  const Buf_Hdr* buf = glance_buf(tree, n);
+  if (!buf) return nullptr;
+  touch_buf(tree->ctl->pool_file->pool, buf);
   return buf->data;
 }
 

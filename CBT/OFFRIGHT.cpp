@@ -68,10 +68,15 @@ int B_node_right_offload(Tree* tree, Key_Info* ki, uint8_t* node, int16_t idx, u
 int B_right_offload(Tree* tree, Key_Info* ki, Blk_Nbr blk, uint8_t* node, int16_t idx, Blk_Nbr parent,
                     int16_t parent_idx) {
   if (parent == 0) return 0;
-  uint8_t* p = B_get_node(tree, parent, CB_CON_SHIFT_RIGHT);
-  if (!p) return -1;
-  int pkc = blk_key_cnt(p);
-  if (B_rlse_node(tree, p, CB_CON_SHIFT_RIGHT) == -1) return -1;
+  int pkc = 0;
+  if (const uint8_t* seen = B_glance_used(tree, parent)) {
+    pkc = blk_key_cnt(seen);
+  } else {
+    uint8_t* p = B_get_node(tree, parent, CB_CON_SHIFT_RIGHT);
+    if (!p) return -1;
+    pkc = blk_key_cnt(p);
+    if (B_rlse_node(tree, p, CB_CON_SHIFT_RIGHT) == -1) return -1;
+  }
   // No right sibling under this parent: the node is the parent's last entry.
   if (parent_idx >= pkc - 1 || blk_right(node) == 0) return 0;
   return B_offload(tree, ki, blk, node, idx, parent, SIDE_RIGHT);

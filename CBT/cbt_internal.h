@@ -62,12 +62,9 @@ inline void set_ent_key_len(uint8_t* b, int i, uint16_t v) { put_le16(ent_ptr(b,
 inline void set_ent_item(uint8_t* b, int i, Item v) { put_le32(ent_ptr(b, i) + ENT_ITEM, uint32_t(v)); }
 inline void set_ent_child(uint8_t* b, int i, Blk_Nbr v) { put_le32(ent_ptr(b, i) + ENT_CHILD, uint32_t(v)); }
 
-// Adds delta to the key offsets of entries 0..n-1: key bytes moved as one.
-inline void shift_key_offs(uint8_t* b, int n, int delta) {
-  const size_t es = size_t(blk_ent_size(b));
-  uint8_t* e = b + BLK_HDR + ENT_KEY_OFF;
-  for (int j = 0; j < n; ++j, e += es) put_le16(e, uint16_t(le16(e) + delta));
-}
+// Adds delta to the key offsets of entries 0..n-1: key bytes moved as one
+// (HERE).
+void shift_key_offs(uint8_t* b, int n, int delta);
 
 // ---------------------------------------------------------------------------
 // Singly linked lists whose elements carry a `next` pointer (MEMBER).
@@ -221,6 +218,10 @@ void vet_buf(Buf_Hdr* buf);
 // the LRU order. The only read of a block outside get_buf; its one caller
 // (B_glance_node) asks pool_can_grow first.
 const Buf_Hdr* peek_buf(const Pool_File* pf, Blk_Nbr blk);
+// The use of buf that a get and a give-back of its block would make, for
+// a read of it that stands for them (B_glance_used): the LRU order stays as
+// they would leave it.
+void touch_buf(Pool* pool, const Buf_Hdr* buf);
 // Asks for the lines of block blk from memory when the pool holds it (a
 // hint: nothing is lent, moved or checked), for a caller that will get it
 // soon and has other work to do first. pf must be open.
@@ -382,16 +383,34 @@ struct Apart_Scope {
   Apart_Scope& operator=(const Apart_Scope&) = delete;
 };
 
+// The tree's order of two keys alone, and of key and item once the keys
+// compare `key_order`: the item settles equal keys.
+int B_key_cmp(const Tree* tree, const uint8_t* key, int16_t len, const uint8_t* ekey, int16_t elen);
+inline int B_item_order(int key_order, Item item, Item eitem) {
+  return key_order != 0 ? key_order : item < eitem ? -1 : item > eitem ? 1 : 0;
+}
 int B_key_item_cmp(const Tree* tree, const uint8_t* key, int16_t len, Item item,
                    const uint8_t* ekey, int16_t elen, Item eitem);
 int B_loc_key(const Tree* tree, const uint8_t* key, int16_t len, Item item,
               const uint8_t* block, int16_t* idx);
 int B_key_info_loc(const Tree* tree, const Key_Info* ki, const uint8_t* block, int16_t* idx);
+// What a search that did not find the key and item learnt of the slot it
+// gives: the key equals that of entry idx - 1 / entry idx (false where
+// there is none). The search compares both neighbours on its way.
+struct Key_Near {
+  bool same_before = false;
+  bool same_at = false;
+};
+// B_key_info_loc that also fills *near.
+int B_key_info_loc_near(const Tree* tree, const Key_Info* ki, const uint8_t* block, int16_t* idx, Key_Near* near);
 int B_node_keycmp(const Tree* tree, const Key_Info* ki, const uint8_t* block, int16_t idx);
 int B_key_match(const Tree* tree, const uint8_t* b1, int16_t i1, const uint8_t* b2, int16_t i2);
 int B_cur_key_match(Tree* tree, const uint8_t* key, int16_t len);
 int B_cmp_low_path(Tree* tree, const Key_Info* ki, const uint8_t* block, int* result);
 int B_is_dup_error(const Tree* tree, const Key_Info* ki, const uint8_t* block, int16_t idx);
+// B_is_dup_error as the search that placed idx tells it, without comparing
+// (checked against it in the test builds).
+int B_dup_near(const Tree* tree, const Key_Info* ki, const uint8_t* block, int16_t idx, const Key_Near& near);
 // 1 when the new entry may share the key bytes of a neighbour of idx (equal,
 // non-empty key); *key_off is that neighbour's key_off.
 int B_is_k_info_dup(const Tree* tree, const Key_Info* ki, const uint8_t* block, int16_t idx,
@@ -422,6 +441,11 @@ uint8_t* B_get_node(Tree* tree, Blk_Nbr n, int16_t context);
 // came from the file whose header is sound. nullptr: the caller lends the
 // block instead. No status set.
 const uint8_t* B_glance_node(const Tree* tree, Blk_Nbr n);
+// B_glance_used is B_glance_node for a read that stands for a fetch given
+// straight back (B_get_node or B_get_blk_nbr, then B_rlse_node, nothing
+// else done meanwhile): the block is used as they would use it. nullptr:
+// the caller fetches it instead. No status set.
+const uint8_t* B_glance_used(Tree* tree, Blk_Nbr n);
 // B_get_blk_nbr lends a block without the soundness test, for one header
 // field (every block holds a whole header); the B_get_ and B_fix_ field
 // accessors below use it.

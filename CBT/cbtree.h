@@ -32,7 +32,6 @@
 //   table, so their slots stay.
 #pragma once
 
-#include <cstddef>
 #include <cstdint>
 
 // Block number of an index file; 0 means none (block 0 is the control block).
@@ -226,24 +225,6 @@ int cbkey(Tree* tree, void* buf, int size);
 int cbfind(Tree* tree, const void* key, int len, Item* item);
 // Adds (key, item); dup_ok nonzero allows equal keys with different items.
 int cbinsert(Tree* tree, const void* key, int len, Item item, int dup_ok);
-
-// One key of a whole build: its bytes and the item it stands for.
-struct Build_Key {
-  const void* key;
-  int16_t len;
-  Item item;
-};
-// Inserts keys[0..n) into the empty tree, in that order, exactly as n calls
-// cbinsert(tree, key, len, item, 0) would: once closed, the index file is
-// the same byte for byte. refused[i] is 1 for a key refused as equal to one
-// already stored (what cbinsert reports as error 17), else 0. 1 when done;
-// -1 on another failure, with the status codes set (a tree not empty: error
-// 15; no memory; a key cbinsert refuses for its length), after which the
-// file holds no index to trust.
-int cbbuild(Tree* tree, const Build_Key* keys, size_t n, uint8_t* refused);
-// The bytes of memory cbbuild needs for n keys of key_bytes bytes in all,
-// in blocks of blksize bytes, at most.
-uint64_t cbbuild_memory(size_t n, uint64_t key_bytes, int16_t blksize);
 
 // Default key order: bytes compared with letter case folded, a shorter key
 // before a longer one with the same beginning.

@@ -41,6 +41,18 @@ void break_checked_root(Tree* t) {
   ASSERT_EQ(put_blk(t->ctl->pool_file, b, FLUSH_LATER), 1);
 }
 
+// A one-entry leaf of key "same" and a new entry of that key (another item)
+// for slot 1 beside it, handed to `use` with a tree of the leaf's size.
+void beside_same(const std::string& path, const std::function<void(Tree*, Key_Info*, const uint8_t*)>& use) {
+  const std::string leaf = image_block(64, image_leaf(0, 0, {{"same", 1}}));
+  Tree* t = cbcreate(path.c_str(), nullptr, 64);
+  Key_Info ki;
+  ki.key = u8("same");
+  ki.len = 4;
+  ki.item = 2;
+  use(t, &ki, u8(leaf));
+}
+
 using FastPathDeathTest = CbtTest;
 
 TEST_F(FastPathDeathTest, AFastPathThatLiesEndsTheRun) {
@@ -92,16 +104,18 @@ TEST_F(FastPathDeathTest, AFastPathThatLiesEndsTheRun) {
        "a fit settled without comparisons differs from the compared one"},
       {"a key said to differ from a neighbour it equals: the shared bytes",
        [&] {
-         const std::string leaf = image_block(64, image_leaf(0, 0, {{"same", 1}}));
-         Tree* t = cbcreate(path.c_str(), nullptr, 64);
-         Key_Info ki;
-         ki.key = u8("same");
-         ki.len = 4;
-         Apart_Scope wrong(&ki, u8(leaf), 1);
-         uint16_t off = 0;
-         B_is_k_info_dup(t, &ki, u8(leaf), 1, &off);
+         beside_same(path, [](Tree* t, Key_Info* ki, const uint8_t* leaf) {
+           Apart_Scope wrong(ki, leaf, 1);
+           uint16_t off = 0;
+           B_is_k_info_dup(t, ki, leaf, 1, &off);
+         });
        },
        "a key known apart from its neighbours equals one"},
+      {"a search said to have met no equal key beside the slot",
+       [&] {
+         beside_same(path, [](Tree* t, Key_Info* ki, const uint8_t* leaf) { B_dup_near(t, ki, leaf, 1, Key_Near{}); });
+       },
+       "an equal key told by the search is not the one there"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -38,6 +38,14 @@ class PoolTest : public testing::Test {
     if (pool) free_pool(pool);
   }
   const Buf_Hdr* hdr(const uint8_t* p) { return find_buf(pool, p); }
+  // The file opened again with blocks 0..n-1, for a pool that will grow.
+  void reopen_with(int n, int32_t grow_limit) {
+    close_blks(pf);
+    write_file(path, blocks_file(n));
+    pf = open_blks(path.c_str(), pool);
+    ASSERT_NE(pf, nullptr);
+    grow_pool_to(pool, grow_limit);
+  }
   uint8_t* fetch(Blk_Nbr n) {
     uint8_t* p = get_blk(pf, n);
     EXPECT_NE(p, nullptr) << "block " << n;
@@ -253,11 +261,7 @@ TEST_F(PoolTest, EmptyBlockIsZeroedAndPinned) {
 // A pool with a grow limit adds buffers instead of giving up a block it
 // holds, doubling, never past the limit; then it reuses in LRU order.
 TEST_F(PoolTest, GrowingPoolHoldsBlocksUpToItsLimit) {
-  close_blks(pf);
-  write_file(path, blocks_file(40));
-  pf = open_blks(path.c_str(), pool);
-  ASSERT_NE(pf, nullptr);
-  grow_pool_to(pool, 24);
+  reopen_with(40, 24);
   std::set<uint8_t*> distinct;
   std::vector<uint8_t*> ptrs;
   for (int n = 1; n <= 24; n++) {
@@ -276,6 +280,24 @@ TEST_F(PoolTest, GrowingPoolHoldsBlocksUpToItsLimit) {
   EXPECT_EQ(shrink_pool(pool, 20), 20);
   EXPECT_EQ(pool->count, 4);
   for (int n = 30; n <= 33; n++) EXPECT_EQ(touch(n)[5], 'a' + n);
+}
+
+// A read in place that stands for a get and a give-back (touch_buf) leaves
+// the buffers in the order they would: once the pool stops growing, the
+// block given up is the one those uses leave least recently used.
+TEST_F(PoolTest, ReadInPlaceKeepsTheOrderOfAGetAndGiveBack) {
+  reopen_with(12, 8);
+  std::vector<uint8_t*> ptrs;
+  for (int n = 1; n <= 7; n++) ptrs.push_back(touch(n));
+  ASSERT_EQ(pool->count, 8);
+  ASSERT_TRUE(pool_can_grow(pool));
+  const Buf_Hdr* one = peek_buf(pf, 1);
+  ASSERT_NE(one, nullptr);
+  touch_buf(pool, one);
+  touch(8);  // the last buffer never used: the pool is full
+  ASSERT_FALSE(pool_can_grow(pool));
+  EXPECT_EQ(touch(9), ptrs[1]);  // block 2's buffer, not block 1's
+  EXPECT_EQ(touch(1), ptrs[0]) << "block 1 still held";
 }
 
 // A flush writes in block order, consecutive blocks together; a write that
