@@ -9,6 +9,7 @@
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 #include "platform/dir_handle.h"
 #include "platform/dos_file.h"
@@ -329,16 +330,25 @@ int remove_leftover(ReplaceFile* r) {
 // status of the process (umask(2) cannot read it without setting it);
 // -1 when it cannot be told.
 int creation_mask() {
+  // Read and parsed by hand: the line comes second, and a scanf would bring
+  // its whole machinery into memory for one octal number.
   static const int mask = [] {
-    int found = -1;
-    if (FILE* f = std::fopen("/proc/self/status", "re")) {
-      char line[256];
-      unsigned value = 0;
-      while (found < 0 && std::fgets(line, sizeof line, f))
-        if (std::sscanf(line, "Umask: %o", &value) == 1) found = int(value & 0777);
-      std::fclose(f);
+    char text[512];
+    ssize_t got = -1;
+    const int fd = ::open("/proc/self/status", O_RDONLY | O_CLOEXEC);
+    if (fd >= 0) {
+      got = ::read(fd, text, sizeof text - 1);
+      ::close(fd);
     }
-    return found;
+    if (got <= 0) return -1;
+    text[got] = '\0';
+    const char* at = std::strstr(text, "\nUmask:");
+    if (!at) return -1;
+    at += 7;
+    while (*at == ' ' || *at == '\t') ++at;
+    int found = -1;
+    for (; *at >= '0' && *at <= '7'; ++at) found = (found < 0 ? 0 : found * 8) + (*at - '0');
+    return found < 0 || found > 0777 ? -1 : found;
   }();
   return mask;
 }
