@@ -70,21 +70,18 @@ int dos_open_dir_inside(const std::string& dir, const std::string& root) {
   const int beneath = open_beneath(dir, root);
   if (beneath >= 0 || errno != EAGAIN) return beneath;
   const int fd = ::open(dir.empty() ? "." : dir.c_str(), kDirFlags);
-  if (fd < 0 || root.empty()) return fd;
-  // Where the kernel says the directory is, which no later change of a
-  // name on its way can move.
-  char link[64], real[PATH_MAX];
-  std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
-  const ssize_t n = ::readlink(link, real, sizeof real - 1);
-  bool inside = false;
-  if (n > 0 && real[0] == '/') {
-    real[n] = '\0';
-    inside = dos_real_path_inside(real, root);
-  } else {
-    inside = dos_host_inside(dir, root);
-  }
-  if (inside) return fd;
+  if (fd < 0 || dos_fd_inside(fd, dir, root)) return fd;
   ::close(fd);
   errno = EXDEV;
   return -1;
+}
+
+bool dos_fd_inside(int fd, const std::string& dir, const std::string& root) {
+  if (root.empty()) return true;
+  char link[64], real[PATH_MAX];
+  std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
+  const ssize_t n = ::readlink(link, real, sizeof real - 1);
+  if (n <= 0 || real[0] != '/') return dos_host_inside(dir, root);
+  real[n] = '\0';
+  return dos_real_path_inside(real, root);
 }

@@ -11,3 +11,9 @@
 // it beneath root where it can, else says where the opened directory is.
 // The descriptor, or -1 with errno (EXDEV when it lies outside).
 int dos_open_dir_inside(const std::string& dir, const std::string& root);
+
+// Whether what is open as `fd` (a file, or a directory) lies inside `root`
+// ("" keeps to nothing): where the kernel says it is, which no later change
+// of a name on its way can move; where the kernel does not say, where host
+// directory `dir`, in which it was found, lies.
+bool dos_fd_inside(int fd, const std::string& dir, const std::string& root);

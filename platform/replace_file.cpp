@@ -171,20 +171,6 @@ bool same_name(const std::string& a, const std::string& b) {
          });
 }
 
-// Whether the file open as `fd`, found as host path `host` (no symlink as
-// its last name), lies inside `root` (a dos_drive_root): where the kernel
-// says the open file is, which no later change of a name on its way can
-// move; from the host path's directory where the kernel does not say.
-bool opened_inside(int fd, const std::string& host, const std::string& root) {
-  if (root.empty()) return true;
-  char link[64], real[PATH_MAX];
-  std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
-  const ssize_t n = ::readlink(link, real, sizeof real - 1);
-  if (n <= 0 || real[0] != '/') return dos_host_inside(host_dir(host), root);
-  real[n] = '\0';
-  return dos_real_path_inside(real, root);
-}
-
 // Holds the directory of host path `host` (dir_handle.h) unless it is held
 // already; nothing when it cannot be (the names are then reached by their
 // paths, and checked as such).
@@ -242,7 +228,8 @@ int lock_final(ReplaceFile* r) {
     }
     r->host = host;
     r->followed = host != named;
-    if (!seen && ::fstatat(at(*r, host).dir, at(*r, host).name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
+    const At name = at(*r, host);
+    if (!seen && ::fstatat(name.dir, name.name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
       if (errno == ENOENT) return 1;
       return failed(r, kReplaceFailed);
     }
@@ -250,7 +237,6 @@ int lock_final(ReplaceFile* r) {
     if (S_ISLNK(st.st_mode)) continue;  // made a symlink meanwhile: look again
     if (!S_ISREG(st.st_mode))
       return refused(r, S_ISDIR(st.st_mode) ? EISDIR : kDosNotRegular, "not a regular file");
-    const At name = at(*r, host);
     int fd = ::openat(name.dir, name.name, kFlags);
     if (fd < 0) {
       if (errno == ELOOP || errno == ENOENT) continue;
@@ -269,7 +255,7 @@ int lock_final(ReplaceFile* r) {
       return failed(r, kReplaceFailed);
     }
     // From the held directory the file lies inside the drive already.
-    if (plain && r->dir_fd < 0 && !opened_inside(fd, host, root)) {
+    if (plain && r->dir_fd < 0 && !dos_fd_inside(fd, host_dir(host), root)) {
       ::close(fd);
       return refused(r, EXDEV, "its directory lies outside its drive");
     }

@@ -92,24 +92,31 @@ RunResult run_traced(const std::string& path, const std::vector<std::string>& ar
   return r;
 }
 
-RunResult run_read_traced(const std::string& path, const std::vector<std::string>& args, const RunOptions& options,
-                          std::map<std::string, uint64_t>* bytes_read) {
+namespace {
+
+// Runs the program under strace for `calls` and adds up, by file, what
+// each line `call` matches tells: the number in its second group, or 1
+// for a call that tells none; the file's path is its first group.
+RunResult run_tallied(const std::string& path, const std::vector<std::string>& args, const RunOptions& options,
+                      const char* calls, const std::regex& call, std::map<std::string, uint64_t>* tally) {
   std::vector<std::string> lines;
-  RunResult r = run_strace(path, args, options, "read,pread64,readv,preadv,preadv2", &lines);
-  static const std::regex read_call(R"re(^(?:\d+ +)?(?:read|pread64|readv|preadv2?)\(\d+<([^>]*)>.*\) += (\d+)$)re");
+  RunResult r = run_strace(path, args, options, calls, &lines);
   std::smatch m;
   for (const std::string& line : lines)
-    if (std::regex_search(line, m, read_call)) (*bytes_read)[normal(m[1])] += std::stoull(m[2]);
+    if (std::regex_search(line, m, call)) (*tally)[normal(m[1])] += m.size() > 2 ? std::stoull(m[2]) : 1;
   return r;
+}
+
+}  // namespace
+
+RunResult run_read_traced(const std::string& path, const std::vector<std::string>& args, const RunOptions& options,
+                          std::map<std::string, uint64_t>* bytes_read) {
+  static const std::regex read_call(R"re(^(?:\d+ +)?(?:read|pread64|readv|preadv2?)\(\d+<([^>]*)>.*\) += (\d+)$)re");
+  return run_tallied(path, args, options, "read,pread64,readv,preadv,preadv2", read_call, bytes_read);
 }
 
 RunResult run_seek_traced(const std::string& path, const std::vector<std::string>& args, const RunOptions& options,
                           std::map<std::string, uint64_t>* seeks) {
-  std::vector<std::string> lines;
-  RunResult r = run_strace(path, args, options, "lseek", &lines);
   static const std::regex seek_call(R"re(^(?:\d+ +)?lseek\(\d+<([^>]*)>.*\) += \d+$)re");
-  std::smatch m;
-  for (const std::string& line : lines)
-    if (std::regex_search(line, m, seek_call)) ++(*seeks)[normal(m[1])];
-  return r;
+  return run_tallied(path, args, options, "lseek", seek_call, seeks);
 }

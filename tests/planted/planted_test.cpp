@@ -170,6 +170,22 @@ void expect_safe_run(const Program& p, const std::string& name, Plant plant) {
     }
 }
 
+// A run on the board at `root`, from `cwd`, whose fault hook runs the shell
+// command `swap` just before its k-th file operation and notes in `mark`
+// that it did.
+RunOptions swapping_run(const std::string& cwd, const std::string& root, int k, const std::string& swap,
+                        const std::string& mark) {
+  return RunOptions{cwd,
+                    {{"WREN_DRIVE_C", root},
+                     {"WREN", "C:\\BBS"},
+                     {"WREN_FAULT_RUN_AT", std::to_string(k)},
+                     {"WREN_FAULT_RUN", swap},
+                     {"WREN_FAULT_MARK", mark}},
+                    {},
+                    "",
+                    false};
+}
+
 TEST(Planted, NoPlantedNameReachesOutsideOrHangsARun) {
   for (const Program& p : programs()) {
     for (const char* name : p.finals)
@@ -203,16 +219,8 @@ TEST(Planted, ANameSwappedForASymlinkMidRunReachesNothingOutside) {
         const Snapshot before = snapshot(outside);
         const std::string at = root + "/" + name;
         const std::string swap = "ln -sfn '" + outside + "/secret' '" + at + ".swap' && mv -fT '" + at + ".swap' '" + at + "'";
-        RunOptions options{root + "/" + p.cwd,
-                           {{"WREN_DRIVE_C", root},
-                            {"WREN", "C:\\BBS"},
-                            {"SOURCE_DATE_EPOCH", "1700000000"},
-                            {"WREN_FAULT_RUN_AT", std::to_string(k)},
-                            {"WREN_FAULT_RUN", swap},
-                            {"WREN_FAULT_MARK", d / "fired"}},
-                           {},
-                           "",
-                           false};
+        RunOptions options = swapping_run(root + "/" + p.cwd, root, k, swap, d / "fired");
+        options.env["SOURCE_DATE_EPOCH"] = "1700000000";
         RunResult r = run_program(faulty.at(p.name), p.args, options);
         EXPECT_TRUE(r.status < 128 || r.status == 255) << r.out << r.err;
         EXPECT_TRUE(snapshot(outside) == before) << "outside the board changed";
@@ -262,16 +270,7 @@ TEST(Planted, AnAreaDirectorySwappedMidRunReachesNothingOutside) {
       const std::string listed = changed();
       const std::string area = root + "/FILES/UPLOADS";
       const std::string swap = "mv -T '" + area + "' '" + area + ".moved' && ln -s '" + outside + "' '" + area + "'";
-      RunOptions options{root,
-                         {{"WREN_DRIVE_C", root},
-                          {"WREN", "C:\\BBS"},
-                          {"WREN_FAULT_RUN_AT", std::to_string(k)},
-                          {"WREN_FAULT_RUN", swap},
-                          {"WREN_FAULT_MARK", d / "fired"}},
-                         {},
-                         "",
-                         false};
-      RunResult r = run_program(PROGRAM_DELVE_FAULTY, {}, options);
+      RunResult r = run_program(PROGRAM_DELVE_FAULTY, {}, swapping_run(root, root, k, swap, d / "fired"));
       EXPECT_TRUE(r.status < 128) << r.out << r.err;
       EXPECT_TRUE(snapshot(outside) == before) << "outside the board changed";
       EXPECT_EQ(changed(), listed) << "a name came and went outside the board";
